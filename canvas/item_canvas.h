@@ -1,0 +1,176 @@
+#pragma once
+// The item canvas: a display list of drawing items with integer ids and ordered
+// string tags. It decides drawing order and hit order, answers overlap queries
+// in stacking order and keeps a spatial index so that queries and painting cost
+// what lies in the queried area, not what the diagram holds.
+//
+// Pure store: no widgets. Text metrics come from Qt fonts at a fixed 96 dpi
+// (1 pt = 4/3 px) so layouts are the same on every screen.
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+
+namespace zv::canvas {
+
+using ItemId = int;  // counted from 1, never reused by one canvas
+
+enum class ItemType { Rectangle, Oval, Polygon, Line, Arc, Text, Image };
+
+enum class Anchor { Center, N, NE, E, SE, S, SW, W, NW };
+
+enum class TextJustify { Left, Center, Right };
+
+struct Font {
+    QString family;
+    int size_pt = 10;  // points; drawn at 96 dpi
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const Font&) const = default;
+};
+
+// Options of one item. Which fields an item type uses:
+//   rectangle, oval, polygon: fill (invalid = no fill), outline (invalid = none), width, dash
+//   line: fill is the line colour, width, dash, cap
+//   arc: outline, width, dash, start and extent (degrees, counter-clockwise, 0 = right)
+//   text: fill is the text colour, text, font, anchor, wrap_width (0 = no wrap), justify
+//   image: image, anchor
+// `hidden` items are neither drawn nor found by find_overlapping.
+struct ItemOptions {
+    QColor fill;
+    QColor outline;
+    double width = 1.0;
+    std::vector<double> dash;  // dash pattern in pixels, empty = solid
+    Qt::PenCapStyle cap = Qt::FlatCap;
+    double start = 0.0;
+    double extent = 90.0;
+    QString text;
+    Font font;
+    Anchor anchor = Anchor::Center;
+    double wrap_width = 0.0;
+    TextJustify justify = TextJustify::Left;
+    QImage image;
+    bool hidden = false;
+};
+
+struct Item {
+    ItemId id = 0;
+    ItemType type = ItemType::Rectangle;
+    std::vector<double> coords;  // x0, y0, x1, y1, ...
+    std::vector<std::string> tags;
+    ItemOptions options;
+    bool has_tag(std::string_view tag) const;
+};
+
+// One layout of a text item: its lines after wrapping and its extent.
+struct TextLayout {
+    std::vector<QString> lines;
+    double line_height = 0.0;
+    double ascent = 0.0;
+    double width = 0.0;   // widest line, pixels
+    double height = 0.0;  // lines * line_height
+};
+
+// Text metrics at 96 dpi, wrapping at word boundaries; a word longer than the
+// width is broken.
+TextLayout layout_text(const QString& text, const Font& font, double wrap_width);
+
+// Layer groups for the stacking pass: `lowered` tags go to the bottom, then
+// each raised group in turn goes to the top. The pass ends in exactly the order
+// the successive lower and raises would give.
+struct LayerRule {
+    std::vector<std::string> lowered;                    // e.g. {"grid"}
+    std::vector<std::vector<std::string>> raised;        // each group: any of these tags
+};
+
+class ItemCanvas {
+public:
+    ItemCanvas();
+    ~ItemCanvas();
+    ItemCanvas(const ItemCanvas&) = delete;
+    ItemCanvas& operator=(const ItemCanvas&) = delete;
+
+    // Creation. New items go to the top of the display list.
+    ItemId create_rectangle(double x1, double y1, double x2, double y2, ItemOptions options,
+                            std::vector<std::string> tags);
+    ItemId create_oval(double x1, double y1, double x2, double y2, ItemOptions options,
+                       std::vector<std::string> tags);
+    ItemId create_polygon(std::vector<double> coords, ItemOptions options, std::vector<std::string> tags);
+    ItemId create_line(std::vector<double> coords, ItemOptions options, std::vector<std::string> tags);
+    ItemId create_arc(double x1, double y1, double x2, double y2, ItemOptions options,
+                      std::vector<std::string> tags);
+    ItemId create_text(double x, double y, ItemOptions options, std::vector<std::string> tags);
+    ItemId create_image(double x, double y, ItemOptions options, std::vector<std::string> tags);
+
+    bool exists(ItemId id) const;
+    const Item* item(ItemId id) const;  // nullptr when deleted or never made
+
+    // Queries, bottom to top. A tag query also accepts the decimal id of an item
+    // ("12") and "all", as a tag-or-id lookup does.
+    std::vector<ItemId> find_withtag(std::string_view tag_or_id) const;
+    std::vector<ItemId> find_all() const;
+    std::vector<ItemId> find_overlapping(double x1, double y1, double x2, double y2) const;
+    const std::vector<std::string>& gettags(ItemId id) const;
+
+    // Drawn extent including the outline; nullopt for a missing item or tag
+    // without visible items.
+    std::optional<QRectF> bbox(ItemId id) const;
+    std::optional<QRectF> bbox(std::string_view tag_or_id) const;
+
+    std::vector<double> coords(ItemId id) const;
+    void set_coords(ItemId id, std::vector<double> coords);
+
+    // Change options in place: `change` edits them, the canvas then updates the
+    // item's extent and index once.
+    void itemconfigure(ItemId id, const std::function<void(ItemOptions&)>& change);
+    void itemconfigure(std::string_view tag_or_id, const std::function<void(ItemOptions&)>& change);
+
+    void add_tag(ItemId id, const std::string& tag);
+    void remove_tag(ItemId id, const std::string& tag);
+
+    void move(ItemId id, double dx, double dy);
+    void move(std::string_view tag_or_id, double dx, double dy);
+
+    void delete_item(ItemId id);
+    void delete_tag(std::string_view tag_or_id);
+
+    // All items with the tag move above (below) all others, keeping their order
+    // among themselves.
+    void tag_raise(std::string_view tag_or_id);
+    void tag_lower(std::string_view tag_or_id);
+
+    // Lazy stacking pass: request it as often as you like; it is applied once,
+    // before anything that depends on the order (queries, raise/lower, paint).
+    void set_layer_rule(LayerRule rule);
+    void request_layering();
+    void apply_layering_now();  // flush a pending pass
+
+    // Items in the rectangle in drawing order (for painting a view).
+    std::vector<const Item*> visible_items(const QRectF& area) const;
+
+    // Paints every item meeting `area` with `painter` in canvas coordinates.
+    void paint(QPainter& painter, const QRectF& area) const;
+
+    // Called after every change that needs a repaint of `area` (canvas coords).
+    void set_change_listener(std::function<void(const QRectF& area)> listener);
+
+    std::size_t item_count() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace zv::canvas
