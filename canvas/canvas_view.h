@@ -6,6 +6,7 @@
 #include "canvas/item_canvas.h"
 
 #include <QAbstractScrollArea>
+#include <QRegion>
 #include <functional>
 #include <utility>
 
@@ -78,6 +79,9 @@ protected:
 
 private:
     void update_scroll_bars();
+    QPoint offset() const;  // canvas coordinates of the window's top-left pixel
+    void set_offset(QPoint offset);
+    void on_canvas_changed(const QRectF& area);
 
     ItemCanvas& canvas_;
     CanvasInput input_;
@@ -85,6 +89,8 @@ private:
     QPoint scan_mark_window_;
     QPoint scan_mark_offset_;
     bool in_scroll_update_ = false;
+    bool painting_ = false;
+    QRegion painted_region_;
 };
 
 }  // namespace zv::canvas

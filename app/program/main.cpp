@@ -1,6 +1,10 @@
+#include "app/value_stream_tool.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName("Zuvudever");
+    zv::ValueStreamTool window;
+    return app.exec();
 }

@@ -1,0 +1,266 @@
+#include "app/language/translation_keys.h"
+
+#include <array>
+
+namespace zv::language {
+namespace {
+
+// Keys looked up as they stand.
+constexpr std::array FIXED_KEYS = {
+    "language_app_name",
+    "language_button_cancel", "language_button_no", "language_button_ok", "language_button_yes",
+    "language_connector_checkbox_clear", "language_connector_dialog_label_bedingung",
+    "language_connector_dialog_label_fifo", "language_connector_dialog_label_haeufigkeit",
+    "language_connector_dialog_label_menge", "language_connector_dialog_label_text_bottom1",
+    "language_connector_dialog_label_text_bottom2", "language_connector_dialog_label_text_bottom3",
+    "language_connector_dialog_label_text_top", "language_connector_dialog_title_labels",
+    "language_connector_dialog_title_symbol", "language_connector_field_bedingung_info",
+    "language_connector_field_bedingung_material", "language_connector_field_fifo_material",
+    "language_connector_field_haeufigkeit_info", "language_connector_field_haeufigkeit_material",
+    "language_connector_field_menge_material",
+    "language_contextmenu_box_cleartext", "language_contextmenu_box_copy",
+    "language_contextmenu_box_delete", "language_contextmenu_connector_copy",
+    "language_contextmenu_connector_delete", "language_contextmenu_connector_detach",
+    "language_contextmenu_connector_pushpull", "language_contextmenu_frame_copy",
+    "language_contextmenu_frame_delete", "language_contextmenu_marker_copy",
+    "language_contextmenu_marker_delete", "language_contextmenu_meander_copy",
+    "language_contextmenu_meander_delete", "language_contextmenu_meandersum_copy",
+    "language_contextmenu_meandersum_delete", "language_contextmenu_node_copy",
+    "language_contextmenu_node_delete", "language_contextmenu_rhomb_copy",
+    "language_contextmenu_rhomb_delete", "language_contextmenu_swimlane_copy",
+    "language_contextmenu_swimlane_delete",
+    "language_default_filename_png", "language_default_filename_qelt",
+    "language_default_filename_textfields_export", "language_default_filename_textfields_suffix",
+    "language_elementcolumn_section_areas", "language_elementcolumn_section_boxes",
+    "language_elementcolumn_section_connectors", "language_elementcolumn_section_dlz",
+    "language_elementcolumn_section_markers", "language_elementcolumn_section_rhombs",
+    "language_fieldsettings_always", "language_fieldsettings_col_boxtype",
+    "language_fieldsettings_col_color", "language_fieldsettings_col_field",
+    "language_fieldsettings_col_movement", "language_fieldsettings_col_standard",
+    "language_fieldsettings_col_user", "language_fieldsettings_col_valuestream",
+    "language_fieldsettings_dialog_title_edit", "language_fieldsettings_dialog_title_setup",
+    "language_fieldsettings_edit", "language_fieldsettings_hint_text",
+    "language_fieldsettings_if_filled", "language_fieldsettings_individual",
+    "language_fieldsettings_new_field_default_name", "language_fieldsettings_only_if_filled",
+    "language_fieldsettings_overall", "language_fieldsettings_setup",
+    "language_fieldsettings_visibility_for_type", "language_fieldsettings_window_title_overview",
+    "language_filedialog_filter_all", "language_filedialog_filter_excel",
+    "language_filedialog_filter_png", "language_filedialog_filter_qelt",
+    "language_filedialog_title_excel_export", "language_filedialog_title_open",
+    "language_filedialog_title_save",
+    "language_formula_error",
+    "language_frame_default_text", "language_frame_dialog_title",
+    "language_header_file", "language_header_no_filename", "language_header_search",
+    "language_meander_default_text", "language_meander_dialog_title",
+    "language_meander_field_label",
+    "language_meandersum_default_title", "language_meandersum_dialog_title",
+    "language_meandersum_frame_auto", "language_meandersum_frame_display",
+    "language_meandersum_frame_manual", "language_meandersum_label_auto_bottom",
+    "language_meandersum_label_auto_top", "language_meandersum_label_display_bottom",
+    "language_meandersum_label_display_top", "language_meandersum_label_manual_bottom",
+    "language_meandersum_label_manual_top", "language_meandersum_label_title",
+    "language_meandersum_placeholder_unklar", "language_meandersum_radio_auto",
+    "language_meandersum_radio_manual",
+    "language_menu_close_new", "language_menu_expand_bottom", "language_menu_expand_left",
+    "language_menu_expand_right", "language_menu_expand_top", "language_menu_export_png",
+    "language_menu_open_file", "language_menu_open_instructions", "language_menu_open_settings",
+    "language_menu_open_symbols", "language_menu_open_terms_of_use", "language_menu_save",
+    "language_menu_save_as", "language_menu_textfields_excel", "language_menu_textfields_setup",
+    "language_menu_textfields_tables",
+    "language_newstream_dialog_text", "language_newstream_dialog_title",
+    "language_popup_label_text", "language_popup_text_excel_export_no_data",
+    "language_popup_text_excel_export_success", "language_popup_text_ghostscript_error_prefix",
+    "language_popup_text_ghostscript_missing", "language_popup_text_no_elements_export",
+    "language_popup_text_no_valid_elements", "language_popup_text_pdf_not_found_prefix",
+    "language_popup_text_pdf_open_failed", "language_popup_text_png_conversion_failed",
+    "language_popup_text_png_not_found", "language_popup_text_png_saved_prefix",
+    "language_popup_text_ps_export_empty", "language_popup_text_ps_export_failed_prefix",
+    "language_popup_text_userdata_save_failed", "language_popup_title_error",
+    "language_popup_title_excel_export", "language_popup_title_ghostscript_missing",
+    "language_popup_title_success", "language_popup_title_warning",
+    "language_rhomb_default_label", "language_rhomb_dialog_title_label",
+    "language_rhomb_dialog_title_symbol", "language_rhomb_field_label",
+    "language_savedialog_text_before_close", "language_savedialog_text_before_open",
+    "language_savedialog_title",
+    "language_settings_dialog_title", "language_settings_label_diagram_connector_circle",
+    "language_settings_label_diagram_element_color", "language_settings_label_diagram_language",
+    "language_settings_label_font_size", "language_settings_label_startup_connector_circle",
+    "language_settings_label_startup_element_color", "language_settings_label_startup_language",
+    "language_settings_radio_color_standard", "language_settings_radio_color_white",
+    "language_sheetname_marker",
+    "language_swimlane_default_text", "language_swimlane_dialog_title",
+    "language_symbol_unclear",
+    "language_table_col_box_id", "language_table_col_connected_box_id",
+    "language_table_col_connected_hint_id", "language_table_col_connected_problem_id",
+    "language_table_col_connected_process_boxes", "language_table_col_connector_id",
+    "language_table_col_docked_connectors", "language_table_col_docked_end",
+    "language_table_col_docked_markers", "language_table_col_docked_start",
+    "language_table_col_fixed_markers", "language_table_col_fixed_to",
+    "language_table_col_marker_id", "language_table_col_marker_type",
+    "language_table_col_rhomb_id", "language_table_col_swimlane", "language_table_col_symbol",
+    "language_table_col_type", "language_table_hint_doubleclick",
+    "language_table_section_box_type", "language_table_section_elements"
+};
+
+constexpr std::array<std::string_view, 27> PALETTE_ELEMENT_TYPES = {
+    "heading", "customer_supplier", "production", "logistics", "control", "administration",
+    "problem", "note", "info", "rhomb_material", "rhomb_information", "push_material_connector",
+    "pull_material_connector", "push_info_connector", "pull_info_connector", "box_connector",
+    "node", "pacemaker", "time_spread", "waiting_time", "bottleneck", "priority", "rahmen",
+    "swimlane", "meander_up", "meander_down", "meandersum"};
+
+constexpr std::array<std::string_view, 5> MARKER_TYPES = {
+    "pacemaker", "time_spread", "waiting_time", "bottleneck", "priority"};
+
+// Element kinds that tables name in element descriptions.
+constexpr std::array<std::string_view, 4> DESCRIBED_ELEMENT_KINDS = {
+    "box", "rhomb", "connector", "marker"};
+
+// Table keys whose sheet names are translated under their own key.
+constexpr std::array<std::string_view, 4> SHEET_TABLE_KEYS = {
+    "rhomb_material", "rhomb_information", "material_connector", "info_connector"};
+
+struct SymbolFamily {
+    std::string_view name;
+    int count;
+};
+
+// Families of symbol names as the tables form them: push and pull share one name.
+constexpr std::array<SymbolFamily, 4> SYMBOL_NAME_FAMILIES = {{
+    {"material", 18}, {"info", 17}, {"rhomb_material", 8}, {"rhomb_information", 4}}};
+
+// Ids are stored in documents and reproduced exactly, odd spellings included.
+constexpr std::array<BuiltinField, 84> BUILTIN_FIELDS = {{
+    {"heading", "ueberschrift"},
+    {"heading", "unternehmen_bereich"},
+    {"customer_supplier", "unternehmensname"},
+    {"customer_supplier", "rolle_kunde_lieferant"},
+    {"customer_supplier", "land_ort"},
+    {"customer_supplier", "sonstiges"},
+    {"customer_supplier", "kategoriebezeichnung"},
+    {"production", "prozessname_produktion"},
+    {"production", "ziel_was_wozu"},
+    {"production", "ort_position_station_anlage"},
+    {"production", "mitarbeiteranzahl"},
+    {"production", "max_zykluszeit"},
+    {"production", "mittlere_zykluszeit"},
+    {"production", "min_zykluszeit"},
+    {"production", "arbeitszeit"},
+    {"production", "wartezeit"},
+    {"production", "stoerungszeit"},
+    {"production", "auslastung_oee"},
+    {"production", "fehler_nacharbeit_ausschuss"},
+    {"production", "material_bestand"},
+    {"production", "material_bereitstellung"},
+    {"production", "material_bedarfsmeldung"},
+    {"production", "werkzeuge_hilfsmittel"},
+    {"production", "sonstiges"},
+    {"production", "kategoriebezeichnung"},
+    {"logistics", "prozessname_logistik"},
+    {"logistics", "ziel_was_wozu"},
+    {"logistics", "ort_position_bereich_anlage"},
+    {"logistics", "mitarbeiteranzahl"},
+    {"logistics", "arbeitszeit_fuer_1x"},
+    {"logistics", "dauer_fuer_1x"},
+    {"logistics", "material_bestand"},
+    {"logistics", "material_bereitstellung"},
+    {"logistics", "reichweite_liegezeit"},
+    {"logistics", "transpot_handling_intern"},
+    {"logistics", "sonstiges"},
+    {"logistics", "kategoriebezeichnung"},
+    {"control", "prozessname_steuerung"},
+    {"control", "ziel_was_wozu"},
+    {"control", "trigger"},
+    {"control", "prozess_aktivität"},
+    {"control", "durchfuehrender"},
+    {"control", "entscheider"},
+    {"control", "software"},
+    {"control", "sonstiges"},
+    {"control", "kategoriebezeichnung"},
+    {"administration", "prozessname_verwaltung"},
+    {"administration", "ziel_was_wozu"},
+    {"administration", "bereich_abteilung_team_wer"},
+    {"administration", "anzahl_fähiger_mitarbeiter"},
+    {"administration", "trigger"},
+    {"administration", "supplier_liefernaten"},
+    {"administration", "input"},
+    {"administration", "prozess_aktivität"},
+    {"administration", "output"},
+    {"administration", "customer_kunden"},
+    {"administration", "durchfuehrender"},
+    {"administration", "entscheider"},
+    {"administration", "entscheidungsfindungart"},
+    {"administration", "software"},
+    {"administration", "arbeitszeit_fuer_1x"},
+    {"administration", "dauer_fuer_1x"},
+    {"administration", "haeufigkeit"},
+    {"administration", "sonstiges"},
+    {"administration", "kategoriebezeichnung"},
+    {"problem", "problembeschreibung"},
+    {"problem", "haeufigkeit"},
+    {"problem", "dauer"},
+    {"problem", "folgen"},
+    {"problem", "schlimmheit"},
+    {"problem", "verbesserungsvorschlag"},
+    {"problem", "foto_nummern"},
+    {"problem", "sonstiges"},
+    {"problem", "kategoriebezeichnung"},
+    {"note", "hinweis_frage"},
+    {"info", "email_letzter_ersteller"},
+    {"info", "datum_letzte_aenderung"},
+    {"info", "einheit_aller_zeitangaben"},
+    {"info", "schichtzeiten"},
+    {"info", "summe_aller_mitarbeiter"},
+    {"info", "summe_prozesszeiten"},
+    {"info", "summe_wartezeiten"},
+    {"info", "Summe durchlaufzeit"},
+    {"info", "sonstiges"},
+}};
+
+QString from_utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+std::span<const BuiltinField> builtin_fields() { return BUILTIN_FIELDS; }
+
+std::span<const std::string_view> palette_element_types() { return PALETTE_ELEMENT_TYPES; }
+
+std::span<const std::string_view> marker_types() { return MARKER_TYPES; }
+
+QString field_label_key(const QString& box_type, const QString& field_id) {
+    return QStringLiteral("language_field_") + box_type + u'_' + field_id;
+}
+
+QString palette_button_key(const QString& element_type) {
+    return QStringLiteral("language_button_") + element_type;
+}
+
+QString marker_letter_key(const QString& marker_type) {
+    return QStringLiteral("language_marker_letter_") + marker_type;
+}
+
+QStringList all_translation_keys() {
+    QStringList keys;
+    for (const char* key : FIXED_KEYS) keys << QString::fromUtf8(key);
+    for (auto type : PALETTE_ELEMENT_TYPES) keys << palette_button_key(from_utf8(type));
+    for (auto type : MARKER_TYPES) keys << marker_letter_key(from_utf8(type));
+    for (auto kind : DESCRIBED_ELEMENT_KINDS)
+        keys << QStringLiteral("language_element_name_") + from_utf8(kind);
+    for (auto table : SHEET_TABLE_KEYS)
+        keys << QStringLiteral("language_sheetname_") + from_utf8(table);
+    for (const auto& family : SYMBOL_NAME_FAMILIES) {
+        for (int number = 0; number < family.count; ++number) {
+            keys << QStringLiteral("language_symbol_%1_%2")
+                        .arg(from_utf8(family.name))
+                        .arg(number, 2, 10, QChar(u'0'));
+        }
+    }
+    for (const auto& field : BUILTIN_FIELDS)
+        keys << field_label_key(from_utf8(field.box_type), from_utf8(field.field_id));
+    keys.removeDuplicates();
+    return keys;
+}
+
+}  // namespace zv::language

@@ -1,0 +1,26 @@
+#pragma once
+// A small read-only XLSX reader: the cell values of one worksheet as text.
+// Formula cells give their stored result, never the formula.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zv::language {
+
+struct XlsxRow {
+    int number = 0;     // the sheet's row number, counted from 1
+    QStringList cells;  // column A first; a missing cell is the empty text
+};
+
+struct XlsxSheet {
+    QList<XlsxRow> rows;  // in sheet order
+    QString error;        // empty when the whole sheet was read
+};
+
+// Reads the workbook's active sheet, which is the first sheet unless the
+// workbook names another. On a damaged file the rows read before the damage
+// are returned together with the error.
+XlsxSheet read_active_sheet(const QString& path);
+
+}  // namespace zv::language

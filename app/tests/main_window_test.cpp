@@ -1,0 +1,432 @@
+// Drives the real main window with pointer, wheel and key events.
+
+#include "app/element_palette.h"
+#include "app/value_stream_tool.h"
+#include "elements/boxes.h"
+#include "interaction/palette_insert.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zv {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(appdata_.isValid());
+        qputenv("APPDATA", appdata_.path().toUtf8());
+    }
+
+    void write_user_data(const QByteArray& json) {
+        QDir().mkpath(appdata_.path() + "/QELT-Zuvudever-Tool");
+        QFile file(appdata_.path() + "/QELT-Zuvudever-Tool/QELT-Benutzerdaten.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+
+    ValueStreamTool& start() {
+        tool_ = std::make_unique<ValueStreamTool>();
+        tool_->set_close_prompt_for_tests([] { return CloseAnswer::No; });
+        return *tool_;
+    }
+
+    void TearDown() override {
+        if (tool_) {
+            tool_->set_close_prompt_for_tests([] { return CloseAnswer::No; });
+            tool_->close();
+        }
+        tool_.reset();
+    }
+
+    QWidget* viewport() { return tool_->view().viewport(); }
+
+    // A mouse event delivered as the toolkit delivers it to a grabbing widget.
+    static void send_mouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButtons buttons,
+                           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const Qt::MouseButton button =
+            (type == QEvent::MouseMove) ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), button, buttons, modifiers);
+        QApplication::sendEvent(target, &event);
+    }
+
+    void canvas_press(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        send_mouse(viewport(), QEvent::MouseButtonPress, p, Qt::LeftButton, m);
+    }
+    void canvas_move(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        send_mouse(viewport(), QEvent::MouseMove, p, Qt::LeftButton, m);
+    }
+    void canvas_release(QPoint p) { send_mouse(viewport(), QEvent::MouseButtonRelease, p, Qt::NoButton); }
+
+    // A move of the palette press, reported to the pressed button (which
+    // holds the pointer grab) at a screen position.
+    void palette_move_to_screen(PaletteButton* button, QPoint screen) {
+        send_mouse(button, QEvent::MouseMove, button->mapFromGlobal(screen), Qt::LeftButton);
+    }
+    void palette_release_at_screen(PaletteButton* button, QPoint screen) {
+        send_mouse(button, QEvent::MouseButtonRelease, button->mapFromGlobal(screen), Qt::NoButton);
+    }
+
+    PaletteButton* button(std::string_view type) { return tool_->palette().button_for(type); }
+
+    void send_wheel(int delta, Qt::KeyboardModifiers modifiers) {
+        const QPoint p(200, 200);
+        QWheelEvent event(QPointF(p), QPointF(viewport()->mapToGlobal(p)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport(), &event);
+    }
+
+    QTemporaryDir appdata_;
+    std::unique_ptr<ValueStreamTool> tool_;
+};
+
+// ---- Start-up ---------------------------------------------------------------
+
+TEST_F(MainWindowTest, FirstStartUsesTheDefaults) {
+    ValueStreamTool& tool = start();
+    EXPECT_EQ(tool.size(), QSize(1600, 1000));
+    EXPECT_EQ(tool.current_language(), "de");
+    EXPECT_EQ(tool.settings().UI_FONT_SIZE, 10);
+    EXPECT_EQ(tool.settings().ELEMENT_COLOR_MODE, "color");
+    EXPECT_EQ(tool.settings().CONNECTOR_CIRCLE_SIZE, 100);
+    EXPECT_DOUBLE_EQ(tool.world().zoom_level, 1.0);
+    EXPECT_EQ(tool.view().scroll_region(), QRectF(0, 0, 4400, 3100));
+    EXPECT_EQ(tool.zoom_label()->text(), "100%");
+    EXPECT_EQ(tool.palette().width(), 260);
+    EXPECT_TRUE(QDir(appdata_.path() + "/QELT-Zuvudever-Tool").exists());
+    EXPECT_FALSE(QFile::exists(appdata_.path() + "/QELT-Zuvudever-Tool/QELT-Benutzerdaten.json"));
+    EXPECT_EQ(tool.windowTitle(), tool._translate("language_app_name") + " (Version 2.43)");
+    EXPECT_NE(tool._translate("language_app_name"), "language_app_name");  // the table was read
+}
+
+TEST_F(MainWindowTest, StartsInTheStoredLanguageAndIgnoresValuesOutsideTheirSets) {
+    write_user_data(R"({"bevorzugte_sprache": "es", "schriftgroesse_programmfenster": 14,
+                        "elementfarbe_modus": "white", "verbinder_kreisgroesse": "120"})");
+    ValueStreamTool& tool = start();
+    EXPECT_EQ(tool.current_language(), "es");
+    EXPECT_EQ(tool.settings().UI_FONT_SIZE, 10);
+    EXPECT_EQ(tool.settings().ELEMENT_COLOR_MODE, "white");
+    EXPECT_EQ(tool.settings().CONNECTOR_CIRCLE_SIZE, 100);
+    EXPECT_EQ(tool.palette().width(), 300);
+    EXPECT_TRUE(tool.windowTitle().startsWith(tool._translate("language_app_name")));
+    EXPECT_EQ(button("production")->text(), tool._translate("language_button_production"));
+}
+
+// ---- Closing ----------------------------------------------------------------
+
+TEST_F(MainWindowTest, ClosingAsksAndOnlyYesWithASaveOrNoEnds) {
+    ValueStreamTool& tool = start();
+    for (CloseAnswer answer : {CloseAnswer::Cancel, CloseAnswer::Yes}) {
+        tool.set_close_prompt_for_tests([answer] { return answer; });
+        tool.close();
+        EXPECT_TRUE(tool.isVisible());  // cancel, or yes without a successful save
+    }
+    bool saved = false;
+    tool.save_command = [&saved] { return saved = true; };
+    tool.set_close_prompt_for_tests([] { return CloseAnswer::Yes; });
+    tool.close();
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(tool.isVisible());
+}
+
+TEST_F(MainWindowTest, EscapeInTheClosePromptKeepsTheProgramRunning) {
+    ValueStreamTool& tool = start();
+    bool answered = false;
+    CloseAnswer answer = CloseAnswer::No;
+    // Press Escape in the dialog once it is up; give up (and fail) after a while.
+    QTimer timer;
+    int attempts = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++attempts;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<ClosePromptDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            if (attempts > 40) {
+                dialog->done(0);
+                continue;
+            }
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(dialog, &escape);
+            answered = true;
+        }
+    });
+    timer.start(20);
+    tool.set_close_prompt_for_tests({});
+    answer = tool.ask_save_before_close();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(answer, CloseAnswer::Cancel);
+}
+
+TEST(ClosePrompt, SitsCentredAndFiftyPixelsAboveTheMiddle) {
+    EXPECT_EQ(ClosePromptDialog::placement(QRect(100, 50, 1600, 1000), QSize(301, 121)), QPoint(750, 440));
+}
+
+// ---- Zoom, world and panning ------------------------------------------------
+
+TEST_F(MainWindowTest, ControlWheelStepsTheZoomAndTheGridFollows) {
+    ValueStreamTool& tool = start();
+    for (int i = 0; i < 3; ++i) send_wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(tool.zoom_label()->text(), "70%");
+    const auto lines = tool.canvas().find_withtag("grid");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(tool.canvas().coords(lines[1])[0], 14.0);
+    EXPECT_DOUBLE_EQ(tool.view().scroll_region().width(), 4400 * tool.world().zoom_level);
+    for (int i = 0; i < 10; ++i) send_wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(tool.zoom_label()->text(), "30%");
+    for (int i = 0; i < 20; ++i) send_wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(tool.zoom_label()->text(), "150%");
+    send_wheel(0, Qt::ControlModifier);
+    EXPECT_EQ(tool.zoom_label()->text(), "150%");
+}
+
+TEST_F(MainWindowTest, BoxesFollowTheZoom) {
+    ValueStreamTool& tool = start();
+    _create_box(tool.element_context(), "production", 100, 200);
+    for (int i = 0; i < 3; ++i) tool._zoom(-0.1);
+    const BoxRecord& box = tool.registries().boxes.begin()->second;
+    const auto rect = tool.canvas().coords(box.dict_box_shape_id);
+    EXPECT_NEAR(rect[0], 70, 1e-9);
+    EXPECT_NEAR(rect[1], 140, 1e-9);
+    EXPECT_EQ(box.dict_box_log_x, 100);  // the record stays logical
+}
+
+TEST_F(MainWindowTest, GrowingTheWorldExtendsTheScrollRegionAndMovesElementsAtTopAndLeft) {
+    ValueStreamTool& tool = start();
+    tool._zoom(-0.1);
+    const double z = tool.world().zoom_level;
+    tool._expand_world_bottom();
+    tool._expand_world_right();
+    EXPECT_DOUBLE_EQ(tool.view().scroll_region().width(), (4400 + 400) * z);
+    EXPECT_DOUBLE_EQ(tool.view().scroll_region().height(), (3100 + 400) * z);
+
+    _create_box(tool.element_context(), "production", 100 * z, 100 * z);
+    ConnectorRecord connector;  // kinds not drawn yet move by their records alone
+    connector.dict_connector_id = 1;
+    connector.dict_connector_log_y1 = 60;
+    connector.dict_connector_log_y2 = 100;
+    tool.registries().connectors.insert_or_assign(1, connector);
+    SwimlaneRecord lane;
+    lane.dict_swimlane_id = 1;
+    tool.registries().swimlanes.insert_or_assign(1, lane);
+    tool._expand_world_top();
+    tool._expand_world_left();
+    const ConnectorRecord& moved = *tool.registries().connectors.find(1);
+    EXPECT_EQ(moved.dict_connector_log_y1, 460);
+    EXPECT_EQ(moved.dict_connector_log_y2, 500);
+    EXPECT_EQ(moved.dict_connector_log_x1, 400);
+    const BoxRecord& box = tool.registries().boxes.begin()->second;
+    EXPECT_EQ(box.dict_box_log_y, 500);
+    EXPECT_EQ(box.dict_box_log_x, 500);
+    EXPECT_NEAR(tool.canvas().coords(box.dict_box_shape_id)[1], 500 * z, 1e-9);
+    EXPECT_EQ(tool.registries().swimlanes.find(1)->dict_swimlane_log_y, 400);
+    EXPECT_DOUBLE_EQ(tool.world().canvas_width_log, 5200);
+    EXPECT_DOUBLE_EQ(tool.world().canvas_height_log, 3900);
+}
+
+TEST_F(MainWindowTest, SpaceBarPanningMovesTheViewAndNothingElse) {
+    ValueStreamTool& tool = start();
+    QTest::keyPress(viewport(), Qt::Key_Space);
+    const double x0 = tool.view().canvasx(0);
+    const double y0 = tool.view().canvasy(0);
+    canvas_press({400, 400});
+    canvas_move({300, 340});
+    EXPECT_DOUBLE_EQ(tool.view().canvasx(0), x0 + 100);
+    EXPECT_DOUBLE_EQ(tool.view().canvasy(0), y0 + 60);
+    QTest::keyRelease(viewport(), Qt::Key_Space);
+    EXPECT_FALSE(tool.world().canvas_pan_active);
+    canvas_release({300, 340});
+    EXPECT_TRUE(tool.registries().boxes.empty());
+    EXPECT_TRUE(tool.canvas().find_withtag("box").empty());
+}
+
+// ---- Palette and insertion --------------------------------------------------
+
+TEST_F(MainWindowTest, AClickOnAButtonArmsItAndTheNextCanvasPressInserts) {
+    ValueStreamTool& tool = start();
+    PaletteButton* production = button("production");
+    const QPoint on_button = production->mapToGlobal(QPoint(10, 10));
+    send_mouse(production, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+    palette_release_at_screen(production, on_button);
+    EXPECT_EQ(production->border_color(), QColor(COLOR_SELECTION));
+    EXPECT_TRUE(tool.palette_insert_state().element_preview_ids.empty());
+    EXPECT_EQ(tool.palette_insert_state().armed_element_type, "production");
+
+    canvas_press({105, 47});
+    canvas_release({105, 47});
+    ASSERT_EQ(tool.registries().boxes.size(), 1u);
+    const BoxRecord& box = tool.registries().boxes.begin()->second;
+    const double x0 = tool.view().canvasx(0);
+    const double y0 = tool.view().canvasy(0);
+    EXPECT_EQ(box.dict_box_log_x, snap_to_grid(std::max(20.0, snap_to_grid(105 + x0))));
+    EXPECT_EQ(box.dict_box_log_y, snap_to_grid(std::max(20.0, snap_to_grid(47 + y0))));
+    EXPECT_EQ(production->border_color(), QColor(COLOR_BUTTON_FRAME));
+    EXPECT_TRUE(tool.palette_insert_state().armed_element_type.empty());
+}
+
+TEST_F(MainWindowTest, ThePreviewStartsAtTwentyPixels) {
+    ValueStreamTool& tool = start();
+    PaletteButton* node = button("node");
+    const QPoint origin = node->mapToGlobal(QPoint(10, 10));
+    send_mouse(node, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+    // Far enough inside the canvas that the preview could show at once.
+    const QPoint over_canvas = viewport()->mapToGlobal(QPoint(300, 300));
+    palette_move_to_screen(node, origin + QPoint(19, 19));
+    EXPECT_FALSE(tool.palette_insert_state().is_dragging_element);
+    palette_move_to_screen(node, origin + QPoint(20, 0));
+    EXPECT_TRUE(tool.palette_insert_state().is_dragging_element);
+    EXPECT_TRUE(tool.palette_insert_state().element_preview_ids.empty());  // still over the palette
+    palette_move_to_screen(node, over_canvas);
+    const auto& preview = tool.palette_insert_state().element_preview_ids;
+    ASSERT_EQ(preview.size(), 1u);
+    const auto* item = tool.canvas().item(preview[0]);
+    EXPECT_EQ(item->options.outline, QColor(COLOR_SELECTION));
+    EXPECT_EQ(item->options.dash, (std::vector<double>{4, 2}));
+    EXPECT_EQ(tool.canvas().find_all().back(), preview[0]);  // above everything
+    palette_release_at_screen(node, over_canvas);
+    EXPECT_EQ(tool.registries().nodes.size(), 1u);
+    EXPECT_TRUE(tool.palette_insert_state().element_preview_ids.empty());
+}
+
+TEST_F(MainWindowTest, AReleaseOutsideTheCanvasKeepsTheTypeArmed) {
+    ValueStreamTool& tool = start();
+    PaletteButton* marker = button("bottleneck");
+    const QPoint origin = marker->mapToGlobal(QPoint(10, 10));
+    send_mouse(marker, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+    palette_move_to_screen(marker, origin + QPoint(40, 40));
+    palette_release_at_screen(marker, origin + QPoint(40, 40));
+    EXPECT_TRUE(tool.registries().markers.empty());
+    EXPECT_EQ(tool.palette_insert_state().armed_element_type, "bottleneck");
+    EXPECT_EQ(marker->border_color(), QColor(COLOR_SELECTION));
+}
+
+TEST_F(MainWindowTest, AReleaseOnTheCanvasOuterEdgeCountsAsInside) {
+    ValueStreamTool& tool = start();
+    PaletteButton* node = button("node");
+    send_mouse(node, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+    const QPoint edge = viewport()->mapToGlobal(QPoint(viewport()->width(), viewport()->height()));
+    palette_move_to_screen(node, edge);
+    palette_release_at_screen(node, edge);
+    EXPECT_EQ(tool.registries().nodes.size(), 1u);
+}
+
+// ---- Element drag -----------------------------------------------------------
+
+class DragTest : public MainWindowTest {
+protected:
+    // Inserts a production box with its corner at logical (200, 200), view at the origin.
+    std::string insert_box() {
+        tool_->view().xview_moveto(0);
+        tool_->view().yview_moveto(0);
+        PaletteButton* production = button("production");
+        send_mouse(production, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+        palette_release_at_screen(production, production->mapToGlobal(QPoint(10, 10)));
+        canvas_press({200, 200});
+        canvas_release({200, 200});
+        return "box_" + std::to_string(tool_->registries().boxes.begin()->first);
+    }
+    const BoxRecord& box() { return tool_->registries().boxes.begin()->second; }
+};
+
+TEST_F(DragTest, DraggingSnapsToTheGridFromTheTotalMovement) {
+    start();
+    insert_box();
+    struct Case {
+        int dx;
+        double expected_x;
+    };
+    for (const Case c : {Case{29, 220}, Case{31, 240}, Case{-500, 20}}) {
+        // Grab the box inside its title field, then move.
+        canvas_press({210, 230});
+        canvas_move({210 + c.dx / 2, 230});
+        canvas_move({210 + c.dx, 230});
+        EXPECT_EQ(box().dict_box_log_x, c.expected_x) << c.dx;
+        canvas_release({210 + c.dx, 230});
+        EXPECT_EQ(box().dict_box_log_x, c.expected_x) << c.dx;
+        EXPECT_EQ(box().dict_box_log_y, 200);
+        // Back to the start for the next case.
+        const int back = 200 - int(box().dict_box_log_x);
+        canvas_press({int(box().dict_box_log_x) + 10, 230});
+        canvas_move({int(box().dict_box_log_x) + 10 + back, 230});
+        canvas_release({int(box().dict_box_log_x) + 10 + back, 230});
+        ASSERT_EQ(box().dict_box_log_x, 200);
+    }
+}
+
+TEST_F(DragTest, NineteenUnitsMoveNothingTwentyFollowTheFullDistance) {
+    start();
+    insert_box();
+    canvas_press({210, 230});
+    canvas_move({229, 249});
+    EXPECT_EQ(box().dict_box_log_x, 200);
+    EXPECT_EQ(box().dict_box_log_y, 200);
+    canvas_move({250, 230});
+    EXPECT_EQ(box().dict_box_log_x, 240);
+    canvas_release({250, 230});
+}
+
+TEST_F(DragTest, ShiftLocksADiagonalTieToVertical) {
+    start();
+    insert_box();
+    canvas_press({210, 230});
+    canvas_move({250, 270}, Qt::ShiftModifier);
+    EXPECT_EQ(box().dict_box_log_x, 200);
+    EXPECT_EQ(box().dict_box_log_y, 240);
+    canvas_move({290, 250}, Qt::ShiftModifier);
+    EXPECT_EQ(box().dict_box_log_x, 280);
+    EXPECT_EQ(box().dict_box_log_y, 200);
+    canvas_release({290, 250});
+}
+
+TEST_F(DragTest, ABoxCannotGoBelowTwenty) {
+    start();
+    insert_box();
+    canvas_press({210, 230});
+    canvas_move({-300, -300});
+    EXPECT_EQ(box().dict_box_log_x, 20);
+    EXPECT_EQ(box().dict_box_log_y, 20);
+    canvas_release({-300, -300});
+}
+
+TEST_F(DragTest, APressThatInsertsMovesNoEarlierElement) {
+    start();
+    insert_box();
+    PaletteButton* node = button("node");
+    send_mouse(node, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+    palette_release_at_screen(node, node->mapToGlobal(QPoint(10, 10)));
+    canvas_press({210, 230});  // on the box: inserts the node instead
+    canvas_move({400, 500});
+    canvas_release({400, 500});
+    EXPECT_EQ(box().dict_box_log_x, 200);
+    EXPECT_EQ(box().dict_box_log_y, 200);
+    ASSERT_EQ(tool_->registries().nodes.size(), 1u);
+    EXPECT_EQ(tool_->registries().nodes.begin()->second.dict_node_log_x, 200);
+}
+
+// ---- Language ---------------------------------------------------------------
+
+TEST_F(MainWindowTest, SwitchingToSpanishWidensAndRelabelsThePalette) {
+    ValueStreamTool& tool = start();
+    EXPECT_EQ(tool.palette().width(), 260);
+    tool._set_language("es");
+    EXPECT_EQ(tool.palette().width(), 300);
+    ASSERT_EQ(tool.palette().buttons().size(), 27u);
+    for (PaletteButton* b : tool.palette().buttons())
+        EXPECT_EQ(b->text(), tool._translate("language_button_" + b->element_type()));
+    EXPECT_NE(button("production")->text(), QString());
+    EXPECT_TRUE(tool.windowTitle().startsWith(tool._translate("language_app_name")));
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,115 @@
+// One zoom step over a large diagram: 2,000 production boxes whose 18 fields
+// all hold a sentence, re-laid at the new zoom (every field text recreated and
+// wrapped), followed by the one layering pass the canvas owes afterwards.
+//
+//   build/bench_boxes
+//
+// Goal: one zoom-step re-layout of all boxes in at most 150 ms.
+
+#include "canvas/item_canvas.h"
+#include "canvas/layering.h"
+#include "elements/box_types.h"
+#include "elements/boxes.h"
+#include "elements/relayout.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zv;
+
+constexpr int kBoxes = 2000;
+constexpr int kColumns = 40;
+
+const std::vector<FieldDefinitionView> kProductionFields = {
+    {"prozessname_produktion", "Prozessname Produktion"},
+    {"ziel_was_wozu", "Ziel (Was/Wozu)"},
+    {"ort_position_station_anlage", "Ort/Position/Station/Anlage"},
+    {"mitarbeiteranzahl", "Mitarbeiteranzahl"},
+    {"max_zykluszeit", "max. Zykluszeit"},
+    {"mittlere_zykluszeit", "mittlere Zykluszeit"},
+    {"min_zykluszeit", "min. Zykluszeit"},
+    {"arbeitszeit", "Arbeitszeit"},
+    {"wartezeit", "Wartezeit"},
+    {"stoerungszeit", "Störungszeit"},
+    {"auslastung_oee", "Auslastung/OEE"},
+    {"fehler_nacharbeit_ausschuss", "Fehler/Nacharbeit/Ausschuss"},
+    {"material_bestand", "Material-Bestand"},
+    {"material_bereitstellung", "Material-Bereitstellung"},
+    {"material_bedarfsmeldung", "Material-Bedarfsmeldung"},
+    {"werkzeuge_hilfsmittel", "Werkzeuge/Hilfsmittel"},
+    {"sonstiges", "Sonstiges"},
+    {"kategoriebezeichnung", "Kategoriebezeichnung"},
+};
+
+const QString kSentence = "Montage des vorderen Gehäuses an Station drei mit zwei Mitarbeitern";
+
+// A diagram with everything an ElementContext refers to.
+struct Diagram {
+    canvas::ItemCanvas canvas;
+    double zoom = 1.0;
+    Registries registries;
+    DisplaySettings settings;
+    BoxTypeColors colors = _build_box_type_colors(settings);
+    ElementServices services;
+    ElementContext ctx{canvas, zoom, registries, settings, colors, services, platform::ui_font_family()};
+
+    Diagram() {
+        canvas.set_layer_rule(layering_rule());
+        services.translate_field_label = [](std::string_view, std::string_view, const QString& name) { return name; };
+        services.box_field_definitions = [](std::string_view type) {
+            return type == "production" ? kProductionFields : std::vector<FieldDefinitionView>{};
+        };
+        services.visibility_rule = [](std::string_view, std::string_view) { return std::string("immer"); };
+        services.formula_display_text = [](const QString& value) { return value; };
+        services.is_selected = [](ItemId) { return false; };
+        services.after_four_port_geometry = [](const std::string&) {};
+
+        for (int i = 0; i < kBoxes; ++i) {
+            const std::string tag =
+                _create_box(ctx, "production", (i % kColumns) * 240.0, (i / kColumns) * 600.0).element_tag;
+            BoxRecord& box = *registries.boxes.find(i + 1);
+            for (const FieldDefinitionView& field : kProductionFields)
+                box.dict_box_field_values.insert_or_assign(field.field_id, kSentence);
+            _update_all_4_port_elements_canvas_geometry(ctx, tag);
+        }
+        canvas.apply_layering_now();
+    }
+};
+
+void BM_ZoomStepRelayout(benchmark::State& state) {
+    static const auto diagram = [] {
+        std::cout.setstate(std::ios::failbit);  // 2,000 creation lines are not the point here
+        auto made = std::make_unique<Diagram>();
+        std::cout.clear();
+        return made;
+    }();
+    bool zoomed_in = false;
+    for (auto _ : state) {
+        zoomed_in = !zoomed_in;
+        diagram->zoom = zoomed_in ? 1.1 : 1.0;
+        relayout_all_four_port_elements(diagram->ctx);
+        diagram->canvas.apply_layering_now();
+    }
+    state.counters["items"] = static_cast<double>(diagram->canvas.item_count());
+}
+BENCHMARK(BM_ZoomStepRelayout)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,472 @@
+#include "canvas/item_canvas.h"
+
+#include "canvas/display_layers.h"
+#include "canvas/display_list.h"
+#include "canvas/display_paint.h"
+#include "canvas/display_tags.h"
+#include "canvas/spatial_grid.h"
+#include "canvas/spatial_shapes.h"
+#include "canvas/text_state.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <charconv>
+#include <deque>
+#include <limits>
+#include <stdexcept>
+
+namespace zv::canvas {
+
+bool Item::has_tag(std::string_view tag) const { return std::find(tags.begin(), tags.end(), tag) != tags.end(); }
+
+namespace {
+
+constexpr std::uint32_t kNoEntry = std::numeric_limits<std::uint32_t>::max();
+
+// One stored item with what is derived from it. Entries are reused after a
+// deletion; ids are not.
+struct Entry {
+    Item item;
+    bool live = false;
+    QRectF bbox;  // drawn extent, whole pixels
+    std::unique_ptr<detail::TextState> text;  // text items only
+};
+
+bool is_decimal_id(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void check_coords(ItemType type, const std::vector<double>& coords) {
+    const std::size_t n = coords.size();
+    bool ok = n % 2 == 0;
+    switch (type) {
+    case ItemType::Rectangle:
+    case ItemType::Oval:
+    case ItemType::Arc: ok = n == 4; break;
+    case ItemType::Polygon: ok = ok && n >= 6; break;
+    case ItemType::Line: ok = ok && n >= 4; break;
+    case ItemType::Text:
+    case ItemType::Image: ok = n == 2; break;
+    }
+    if (!ok) throw std::invalid_argument("wrong number of coordinates for a canvas item");
+}
+
+// Both rectangles normalised; closed, so touching counts.
+bool meets(const QRectF& a, const QRectF& b) {
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+}  // namespace
+
+struct ItemCanvas::Impl {
+    std::deque<Entry> entries;  // a deque keeps Item pointers stable as it grows
+    std::vector<std::uint32_t> free_entries;
+    std::vector<std::uint32_t> entry_of_id{kNoEntry};  // by id; id 0 is never given
+    detail::TagIndex tags;
+    std::vector<detail::TagLayers> tag_layers;  // by tag id
+    detail::LayerKeys layers;
+    detail::DisplayList display;
+    detail::SpatialGrid grid;
+    bool layering_requested = false;
+    std::function<void(const QRectF&)> listener;
+
+    Entry* find(ItemId id) {
+        if (id <= 0 || static_cast<std::size_t>(id) >= entry_of_id.size()) return nullptr;
+        const std::uint32_t e = entry_of_id[id];
+        return e == kNoEntry ? nullptr : &entries[e];
+    }
+    std::uint32_t entry_index(ItemId id) const {
+        return id > 0 && static_cast<std::size_t>(id) < entry_of_id.size() ? entry_of_id[id] : kNoEntry;
+    }
+
+    ItemId create(ItemType type, std::vector<double> coords, ItemOptions options, std::vector<std::string> tag_list);
+    void erase(std::uint32_t e);
+
+    void refresh_extent(Entry& entry);
+    void changed(std::uint32_t e, const QRectF& old_bbox, bool was_visible);
+    void notify(const QRectF& area) const {
+        if (listener) listener(area);
+    }
+
+    void add_tag(std::uint32_t e, const std::string& tag);
+    detail::TagIndex::TagId intern_tag(std::string_view tag);
+    void refresh_layer_key(std::uint32_t e);
+
+    std::vector<std::uint32_t> resolve(std::string_view tag_or_id) const;
+    std::vector<std::uint32_t> in_stacking_order(std::vector<std::uint32_t> list) const;
+    std::vector<std::uint32_t> visible_in(const QRectF& area) const;
+    std::vector<ItemId> ids_of(const std::vector<std::uint32_t>& list) const;
+
+    void flush_layering();
+    std::optional<QRectF> visible_extent(const std::vector<std::uint32_t>& list) const;
+};
+
+ItemId ItemCanvas::Impl::create(ItemType type, std::vector<double> coords, ItemOptions options,
+                                std::vector<std::string> tag_list) {
+    check_coords(type, coords);
+    std::uint32_t e;
+    if (!free_entries.empty()) {
+        e = free_entries.back();
+        free_entries.pop_back();
+    } else {
+        e = static_cast<std::uint32_t>(entries.size());
+        entries.emplace_back();
+    }
+    const ItemId id = static_cast<ItemId>(entry_of_id.size());
+    entry_of_id.push_back(e);
+
+    Entry& entry = entries[e];
+    entry.live = true;
+    entry.item.id = id;
+    entry.item.type = type;
+    entry.item.coords = std::move(coords);
+    entry.item.options = std::move(options);
+    refresh_extent(entry);
+
+    display.push_top(e, 0);
+    for (const std::string& tag : tag_list) add_tag(e, tag);
+    refresh_layer_key(e);
+    grid.insert(e, entry.bbox);
+    if (!entry.item.options.hidden) notify(entry.bbox);
+    return id;
+}
+
+void ItemCanvas::Impl::erase(std::uint32_t e) {
+    Entry& entry = entries[e];
+    if (!entry.item.options.hidden) notify(entry.bbox);
+    grid.remove(e);
+    tags.remove_all(e);
+    display.remove(e);
+    entry_of_id[entry.item.id] = kNoEntry;
+    entry = Entry{};
+    free_entries.push_back(e);
+}
+
+void ItemCanvas::Impl::refresh_extent(Entry& entry) {
+    const Item& item = entry.item;
+    const ItemOptions& o = item.options;
+    const QPointF at = item.coords.size() >= 2 ? QPointF(item.coords[0], item.coords[1]) : QPointF();
+    switch (item.type) {
+    case ItemType::Text: {
+        if (!entry.text) entry.text = std::make_unique<detail::TextState>();
+        detail::TextState& text = *entry.text;
+        detail::refresh_layout(text, o);
+        const QSizeF size(text.layout.width, text.layout.height);
+        text.top_left = detail::anchor_top_left(o.anchor, at, size);
+        entry.bbox = detail::round_outward(QRectF(text.top_left, size));
+        break;
+    }
+    case ItemType::Image:
+        entry.bbox = QRectF(detail::image_top_left(item), QSizeF(o.image.size()));
+        break;
+    default: entry.bbox = detail::shape_bbox(item); break;
+    }
+}
+
+// After a change of coordinates or options: re-index and report the area.
+void ItemCanvas::Impl::changed(std::uint32_t e, const QRectF& old_bbox, bool was_visible) {
+    Entry& entry = entries[e];
+    refresh_extent(entry);
+    grid.update(e, entry.bbox);
+    const bool visible = !entry.item.options.hidden;
+    if (was_visible && visible) notify(detail::unite(old_bbox, entry.bbox));
+    else if (was_visible) notify(old_bbox);
+    else if (visible) notify(entry.bbox);
+}
+
+detail::TagIndex::TagId ItemCanvas::Impl::intern_tag(std::string_view tag) {
+    bool added = false;
+    const auto id = tags.intern(tag, &added);
+    if (added) tag_layers.push_back(layers.layers_of(tag));
+    return id;
+}
+
+void ItemCanvas::Impl::add_tag(std::uint32_t e, const std::string& tag) {
+    Item& item = entries[e].item;
+    if (item.has_tag(tag)) return;
+    item.tags.push_back(tag);
+    tags.add(e, intern_tag(tag));
+}
+
+void ItemCanvas::Impl::refresh_layer_key(std::uint32_t e) {
+    std::vector<const detail::TagLayers*> of_tags;
+    for (const auto tag : tags.tags_of(e)) of_tags.push_back(&tag_layers[tag]);
+    display.set_layer_key(e, layers.key_of(of_tags));
+}
+
+std::vector<std::uint32_t> ItemCanvas::Impl::resolve(std::string_view tag_or_id) const {
+    if (tag_or_id == "all") {
+        std::vector<std::uint32_t> all;
+        all.reserve(display.size());
+        display.for_each([&](std::uint32_t e) { all.push_back(e); });
+        return all;
+    }
+    if (is_decimal_id(tag_or_id)) {
+        ItemId id = 0;
+        const auto [end, error] = std::from_chars(tag_or_id.data(), tag_or_id.data() + tag_or_id.size(), id);
+        if (error != std::errc() || end != tag_or_id.data() + tag_or_id.size()) return {};
+        const std::uint32_t e = entry_index(id);
+        return e == kNoEntry ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{e};
+    }
+    const auto tag = tags.find(tag_or_id);
+    return tag ? tags.members(*tag) : std::vector<std::uint32_t>{};
+}
+
+std::vector<std::uint32_t> ItemCanvas::Impl::in_stacking_order(std::vector<std::uint32_t> list) const {
+    std::sort(list.begin(), list.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return display.position(a) < display.position(b); });
+    return list;
+}
+
+std::vector<std::uint32_t> ItemCanvas::Impl::visible_in(const QRectF& area) const {
+    const QRectF q = area.normalized();
+    std::vector<std::uint32_t> found;
+    grid.visit(q, [&](std::uint32_t e) {
+        const Entry& entry = entries[e];
+        if (!entry.item.options.hidden && meets(entry.bbox, q)) found.push_back(e);
+    });
+    return in_stacking_order(std::move(found));
+}
+
+std::vector<ItemId> ItemCanvas::Impl::ids_of(const std::vector<std::uint32_t>& list) const {
+    std::vector<ItemId> ids;
+    ids.reserve(list.size());
+    for (std::uint32_t e : list) ids.push_back(entries[e].item.id);
+    return ids;
+}
+
+std::optional<QRectF> ItemCanvas::Impl::visible_extent(const std::vector<std::uint32_t>& list) const {
+    std::optional<QRectF> extent;
+    for (std::uint32_t e : list) {
+        const Entry& entry = entries[e];
+        if (entry.item.options.hidden) continue;
+        extent = extent ? detail::unite(*extent, entry.bbox) : entry.bbox;
+    }
+    return extent;
+}
+
+// The pass reports only where something can look different: every pair of
+// items that changes places lies in both the extent of the risers and the
+// extent of the sinkers.
+void ItemCanvas::Impl::flush_layering() {
+    if (!layering_requested) return;
+    layering_requested = false;
+    if (!listener) {
+        display.sort_by_rank(layers.ranks());
+        return;
+    }
+    std::vector<std::uint32_t> rose, sank;
+    if (!display.sort_by_rank(layers.ranks(), &rose, &sank)) return;
+    const auto up = visible_extent(rose), down = visible_extent(sank);
+    if (up && down && detail::closed_meet(*up, *down)) notify(detail::intersection(*up, *down));
+}
+
+ItemCanvas::ItemCanvas() : d(std::make_unique<Impl>()) {}
+ItemCanvas::~ItemCanvas() = default;
+
+ItemId ItemCanvas::create_rectangle(double x1, double y1, double x2, double y2, ItemOptions options,
+                                    std::vector<std::string> tags) {
+    return d->create(ItemType::Rectangle, {x1, y1, x2, y2}, std::move(options), std::move(tags));
+}
+
+ItemId ItemCanvas::create_oval(double x1, double y1, double x2, double y2, ItemOptions options,
+                               std::vector<std::string> tags) {
+    return d->create(ItemType::Oval, {x1, y1, x2, y2}, std::move(options), std::move(tags));
+}
+
+ItemId ItemCanvas::create_polygon(std::vector<double> coords, ItemOptions options, std::vector<std::string> tags) {
+    return d->create(ItemType::Polygon, std::move(coords), std::move(options), std::move(tags));
+}
+
+ItemId ItemCanvas::create_line(std::vector<double> coords, ItemOptions options, std::vector<std::string> tags) {
+    return d->create(ItemType::Line, std::move(coords), std::move(options), std::move(tags));
+}
+
+ItemId ItemCanvas::create_arc(double x1, double y1, double x2, double y2, ItemOptions options,
+                              std::vector<std::string> tags) {
+    return d->create(ItemType::Arc, {x1, y1, x2, y2}, std::move(options), std::move(tags));
+}
+
+ItemId ItemCanvas::create_text(double x, double y, ItemOptions options, std::vector<std::string> tags) {
+    return d->create(ItemType::Text, {x, y}, std::move(options), std::move(tags));
+}
+
+ItemId ItemCanvas::create_image(double x, double y, ItemOptions options, std::vector<std::string> tags) {
+    return d->create(ItemType::Image, {x, y}, std::move(options), std::move(tags));
+}
+
+bool ItemCanvas::exists(ItemId id) const { return d->find(id) != nullptr; }
+
+const Item* ItemCanvas::item(ItemId id) const {
+    const Entry* entry = d->find(id);
+    return entry ? &entry->item : nullptr;
+}
+
+std::vector<ItemId> ItemCanvas::find_withtag(std::string_view tag_or_id) const {
+    d->flush_layering();
+    return d->ids_of(d->in_stacking_order(d->resolve(tag_or_id)));
+}
+
+std::vector<ItemId> ItemCanvas::find_all() const { return find_withtag("all"); }
+
+std::vector<ItemId> ItemCanvas::find_overlapping(double x1, double y1, double x2, double y2) const {
+    d->flush_layering();
+    const QRectF q = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+    std::vector<std::pair<std::uint32_t, ItemId>> hits;
+    d->grid.visit(q, [&](std::uint32_t e) {
+        const Entry& entry = d->entries[e];
+        const Item& item = entry.item;
+        if (item.options.hidden || !meets(entry.bbox, q)) return;
+        const bool boxed = item.type == ItemType::Text || item.type == ItemType::Image;
+        if (boxed || detail::shape_meets(item, q)) hits.emplace_back(d->display.position(e), item.id);
+    });
+    std::sort(hits.begin(), hits.end());
+    std::vector<ItemId> ids;
+    ids.reserve(hits.size());
+    for (const auto& hit : hits) ids.push_back(hit.second);
+    return ids;
+}
+
+const std::vector<std::string>& ItemCanvas::gettags(ItemId id) const {
+    static const std::vector<std::string> none;
+    const Entry* entry = d->find(id);
+    return entry ? entry->item.tags : none;
+}
+
+std::optional<QRectF> ItemCanvas::bbox(ItemId id) const {
+    const Entry* entry = d->find(id);
+    if (!entry || entry->item.options.hidden) return std::nullopt;
+    return entry->bbox;
+}
+
+std::optional<QRectF> ItemCanvas::bbox(std::string_view tag_or_id) const {
+    return d->visible_extent(d->resolve(tag_or_id));
+}
+
+std::vector<double> ItemCanvas::coords(ItemId id) const {
+    const Entry* entry = d->find(id);
+    return entry ? entry->item.coords : std::vector<double>{};
+}
+
+void ItemCanvas::set_coords(ItemId id, std::vector<double> coords) {
+    const std::uint32_t e = d->entry_index(id);
+    if (e == kNoEntry) return;
+    Entry& entry = d->entries[e];
+    check_coords(entry.item.type, coords);
+    const QRectF old = entry.bbox;
+    entry.item.coords = std::move(coords);
+    d->changed(e, old, !entry.item.options.hidden);
+}
+
+void ItemCanvas::itemconfigure(ItemId id, const std::function<void(ItemOptions&)>& change) {
+    const std::uint32_t e = d->entry_index(id);
+    if (e == kNoEntry) return;
+    Entry& entry = d->entries[e];
+    const QRectF old = entry.bbox;
+    const bool was_visible = !entry.item.options.hidden;
+    change(entry.item.options);
+    d->changed(e, old, was_visible);
+}
+
+void ItemCanvas::itemconfigure(std::string_view tag_or_id, const std::function<void(ItemOptions&)>& change) {
+    for (std::uint32_t e : d->resolve(tag_or_id)) itemconfigure(d->entries[e].item.id, change);
+}
+
+void ItemCanvas::add_tag(ItemId id, const std::string& tag) {
+    const std::uint32_t e = d->entry_index(id);
+    if (e == kNoEntry) return;
+    d->add_tag(e, tag);
+    d->refresh_layer_key(e);
+}
+
+void ItemCanvas::remove_tag(ItemId id, const std::string& tag) {
+    const std::uint32_t e = d->entry_index(id);
+    if (e == kNoEntry) return;
+    auto& tags = d->entries[e].item.tags;
+    const auto found = std::find(tags.begin(), tags.end(), tag);
+    if (found == tags.end()) return;
+    tags.erase(found);
+    if (const auto tag_id = d->tags.find(tag)) d->tags.remove(e, *tag_id);
+    d->refresh_layer_key(e);
+}
+
+void ItemCanvas::move(ItemId id, double dx, double dy) {
+    const std::uint32_t e = d->entry_index(id);
+    if (e == kNoEntry) return;
+    Entry& entry = d->entries[e];
+    const QRectF old = entry.bbox;
+    auto& c = entry.item.coords;
+    for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
+        c[i] += dx;
+        c[i + 1] += dy;
+    }
+    d->changed(e, old, !entry.item.options.hidden);
+}
+
+void ItemCanvas::move(std::string_view tag_or_id, double dx, double dy) {
+    for (std::uint32_t e : d->resolve(tag_or_id)) move(d->entries[e].item.id, dx, dy);
+}
+
+void ItemCanvas::delete_item(ItemId id) {
+    const std::uint32_t e = d->entry_index(id);
+    if (e != kNoEntry) d->erase(e);
+}
+
+void ItemCanvas::delete_tag(std::string_view tag_or_id) {
+    for (std::uint32_t e : d->resolve(tag_or_id)) d->erase(e);
+}
+
+void ItemCanvas::tag_raise(std::string_view tag_or_id) {
+    d->flush_layering();
+    const auto list = d->in_stacking_order(d->resolve(tag_or_id));
+    if (list.empty()) return;
+    d->display.raise(list);
+    if (const auto area = d->visible_extent(list)) d->notify(*area);
+}
+
+void ItemCanvas::tag_lower(std::string_view tag_or_id) {
+    d->flush_layering();
+    const auto list = d->in_stacking_order(d->resolve(tag_or_id));
+    if (list.empty()) return;
+    d->display.lower(list);
+    if (const auto area = d->visible_extent(list)) d->notify(*area);
+}
+
+void ItemCanvas::set_layer_rule(LayerRule rule) {
+    d->layers.set_rule(rule);
+    d->tag_layers.clear();
+    for (detail::TagIndex::TagId tag = 0; tag < d->tags.tag_count(); ++tag)
+        d->tag_layers.push_back(d->layers.layers_of(d->tags.name(tag)));
+    for (std::uint32_t e = 0; e < d->entries.size(); ++e)
+        if (d->entries[e].live) d->refresh_layer_key(e);
+}
+
+void ItemCanvas::request_layering() { d->layering_requested = true; }
+
+void ItemCanvas::apply_layering_now() { d->flush_layering(); }
+
+std::vector<const Item*> ItemCanvas::visible_items(const QRectF& area) const {
+    d->flush_layering();
+    std::vector<const Item*> items;
+    for (std::uint32_t e : d->visible_in(area)) items.push_back(&d->entries[e].item);
+    return items;
+}
+
+void ItemCanvas::paint(QPainter& painter, const QRectF& area) const {
+    d->flush_layering();
+    painter.save();
+    for (std::uint32_t e : d->visible_in(area)) {
+        const Entry& entry = d->entries[e];
+        detail::paint_item(painter, entry.item, entry.text.get());
+    }
+    painter.restore();
+}
+
+void ItemCanvas::set_change_listener(std::function<void(const QRectF& area)> listener) {
+    d->listener = std::move(listener);
+}
+
+std::size_t ItemCanvas::item_count() const { return d->display.size(); }
+
+}  // namespace zv::canvas

@@ -1,0 +1,273 @@
+#include "documents/user_data_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+using zv::UserData;
+
+std::filesystem::path fs_path(const QString& path) { return path.toStdString(); }
+
+// Every test gets its own roaming folder through APPDATA, as a real user would.
+class UserDataFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(appdata_.isValid());
+        if (qEnvironmentVariableIsSet("APPDATA")) saved_appdata_ = qgetenv("APPDATA");
+        qputenv("APPDATA", appdata_.path().toUtf8());
+    }
+    void TearDown() override {
+        if (saved_appdata_) qputenv("APPDATA", *saved_appdata_);
+        else qunsetenv("APPDATA");
+    }
+
+    QString folder() const { return appdata_.path() + "/QELT-Zuvudever-Tool"; }
+    QString file_path() const { return folder() + "/QELT-Benutzerdaten.json"; }
+    QString backup_path() const { return folder() + "/QELT-Benutzerdaten - Sicherung vor V031.json"; }
+
+    static void write_raw(const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    static QByteArray read_raw(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void write_file(const QByteArray& bytes) const { write_raw(file_path(), bytes); }
+    QByteArray file_bytes() const { return read_raw(file_path()); }
+    UserData file_json() const {
+        const QByteArray bytes = file_bytes();
+        return UserData::parse(bytes.begin(), bytes.end());
+    }
+
+    QTemporaryDir appdata_;
+    std::optional<QByteArray> saved_appdata_;
+};
+
+TEST_F(UserDataFileTest, FirstStartCreatesTheFolderButNotTheFile) {
+    ASSERT_FALSE(QFileInfo::exists(folder()));
+
+    const zv::StartupSettings settings = zv::read_startup_settings();
+
+    EXPECT_EQ(settings.language, "de");
+    EXPECT_EQ(settings.ui_font_size, 10);
+    EXPECT_EQ(settings.element_color_mode, "color");
+    EXPECT_EQ(settings.connector_circle_size, 100);
+    EXPECT_TRUE(QFileInfo(folder()).isDir());
+    EXPECT_FALSE(QFileInfo::exists(file_path()));
+}
+
+TEST_F(UserDataFileTest, ReadGivesEveryKeyOfTheSystemAndOnlyThose) {
+    write_file(R"({"fremd": 1, "elementfarbe_modus": "white", "verbinder_kreisgroesse": "120",
+                  "user_box_field_definitions": [1]})");
+
+    const UserData values = zv::_read_user_data_file(11);
+
+    // Values are taken whatever their type; the font size default is the one passed in.
+    EXPECT_EQ(values.dump(), R"({"bevorzugte_sprache":"","elementfarbe_modus":"white",)"
+                             R"("verbinder_kreisgroesse":"120","schriftgroesse_programmfenster":11,)"
+                             R"("user_box_field_definitions":{}})");
+}
+
+struct StartupCase {
+    const char* file;
+    zv::StartupSettings expected;
+};
+
+TEST_F(UserDataFileTest, StartupTakesOnlyValuesThatTakeEffect) {
+    const zv::StartupSettings defaults;
+    const StartupCase cases[] = {
+        {R"({"bevorzugte_sprache": "es", "schriftgroesse_programmfenster": 12,
+             "elementfarbe_modus": "white", "verbinder_kreisgroesse": 200})",
+         {"es", 12, "white", 200}},
+        {R"({"schriftgroesse_programmfenster": 9, "verbinder_kreisgroesse": 140})", {"de", 9, "color", 140}},
+        {R"({"bevorzugte_sprache": "EN", "schriftgroesse_programmfenster": 14,
+             "elementfarbe_modus": "White", "verbinder_kreisgroesse": 130})",
+         defaults},
+        {R"({"bevorzugte_sprache": "fr", "schriftgroesse_programmfenster": "12",
+             "elementfarbe_modus": "", "verbinder_kreisgroesse": "120"})",
+         defaults},
+        {R"({"schriftgroesse_programmfenster": 12.0, "verbinder_kreisgroesse": 120.0})", defaults},
+        {R"({"schriftgroesse_programmfenster": true, "bevorzugte_sprache": null})", defaults},
+        {R"(["es", 12])", defaults},
+        {"{ kaputt", defaults},
+    };
+    for (const StartupCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_file(c.file);
+        const zv::StartupSettings settings = zv::read_startup_settings();
+        EXPECT_EQ(settings.language, c.expected.language);
+        EXPECT_EQ(settings.ui_font_size, c.expected.ui_font_size);
+        EXPECT_EQ(settings.element_color_mode, c.expected.element_color_mode);
+        EXPECT_EQ(settings.connector_circle_size, c.expected.connector_circle_size);
+    }
+}
+
+TEST_F(UserDataFileTest, WriteMergesIntoTheFileKeepingOtherKeysInTheirPlace) {
+    write_file(R"({"fremd_a": {"x": 1}, "schriftgroesse_programmfenster": 10, "fremd_b": [1, 2]})");
+    UserData values = UserData::parse(R"({"bevorzugte_sprache": "es", "schriftgroesse_programmfenster": 12,
+                                          "fremd_a": {"y": "Übergröße"}})");
+
+    ASSERT_TRUE(zv::_write_user_data_file(values));
+
+    // Known keys keep their place, new ones follow in the order given, values
+    // replace whole; two-space indentation, non-ASCII written as it is.
+    const char* expected = R"({
+  "fremd_a": {
+    "y": "Übergröße"
+  },
+  "schriftgroesse_programmfenster": 12,
+  "fremd_b": [
+    1,
+    2
+  ],
+  "bevorzugte_sprache": "es",
+  "user_box_field_definitions": {}
+})";
+    EXPECT_EQ(file_bytes().toStdString(), expected);
+    EXPECT_EQ(values, file_json()) << "the caller's map becomes the whole file";
+    EXPECT_FALSE(QFileInfo::exists(file_path() + ".tmp"));
+}
+
+TEST_F(UserDataFileTest, NonObjectTopLevelIsReplacedByAnObject) {
+    write_file("[1, 2, 3]");
+    UserData values = {{"elementfarbe_modus", "white"}};
+
+    ASSERT_TRUE(zv::_write_user_data_file(values));
+
+    EXPECT_EQ(file_json().dump(), R"({"elementfarbe_modus":"white","user_box_field_definitions":{}})");
+}
+
+// A failed write leaves the file as it was, removes nothing of the user's and
+// tells both the console and the caller.
+void expect_write_fails_leaving_file_untouched(const QString& path) {
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes_before = original.readAll();
+    original.close();
+    UserData values = {{"schriftgroesse_programmfenster", 12}};
+    const UserData values_before = values;
+    int failures = 0;
+
+    testing::internal::CaptureStdout();
+    const bool written = zv::_write_user_data_file(values, [&](const std::string& error) {
+        ++failures;
+        EXPECT_FALSE(error.empty());
+    });
+    const std::string console = testing::internal::GetCapturedStdout();
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(console.rfind("Fehler in _write_user_data_file: ", 0), 0u) << console;
+    EXPECT_EQ(values, values_before);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), bytes_before);
+}
+
+TEST_F(UserDataFileTest, UnparsableFileIsNeverOverwritten) {
+    write_file(R"({"user_box_field_definitions": {"production": [)");
+    expect_write_fails_leaving_file_untouched(file_path());
+    EXPECT_FALSE(QFileInfo::exists(file_path() + ".tmp"));
+    expect_write_fails_leaving_file_untouched(file_path());  // and again, until it is mended
+}
+
+TEST_F(UserDataFileTest, FailureToWriteTheTemporaryFileLeavesTheFileUntouched) {
+    write_file(R"({"schriftgroesse_programmfenster": 10})");
+    write_raw(file_path() + ".tmp/blocker", "x");  // a folder where the temporary file should go
+    expect_write_fails_leaving_file_untouched(file_path());
+}
+
+TEST_F(UserDataFileTest, SavingFieldDefinitionsWritesMissingKeysWithTheirDefaults) {
+    write_file(R"({"fremd": "bleibt", "elementfarbe_modus": "white"})");
+    const UserData definitions = UserData::parse(
+        R"({"production": [{"field_id": "neues_textfeld", "field_name": "Rüstzeit",
+                            "is_primary": false, "source_user": true}]})");
+
+    zv::_save_user_box_field_definitions(definitions, 11);
+
+    EXPECT_EQ(file_json(), UserData::parse(R"({"fremd": "bleibt", "elementfarbe_modus": "white",
+        "bevorzugte_sprache": "", "verbinder_kreisgroesse": 100, "schriftgroesse_programmfenster": 11,
+        "user_box_field_definitions": {"production": [{"field_id": "neues_textfeld", "field_name": "Rüstzeit",
+                                                       "is_primary": false, "source_user": true}]}})"));
+}
+
+TEST_F(UserDataFileTest, LoadingFieldDefinitionsGivesOneListPerBuiltInType) {
+    write_file(R"({"user_box_field_definitions": {"fremder_typ": [{"field_id": "x"}],
+                   "logistics": "kein Liste", "production": [{"field_id": "a"}, 7]}})");
+
+    const UserData lists = zv::_load_user_box_field_definitions({"heading", "production", "logistics"});
+
+    EXPECT_EQ(lists.dump(), R"({"heading":[],"production":[{"field_id":"a"},7],"logistics":[]})");
+}
+
+TEST_F(UserDataFileTest, MigrationConvertsGermanTypeNamesAfterOneBackup) {
+    const QByteArray original = R"({"fremd": 1, "user_box_field_definitions": {
+        "produktion": [{"field_id": "a"}], "note": [], "raute_material": []}, "bevorzugte_sprache": "en"})";
+    write_file(original);
+    const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1000);
+    std::filesystem::last_write_time(fs_path(file_path()), old_time);
+
+    zv::_migrate_user_data_types_to_english();
+
+    EXPECT_EQ(file_json().dump(), R"({"fremd":1,"user_box_field_definitions":{"production":[{"field_id":"a"}],)"
+                                  R"("note":[],"rhomb_material":[]},"bevorzugte_sprache":"en"})");
+    EXPECT_EQ(read_raw(backup_path()), original);
+    EXPECT_EQ(std::filesystem::last_write_time(fs_path(backup_path())), old_time);
+
+    // A later start finds nothing to convert and leaves both files alone.
+    const QByteArray converted = file_bytes();
+    const auto converted_time = std::filesystem::last_write_time(fs_path(file_path()));
+    zv::_migrate_user_data_types_to_english();
+    EXPECT_EQ(file_bytes(), converted);
+    EXPECT_EQ(std::filesystem::last_write_time(fs_path(file_path())), converted_time);
+    EXPECT_EQ(read_raw(backup_path()), original);
+    EXPECT_EQ(std::filesystem::last_write_time(fs_path(backup_path())), old_time);
+}
+
+TEST_F(UserDataFileTest, MigrationLetsTheLaterOfGermanAndEnglishNameWin) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"heading": [0], "produktion": [1], "note": [3], "production": [2]})",
+         R"({"heading":[0],"production":[2],"note":[3]})"},
+        {R"({"heading": [0], "production": [2], "note": [3], "produktion": [1]})",
+         R"({"heading":[0],"production":[1],"note":[3]})"},
+    };
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(before);
+        write_file(QByteArray(R"({"user_box_field_definitions": )") + before + "}");
+        zv::_migrate_user_data_types_to_english();
+        EXPECT_EQ(file_json()["user_box_field_definitions"].dump(), after);
+    }
+}
+
+TEST_F(UserDataFileTest, MigrationNeverOverwritesAnExistingBackup) {
+    write_file(R"({"user_box_field_definitions": {"produktion": []}})");
+    write_raw(backup_path(), "alte Sicherung");
+
+    zv::_migrate_user_data_types_to_english();
+
+    EXPECT_EQ(read_raw(backup_path()), "alte Sicherung");
+    EXPECT_EQ(file_json()["user_box_field_definitions"].dump(), R"({"production":[]})");
+}
+
+TEST_F(UserDataFileTest, MigrationLeavesFilesWithoutGermanNamesAlone) {
+    zv::_migrate_user_data_types_to_english();
+    EXPECT_FALSE(QFileInfo::exists(file_path()));
+
+    const QByteArray english_only = R"({"user_box_field_definitions": {"production": [], "special_x": []}})";
+    write_file(english_only);
+    zv::_migrate_user_data_types_to_english();
+    EXPECT_EQ(file_bytes(), english_only);
+    EXPECT_FALSE(QFileInfo::exists(backup_path()));
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#pragma once
+// The user data file: one JSON object per user with the settings that outlast
+// a run (start-up language, colour mode, circle size, window font size) and
+// the user's own box field definitions. Nothing is cached: every read reads
+// the file anew, every write merges into the current file and replaces it by
+// renaming a temporary file.
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zv {
+
+// A map from key to value in the order of the file.
+using UserData = nlohmann::ordered_json;
+
+// Called with the error text when a write fails, so that the window can show
+// `language_popup_title_error` / `language_popup_text_userdata_save_failed`.
+using UserDataWriteFailureHandler = std::function<void(const std::string& error)>;
+
+inline constexpr const char* USER_DATA_FILE_NAME = "QELT-Benutzerdaten.json";
+inline constexpr const char* USER_DATA_BACKUP_FILE_NAME = "QELT-Benutzerdaten - Sicherung vor V031.json";
+
+// Legacy German type names to the English ones in use now.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 21> TYPE_NAMES_GERMAN_TO_ENGLISH = {{
+    {"ueberschrift", "heading"},
+    {"kundelieferant", "customer_supplier"},
+    {"produktion", "production"},
+    {"logistik", "logistics"},
+    {"steuerung", "control"},
+    {"verwaltung", "administration"},
+    {"hinweis", "note"},
+    {"spezial", "special"},
+    {"knotenpunkt", "node"},
+    {"schrittmacher", "pacemaker"},
+    {"zeitspreizung", "time_spread"},
+    {"wartezeit", "waiting_time"},
+    {"engpass", "bottleneck"},
+    {"prioritaet", "priority"},
+    {"raute_material", "rhomb_material"},
+    {"raute_information", "rhomb_information"},
+    {"pushmaterialconnector", "push_material_connector"},
+    {"pullmaterialconnector", "pull_material_connector"},
+    {"pushinfoconnector", "push_info_connector"},
+    {"pullinfoconnector", "pull_info_connector"},
+    {"boxconnector", "box_connector"},
+}};
+
+// The English name of a legacy German type name; any other name unchanged.
+std::string_view english_type_name(std::string_view name);
+
+// Full path of the user data file. Creates its folder (with parents) whenever
+// it is missing; the file itself appears only with the first write.
+QString _get_user_data_path();
+
+// Every key of this system and only those: the file's value, whatever its
+// type, or the default where the file lacks the key or cannot be read. The
+// default font size is the window's font size at the moment of reading.
+UserData _read_user_data_file(int current_ui_font_size);
+
+// Merges `values` (an object) into the file's current content and replaces the
+// file. On success `values` becomes the complete content now in the file. On
+// failure the file is left as it was, a console line is printed, `on_failure`
+// is called and the result is false.
+bool _write_user_data_file(UserData& values, const UserDataWriteFailureHandler& on_failure = {});
+
+// The `user_box_field_definitions` lists of the file for each of `box_types`
+// (the types of the built-in field table), as raw records: an empty list where
+// the file has none or holds something other than a list. Lists under other
+// names are dropped. The records still have to pass the field definition
+// normaliser with the source name "user".
+UserData _load_user_box_field_definitions(const std::vector<std::string>& box_types);
+
+// Writes `definitions` (box type -> list of records, already in the shape and
+// order to be stored) as `user_box_field_definitions`, together with every
+// other key of this system at its current value or default. A failure is
+// reported through `on_failure` only.
+void _save_user_box_field_definitions(const UserData& definitions, int current_ui_font_size,
+                                      const UserDataWriteFailureHandler& on_failure = {});
+
+// Start-up conversion of German box type names in `user_box_field_definitions`
+// to English ones, after a one-time backup copy of the file.
+void _migrate_user_data_types_to_english(const UserDataWriteFailureHandler& on_failure = {});
+
+// The settings the program starts with, each validated against the values
+// that take effect; an invalid or absent value leaves the built-in default.
+struct StartupSettings {
+    std::string language = "de";             // "de", "en" or "es"
+    int ui_font_size = 10;                   // 9 to 12
+    std::string element_color_mode = "color";  // "color" or "white"
+    int connector_circle_size = 100;         // 100, 120, ..., 200
+};
+
+// Each reads the file anew, as the start-up sequence does between its steps.
+std::string read_startup_language();
+int read_startup_ui_font_size();
+std::string read_startup_element_color_mode();
+int read_startup_connector_circle_size();
+
+// The four reads above, in start-up order.
+StartupSettings read_startup_settings();
+
+}  // namespace zv

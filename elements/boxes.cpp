@@ -1,0 +1,315 @@
+#include "elements/boxes.h"
+
+#include "canvas/element_tags.h"
+#include "canvas/layering.h"
+#include "canvas/world.h"
+#include "elements/box_types.h"
+#include "elements/round_elements.h"
+#include "textfields/field_definitions.h"
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+
+namespace zv {
+
+namespace {
+
+const QString& unfilled() {
+    static const QString text = UNFILLED_FIELD_VALUE.toString();
+    return text;
+}
+
+BoxRecord* find_box(Registries& reg, std::string_view tag) {
+    const auto parts = _split_element_tag(tag);
+    if (!parts || parts->kind != "box") return nullptr;
+    return reg.boxes.find(parts->id);
+}
+
+// The box's canvas rectangle at a zoom, from its stored position and size.
+struct CanvasBox {
+    double x, y, w, h;
+};
+
+CanvasBox canvas_box(const BoxRecord& box, double z) {
+    return {box.dict_box_log_x * z, box.dict_box_log_y * z, box.dict_box_log_width * z, box.dict_box_log_height * z};
+}
+
+canvas::Font small_font(const ElementContext& ctx) {
+    return {ctx.font_family, zoomed_font_size(TEXT_FONT_SIZE - 3, ctx.zoom_level)};
+}
+
+int normal_font_size(double z) { return zoomed_font_size(TEXT_FONT_SIZE, z); }
+
+canvas::Font title_font(const ElementContext& ctx) {
+    canvas::Font font = small_font(ctx);
+    font.italic = true;
+    return font;
+}
+
+QPointF title_position(const CanvasBox& b, double z) {
+    return {b.x + static_cast<int>(10 * z), b.y - static_cast<int>(15 * z)};
+}
+
+// Port centres in the order top, right, bottom, left; the side ports sit
+// 80 logical units below the top edge whatever the height.
+std::array<QPointF, 4> box_port_centres(double x, double y, double w, double h, double z) {
+    const double s = 4 * GRID_SIZE * z;
+    return {{{x + w / 2, y}, {x + w, y + s}, {x + w / 2, y + h}, {x, y + s}}};
+}
+
+void place_box_frame(ElementContext& ctx, const BoxRecord& box, double x, double y, double w, double h) {
+    const double z = ctx.zoom_level;
+    ctx.canvas.set_coords(box.dict_box_shape_id, {x, y, x + w, y + h});
+    const auto centres = box_port_centres(x, y, w, h, z);
+    for (std::size_t i = 0; i < centres.size(); ++i)
+        ctx.canvas.set_coords(box.dict_box_ports[i],
+                              port_diamond_coords(centres[i].x(), centres[i].y(), HANDLE_SIZE * z));
+}
+
+std::vector<FieldDefinitionView> field_definitions(const ElementContext& ctx, std::string_view box_type) {
+    if (!ctx.services.box_field_definitions) return {};
+    return ctx.services.box_field_definitions(box_type);
+}
+
+// For every defined field the value stored under its name, else "???".
+TextMap field_values_from_legacy_data(const std::vector<FieldDefinitionView>& definitions, const TextMap& data) {
+    TextMap values;
+    for (const FieldDefinitionView& def : definitions) {
+        const QString* legacy = data.find(def.field_name.toStdString());
+        values.insert_or_assign(def.field_id, legacy ? *legacy : unfilled());
+    }
+    return values;
+}
+
+QString field_label(const ElementContext& ctx, std::string_view box_type, const FieldDefinitionView& def) {
+    if (!ctx.services.translate_field_label) return def.field_name;
+    return ctx.services.translate_field_label(box_type, def.field_id, def.field_name);
+}
+
+// By field id, else the older map by field name, else empty.
+QString field_value(const BoxRecord& box, const FieldDefinitionView& def) {
+    if (const QString* value = box.dict_box_field_values.find(def.field_id)) return *value;
+    if (const QString* legacy = box.dict_box_data.find(def.field_name.toStdString())) return *legacy;
+    return {};
+}
+
+std::string visibility_rule(const ElementContext& ctx, std::string_view box_type, std::string_view field_id) {
+    if (!ctx.services.visibility_rule) return std::string(VISIBILITY_ALWAYS);
+    return ctx.services.visibility_rule(box_type, field_id);
+}
+
+QString display_text(const ElementContext& ctx, const QString& value) {
+    return ctx.services.formula_display_text ? ctx.services.formula_display_text(value) : value;
+}
+
+bool is_unfilled(const QString& value) {
+    const QString trimmed = value.trimmed();
+    return trimmed.isEmpty() || trimmed == unfilled();
+}
+
+// "editieren" and "einrichten" hide a field always; "wenn_gefüllt" hides an
+// empty one except the top field, which names the box.
+bool is_field_shown(std::string_view rule, bool is_empty, bool is_top_field) {
+    if (rule == VISIBILITY_EDIT || rule == VISIBILITY_SETUP) return false;
+    if (rule == VISIBILITY_IF_FILLED && is_empty && !is_top_field) return false;
+    return true;
+}
+
+canvas::Font value_font(const ElementContext& ctx, std::string_view box_type, bool is_top_field) {
+    const int normal = normal_font_size(ctx.zoom_level);
+    const bool is_heading = box_type == "heading";
+    canvas::Font font{ctx.font_family, normal};
+    font.bold = is_heading || is_top_field;
+    if (is_heading && is_top_field) font.size_pt = 2 * normal;
+    return font;
+}
+
+canvas::ItemOptions text_options(const QString& text, const canvas::Font& font, const char* color) {
+    canvas::ItemOptions options;
+    options.text = text;
+    options.font = font;
+    options.fill = QColor(color);
+    options.anchor = canvas::Anchor::NW;
+    return options;
+}
+
+void delete_field_items(ElementContext& ctx, BoxRecord& box) {
+    for (const auto& [label, value] : box.dict_box_field_item_ids) {
+        ctx.canvas.delete_item(label);
+        ctx.canvas.delete_item(value);
+    }
+    box.dict_box_field_item_ids.clear();
+}
+
+void print_created_box(const BoxRecord& box) {
+    std::cout << "📦 Box erstellt: ID=" << box.dict_box_id << ", Typ=" << box.dict_box_type
+              << ", Rechteck=" << box.dict_box_shape_id << ", Titel=" << box.dict_box_title_id << ", Ports=["
+              << box.dict_box_ports[0] << ", " << box.dict_box_ports[1] << ", " << box.dict_box_ports[2] << ", "
+              << box.dict_box_ports[3] << "]" << std::endl;
+}
+
+void update_box_geometry(ElementContext& ctx, std::string_view box_tag) {
+    BoxRecord* box = find_box(ctx.registries, box_tag);
+    if (!box) return;
+    // The field layout sets the rectangle and the ports.
+    const double z = ctx.zoom_level;
+    const QPointF title = title_position(canvas_box(*box, z), z);
+    ctx.canvas.set_coords(box->dict_box_title_id, {title.x(), title.y()});
+    ctx.canvas.itemconfigure(box->dict_box_title_id, [&](canvas::ItemOptions& o) { o.font = title_font(ctx); });
+    _layout_box_fields(ctx, box_tag);
+}
+
+}  // namespace
+
+int zoomed_font_size(double base_size, double zoom_level) {
+    return std::max(3, static_cast<int>(base_size * zoom_level));
+}
+
+std::vector<double> port_diamond_coords(double cx, double cy, double r) {
+    return {cx - r, cy, cx, cy - r, cx + r, cy, cx, cy + r};
+}
+
+bool box_type_gets_auto_connector(std::string_view box_type) { return box_type == "problem" || box_type == "note"; }
+
+CreatedElement _create_box(ElementContext& ctx, std::string_view box_type, double canvas_x, double canvas_y) {
+    if (box_type == NODE_TYPE) return {_create_node(ctx, canvas_x, canvas_y)};
+    if (is_marker_type(box_type)) return {_create_marker(ctx, box_type, canvas_x, canvas_y)};
+
+    const double z = ctx.zoom_level;
+    BoxRecord box;
+    box.dict_box_id = ctx.registries.take_next_id("box");
+    box.dict_box_type = std::string(box_type);
+    box.dict_box_log_x = snap_to_grid(canvas_x / z);
+    box.dict_box_log_y = snap_to_grid(canvas_y / z);
+    box.dict_box_log_width = box_width_for_type(box_type);
+    box.dict_box_log_height = BOX_DEFAULT_HEIGHT;
+    for (const FieldDefinitionView& def : field_definitions(ctx, box_type)) {
+        box.dict_box_data.insert_or_assign(def.field_name.toStdString(), unfilled());
+        box.dict_box_field_values.insert_or_assign(def.field_id, unfilled());
+    }
+
+    const std::string tag = _register_box(ctx, std::move(box));
+    print_created_box(*find_box(ctx.registries, tag));
+    return {tag, box_type_gets_auto_connector(box_type)};
+}
+
+std::string _register_box(ElementContext& ctx, BoxRecord record) {
+    const double z = ctx.zoom_level;
+    const std::string tag = make_element_tag("box", record.dict_box_id);
+    const std::string& type = record.dict_box_type;
+    const CanvasBox b = canvas_box(record, z);
+
+    canvas::ItemOptions rect;
+    rect.fill = QColor(box_fill_color(ctx.box_type_colors, type));
+    rect.outline = QColor(COLOR_BOX_FRAME);
+    rect.width = 1;
+    record.dict_box_shape_id = ctx.canvas.create_rectangle(b.x, b.y, b.x + b.w, b.y + b.h, rect,
+                                                           {"box", tag, type, "box_rect"});
+
+    const QPointF title = title_position(b, z);
+    record.dict_box_title_id = ctx.canvas.create_text(title.x(), title.y(),
+                                                      text_options({}, title_font(ctx), COLOR_TEXT_1),
+                                                      {"box", tag, type, "box_title"});
+
+    canvas::ItemOptions port;
+    port.fill = QColor(COLOR_PORTS);
+    port.outline = QColor(COLOR_PORTS);
+    port.width = 1;
+    const auto centres = box_port_centres(b.x, b.y, b.w, b.h, z);
+    for (std::size_t i = 0; i < centres.size(); ++i)
+        record.dict_box_ports[i] = ctx.canvas.create_polygon(
+            port_diamond_coords(centres[i].x(), centres[i].y(), HANDLE_SIZE * z), port,
+            {"box", tag, type, "box_port"});
+
+    record.dict_box_field_item_ids.clear();
+    const PortItems ports = record.dict_box_ports;
+    _store_all_4_port_elements_info(ctx.registries, std::move(record));
+    register_four_port_ports(ctx.registries, ports, tag);
+
+    // The geometry update runs the field layout.
+    _update_all_4_port_elements_canvas_geometry(ctx, tag);
+    return tag;
+}
+
+void _layout_box_fields(ElementContext& ctx, std::string_view box_tag) {
+    BoxRecord* box = find_box(ctx.registries, box_tag);
+    if (!box) return;
+    delete_field_items(ctx, *box);
+
+    const std::string& type = box->dict_box_type;
+    const std::vector<FieldDefinitionView> definitions = field_definitions(ctx, type);
+    if (box->dict_box_field_values.empty())
+        box->dict_box_field_values = field_values_from_legacy_data(definitions, box->dict_box_data);
+
+    const double z = ctx.zoom_level;
+    const CanvasBox b = canvas_box(*box, z);
+    if (definitions.empty()) {
+        // Only older documents hold such boxes: they keep their stored size,
+        // with the ports at their usual places.
+        place_box_frame(ctx, *box, b.x, b.y, b.w, b.h);
+        return;
+    }
+    const double text_start = 8 * z;
+    const int side_margin = static_cast<int>(10 * z);
+    const int bottom_margin = static_cast<int>(10 * z);
+    const int field_gap = static_cast<int>(4 * z);
+    const int min_block_height = static_cast<int>(20 * z);
+    const int normal_size = normal_font_size(z);
+    const double wrap_width = b.w - 2 * side_margin;
+    const canvas::Font label_font = small_font(ctx);
+    const std::vector<std::string> item_tags = {"box", std::string(box_tag),
+                                                "box_id=" + std::to_string(box->dict_box_id), "field_items"};
+
+    double current_y = b.y + text_start;
+    double max_y = current_y;
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+        const FieldDefinitionView& def = definitions[i];
+        const bool is_top_field = i == 0;
+        const QString value = field_value(*box, def);
+        if (!is_field_shown(visibility_rule(ctx, type, def.field_id), is_unfilled(value), is_top_field)) continue;
+
+        QString label = field_label(ctx, type, def);
+        if (is_top_field) label += QStringLiteral("  (ID=%1)").arg(box->dict_box_id);
+        const ItemId label_item = ctx.canvas.create_text(b.x + side_margin, current_y,
+                                                         text_options(label, label_font, COLOR_TEXT_2), item_tags);
+
+        const double value_y = current_y + normal_size;
+        canvas::ItemOptions value_options =
+            text_options(display_text(ctx, value), value_font(ctx, type, is_top_field), COLOR_TEXT_1);
+        value_options.wrap_width = wrap_width;
+        const ItemId value_item = ctx.canvas.create_text(b.x + side_margin, value_y, value_options, item_tags);
+
+        double block_height = min_block_height;
+        double block_bottom = value_y + min_block_height;
+        if (const auto extent = ctx.canvas.bbox(value_item)) {
+            block_height = std::max<double>(min_block_height, extent->height());
+            block_bottom = extent->bottom();
+        }
+        current_y = value_y + block_height + field_gap;
+        max_y = std::max(max_y, block_bottom);
+        box->dict_box_field_item_ids.emplace_back(label_item, value_item);
+    }
+
+    const double needed_height = std::max(max_y + bottom_margin - b.y, BOX_DEFAULT_HEIGHT * z);
+    box->dict_box_log_height = needed_height / z;
+    place_box_frame(ctx, *box, b.x, b.y, b.w, needed_height);
+}
+
+void _update_all_4_port_elements_canvas_geometry(ElementContext& ctx, std::string_view element_tag) {
+    const auto parts = _split_element_tag(element_tag);
+    if (!parts) return;
+    if (parts->kind == "box") {
+        if (!ctx.registries.boxes.contains(parts->id)) return;
+        update_box_geometry(ctx, element_tag);
+    } else if (parts->kind == "node" || parts->kind == "marker") {
+        if (!_get_all_4_port_elements_info(ctx.registries, element_tag)) return;
+        _update_round_element_geometry(ctx, element_tag);
+    } else {
+        return;
+    }
+    _ensure_layering_order(ctx.canvas);
+    if (ctx.services.after_four_port_geometry) ctx.services.after_four_port_geometry(std::string(element_tag));
+}
+
+}  // namespace zv

@@ -1,0 +1,50 @@
+#pragma once
+// Boxes: creation, the field layout that draws their texts and sets their
+// height, and the geometry update shared by the three four-port kinds.
+
+#include "elements/element_context.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+// What a creation made. Newly placed "problem" and "note" boxes want a box
+// connector docked at their top port; the caller creates it
+// (`_auto_create_box_connector_for_new_box`) when `needs_auto_box_connector`
+// is set. Copies and loaded boxes never ask for one.
+struct CreatedElement {
+    std::string element_tag;
+    bool needs_auto_box_connector = false;
+};
+
+bool box_type_gets_auto_connector(std::string_view box_type);
+
+// A box of the type whose top-left corner is the canvas point, snapped to the
+// grid, with "???" in every field. Node and marker types make a round element.
+CreatedElement _create_box(ElementContext& ctx, std::string_view box_type, double canvas_x, double canvas_y);
+
+// Draws rectangle, title and ports for a record holding id, type, position,
+// size and value maps (creation, copy, loading), stores it, creates its port
+// records and runs its geometry update. Returns the element tag.
+std::string _register_box(ElementContext& ctx, BoxRecord record);
+
+// Redraws the field texts of a box, sets its height and re-places rectangle
+// and ports. Nothing for an unknown tag.
+void _layout_box_fields(ElementContext& ctx, std::string_view box_tag);
+
+// Geometry update of a box, node or marker at the current zoom; ends with a
+// layering request and the fixation seam `after_four_port_geometry`.
+// Connector ends docked at the ports are the caller's to move.
+void _update_all_4_port_elements_canvas_geometry(ElementContext& ctx, std::string_view element_tag);
+
+// ---- Shared by the four-port kinds -----------------------------------------
+
+// Canvas text size of a base point size at a zoom: max(3, whole part of size × zoom).
+int zoomed_font_size(double base_size, double zoom_level);
+
+// The port diamond of half-diagonal r around (cx, cy): left, top, right, bottom.
+std::vector<double> port_diamond_coords(double cx, double cy, double r);
+
+}  // namespace zv

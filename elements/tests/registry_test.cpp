@@ -1,0 +1,92 @@
+#include "elements/registry.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+TEST(Registries, CountersNeverReuseAnId) {
+    Registries reg;
+    const int first = reg.take_next_id("box");
+    const int second = reg.take_next_id("box");
+    BoxRecord box;
+    box.dict_box_id = second;
+    _store_all_4_port_elements_info(reg, box);
+    EXPECT_TRUE(_delete_all_4_port_elements_info(reg, "box_2"));
+    EXPECT_EQ(reg.take_next_id("box"), 3);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(reg.take_next_id("node"), 1);  // counted per kind
+}
+
+TEST(Registries, LoadedIdsRaiseTheCounter) {
+    Registries reg;
+    reg.note_loaded_id("box", 4);
+    reg.note_loaded_id("box", 9);
+    reg.note_loaded_id("box", 2);
+    EXPECT_EQ(reg.next_box_id, 10);
+    reg.clear();
+    EXPECT_EQ(reg.next_box_id, 1);
+}
+
+TEST(Registries, KeepInsertionOrderAndReplaceInPlace) {
+    Registries reg;
+    for (int id : {5, 2, 9}) {
+        NodeRecord node;
+        node.dict_node_id = id;
+        _store_all_4_port_elements_info(reg, node);
+    }
+    NodeRecord again;
+    again.dict_node_id = 2;
+    again.dict_node_log_x = 77;
+    _store_all_4_port_elements_info(reg, again);
+    EXPECT_EQ(reg.nodes.keys(), (std::vector<int>{5, 2, 9}));
+    EXPECT_EQ(reg.nodes.find(2)->dict_node_log_x, 77);
+    reg.nodes.erase(5);
+    EXPECT_EQ(reg.nodes.keys(), (std::vector<int>{2, 9}));
+    EXPECT_EQ(reg.nodes.find(9)->dict_node_id, 9);
+}
+
+TEST(Registries, IteratesBoxesThenNodesThenMarkers) {
+    Registries reg;
+    MarkerRecord m;
+    m.dict_marker_id = 1;
+    _store_all_4_port_elements_info(reg, m);
+    BoxRecord b;
+    b.dict_box_id = 7;
+    _store_all_4_port_elements_info(reg, b);
+    NodeRecord n;
+    n.dict_node_id = 3;
+    _store_all_4_port_elements_info(reg, n);
+    EXPECT_EQ(_iter_all_4_port_elements_tags(reg), (std::vector<std::string>{"box_7", "node_3", "marker_1"}));
+}
+
+TEST(Registries, FourPortAccessorsAndTheirDefaults) {
+    Registries reg;
+    RhombRecord rhomb;
+    rhomb.dict_rhomb_id = 1;
+    reg.rhombs.insert_or_assign(1, rhomb);
+    EXPECT_FALSE(_get_all_4_port_elements_info(reg, "rhomb_1"));
+    EXPECT_TRUE(std::holds_alternative<RhombRecord*>(_get_element_info(reg, "rhomb_1")));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(_get_element_info(reg, "rhomb_2")));
+    EXPECT_TRUE(_get_all_4_port_elements_ports(reg, "box_4").empty());
+    EXPECT_EQ(_get_round_element_log_radius(reg, "node_4"), 20);
+
+    MarkerRecord marker;
+    marker.dict_marker_id = 2;
+    marker.dict_marker_log_radius = 30;
+    marker.dict_marker_ports = {11, 12, 13, 14};
+    _store_all_4_port_elements_info(reg, marker);
+    EXPECT_EQ(_get_round_element_log_radius(reg, "marker_2"), 30);
+    EXPECT_EQ(_get_all_4_port_elements_ports(reg, "marker_2"), (std::vector<ItemId>{11, 12, 13, 14}));
+    _set_all_4_port_elements_log_position(reg, "marker_2", 40, 60);
+    const auto [x, y] = _get_all_4_port_elements_log_position(reg, "marker_2");
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 60);
+    register_four_port_ports(reg, marker.dict_marker_ports, "marker_2");
+    ASSERT_TRUE(reg.port_links.find(13));
+    EXPECT_EQ(reg.port_links.find(13)->all_4_port_elements_tag, "marker_2");
+    EXPECT_FALSE(reg.port_links.find(13)->connector_id);
+}
+
+}  // namespace
+}  // namespace zv

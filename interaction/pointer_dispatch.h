@@ -1,0 +1,35 @@
+#pragma once
+// One dispatcher for every button-1 gesture on the canvas. Each handler asks
+// the interactions in a fixed order of priority; the first that takes the
+// event ends it. Interactions that arrive later plug into the hooks.
+
+#include "interaction/interaction_context.h"
+
+class QMouseEvent;
+
+namespace zv {
+
+class PointerDispatcher {
+public:
+    explicit PointerDispatcher(InteractionContext& ctx) : ctx_(ctx) {}
+
+    void _on_canvas_button_press(QMouseEvent& event);
+    void _on_canvas_motion(QMouseEvent& event);
+    void _on_canvas_button_release(QMouseEvent& event);
+    void _on_canvas_double_click(QMouseEvent& event);
+
+    // Panning with the space bar held.
+    void _on_space_press();
+    void _on_space_release();
+
+    // Drag threshold in canvas units along either axis.
+    static constexpr double DRAG_THRESHOLD = 20;
+
+private:
+    void end_pan();
+    ItemId press_top_item(const std::vector<ItemId>& hits) const;
+
+    InteractionContext& ctx_;
+};
+
+}  // namespace zv

@@ -1,0 +1,323 @@
+#include "tools/resource_images/pdf_document.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <functional>
+#include <limits>
+
+namespace zv::resources {
+namespace {
+
+// The document is laid out at 96 dots per inch whatever the platform says,
+// so that the pages look the same on every machine.
+constexpr qreal LAYOUT_DPI = 96.0;
+constexpr qreal MM = LAYOUT_DPI / 25.4;
+const QSizeF PAGE(210 * MM, 297 * MM);
+constexpr qreal MARGIN_LEFT = 24 * MM;
+constexpr qreal MARGIN_RIGHT = 24 * MM;
+constexpr qreal MARGIN_TOP = 22 * MM;
+constexpr qreal MARGIN_BOTTOM = 24 * MM;
+
+const QColor HEADING_COLOR("#1f4e8c");
+const QColor SUBHEADING_COLOR("#2e3b4a");
+const QColor TEXT_COLOR("#22272e");
+const QColor FOOTER_COLOR("#6b7785");
+const QColor RULE_COLOR("#d5dde6");
+const QColor ACCENT("#2f6db3");
+const QColor TABLE_BORDER("#c8d3e0");
+const QColor TABLE_HEADER("#eaf1fa");
+
+QString page_label(const QString& language, int page, int pages) {
+    const QString pattern = language == "DE" ? "Seite %1 von %2" : language == "ES" ? "Página %1 de %2" : "Page %1 of %2";
+    return pattern.arg(page).arg(pages);
+}
+
+QFont body_font(qreal point_size, QFont::Weight weight = QFont::Normal) {
+    QFont font("Open Sans");
+    font.setPointSizeF(point_size);
+    font.setWeight(weight);
+    return font;
+}
+
+// Appends the Markdown text, handing directive lines to the callback.
+bool append_source(QTextDocument& document, const PdfDocumentSource& source, QString* error) {
+    static const QRegularExpression directive(R"(^\{\{(\w+):([\w-]+)\}\}\s*$)");
+    QTextCursor cursor(&document);
+    QString chunk;
+    auto flush = [&] {
+        if (chunk.trimmed().isEmpty()) return;
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertMarkdown(chunk, QTextDocument::MarkdownDialectGitHub);
+        chunk.clear();
+    };
+    for (const QString& line : source.markdown.split('\n')) {
+        const QRegularExpressionMatch match = directive.match(line);
+        if (!match.hasMatch()) {
+            chunk += line + '\n';
+            continue;
+        }
+        flush();
+        cursor.movePosition(QTextCursor::End);
+        if (!source.directives || !source.directives(cursor, match.captured(1), match.captured(2))) {
+            if (error) *error = QString("unknown directive: %1").arg(line.trimmed());
+            return false;
+        }
+    }
+    flush();
+    return true;
+}
+
+QString document_title(const QString& markdown) {
+    for (const QString& line : markdown.split('\n')) {
+        if (line.startsWith("# ")) return line.mid(2).trimmed();
+    }
+    return {};
+}
+
+void set_fragment_format(const QTextBlock& block, qreal point_size, QFont::Weight weight, const QColor& color) {
+    // Collected first: changing a format can merge fragments under the iterator.
+    struct Span { int position; int length; QTextCharFormat format; };
+    QList<Span> spans;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        spans.append({it.fragment().position(), it.fragment().length(), it.fragment().charFormat()});
+    }
+    QTextCursor cursor(block);
+    for (Span& span : spans) {
+        span.format.clearProperty(QTextFormat::FontSizeAdjustment);
+        span.format.setFontPointSize(point_size);
+        span.format.setFontWeight(weight);
+        span.format.setForeground(color);
+        cursor.setPosition(span.position);
+        cursor.setPosition(span.position + span.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(span.format);
+    }
+}
+
+// Heading sizes and spacing, body line height; Markdown gives only relative sizes.
+void style_blocks(QTextDocument& document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        QTextCursor cursor(block);
+        const bool in_table = cursor.currentTable() != nullptr;
+        switch (format.headingLevel()) {
+        case 1:
+            format.setTopMargin(0);
+            format.setBottomMargin(14);
+            cursor.setBlockFormat(format);
+            set_fragment_format(block, 22, QFont::Bold, HEADING_COLOR);
+            break;
+        case 2:
+            format.setTopMargin(20);
+            format.setBottomMargin(6);
+            cursor.setBlockFormat(format);
+            set_fragment_format(block, 14.5, QFont::Bold, HEADING_COLOR);
+            break;
+        case 3:
+            format.setTopMargin(12);
+            format.setBottomMargin(4);
+            cursor.setBlockFormat(format);
+            set_fragment_format(block, 11.5, QFont::Bold, SUBHEADING_COLOR);
+            break;
+        default:
+            format.setLineHeight(in_table ? 100 : 128, QTextBlockFormat::ProportionalHeight);
+            format.setTopMargin(in_table ? 0 : format.topMargin());
+            format.setBottomMargin(in_table ? 0 : 5);
+            cursor.setBlockFormat(format);
+            break;
+        }
+    }
+}
+
+void style_tables(QTextFrame* frame) {
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child); table && !table->format().hasProperty(GENERATED_TABLE_PROPERTY)) {
+            QTextTableFormat format = table->format();
+            format.setBorder(0.6);
+            format.setBorderBrush(TABLE_BORDER);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            format.setBorderCollapse(false);
+            format.setCellPadding(5);
+            format.setCellSpacing(0);
+            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+            format.setTopMargin(4);
+            format.setBottomMargin(8);
+            format.setHeaderRowCount(1);
+            table->setFormat(format);
+            for (int column = 0; column < table->columns(); ++column) {
+                QTextTableCell cell = table->cellAt(0, column);
+                QTextCharFormat cell_format = cell.format();
+                cell_format.setBackground(TABLE_HEADER);
+                cell.setFormat(cell_format);
+            }
+        }
+        style_tables(child);
+    }
+}
+
+int page_of(qreal y) { return static_cast<int>(y / PAGE.height()); }
+qreal content_bottom_of_page(int page) { return (page + 1) * PAGE.height() - MARGIN_BOTTOM; }
+
+// A place where the page break falls badly, and how to move it.
+struct Offence {
+    int position = std::numeric_limits<int>::max();  // in the document, to fix the first one first
+    std::function<void()> fix;
+};
+
+// A heading must not be the last thing on a page: it moves to the next page
+// when too little of what follows it would stand below it.
+Offence first_orphaned_heading(QTextDocument& document) {
+    const qreal needed_below = 90.0;  // about three lines of body text
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (format.headingLevel() < 2 || format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
+        const QRectF rect = document.documentLayout()->blockBoundingRect(block);
+        if (rect.bottom() + needed_below <= content_bottom_of_page(page_of(rect.top()))) continue;
+        return {block.position(), [block, format]() mutable {
+                    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                    QTextCursor(block).setBlockFormat(format);
+                }};
+    }
+    return {};
+}
+
+QList<QTextTable*> generated_tables(QTextFrame* frame) {
+    QList<QTextTable*> tables;
+    for (QTextFrame* child : frame->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(child);
+        if (table && table->format().hasProperty(GENERATED_TABLE_PROPERTY)) tables.append(table);
+        tables += generated_tables(child);
+    }
+    return tables;
+}
+
+// A generated table row that runs over the end of a page is pushed onto the
+// next one by padding its cells at the top.
+Offence first_split_table_row(QTextDocument& document) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextTable* table : generated_tables(document.rootFrame())) {
+        for (int row = 0; row < table->rows(); ++row) {
+            qreal top = std::numeric_limits<qreal>::max(), bottom = 0;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                top = qMin(top, layout->blockBoundingRect(cell.firstCursorPosition().block()).top());
+                bottom = qMax(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+            }
+            const int page = page_of(top);
+            if (bottom <= content_bottom_of_page(page)) continue;
+            // Just past the page's end is enough: the layout then starts the
+            // cell contents on the next page by itself.
+            const qreal shift = content_bottom_of_page(page) - top + 1.0;
+            return {table->cellAt(row, 0).firstPosition(), [table, row, shift] {
+                        for (int column = 0; column < table->columns(); ++column) {
+                            QTextTableCell cell = table->cellAt(row, column);
+                            QTextTableCellFormat format = cell.format().toTableCellFormat();
+                            format.setTopPadding(format.topPadding() + shift);
+                            cell.setFormat(format);
+                        }
+                    }};
+        }
+    }
+    return {};
+}
+
+void paginate(QTextDocument& document) {
+    // Every fix shifts what follows it, so fix the first offence and measure again.
+    for (int round = 0; round < 400; ++round) {
+        const Offence heading = first_orphaned_heading(document);
+        const Offence row = first_split_table_row(document);
+        const Offence& first = heading.position <= row.position ? heading : row;
+        if (!first.fix) return;
+        first.fix();
+    }
+}
+
+// Drawn in the writer's own units, so that point sizes mean points on paper.
+void draw_page_frame(QPainter& painter, qreal scale, const QString& title, const QString& language, int page,
+                     int pages) {
+    const qreal left = MARGIN_LEFT * scale, width = (PAGE.width() - MARGIN_LEFT - MARGIN_RIGHT) * scale;
+    painter.fillRect(QRectF(left, (MARGIN_TOP - 11 * MM) * scale, width, 1.6 * scale), ACCENT);
+
+    const qreal rule_y = (PAGE.height() - MARGIN_BOTTOM + 9 * MM) * scale;
+    painter.fillRect(QRectF(left, rule_y, width, 0.8 * scale), RULE_COLOR);
+    painter.setFont(body_font(8));
+    painter.setPen(FOOTER_COLOR);
+    const QRectF footer(left, rule_y + 2 * MM * scale, width, 6 * MM * scale);
+    painter.drawText(footer, Qt::AlignLeft | Qt::AlignTop, QString("QELT Zuvudever  ·  %1").arg(title));
+    painter.drawText(footer, Qt::AlignRight | Qt::AlignTop, page_label(language, page, pages));
+}
+
+void set_up_page(QTextDocument& document) {
+    document.setDefaultFont(body_font(10.5));
+    document.setPageSize(PAGE);
+    QTextFrameFormat root = document.rootFrame()->frameFormat();
+    root.setLeftMargin(MARGIN_LEFT);
+    root.setRightMargin(MARGIN_RIGHT);
+    root.setTopMargin(MARGIN_TOP);
+    root.setBottomMargin(MARGIN_BOTTOM);
+    document.rootFrame()->setFrameFormat(root);
+}
+
+bool print_pages(QTextDocument& document, const QString& title, const QString& language, const QString& pdf_path,
+                 QString* error) {
+    QPdfWriter writer(pdf_path);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setResolution(1200);
+    writer.setTitle(title);
+    writer.setCreator("QELT Zuvudever");
+
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error) *error = QString("cannot write %1").arg(pdf_path);
+        return false;
+    }
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    const qreal scale = writer.width() / PAGE.width();
+    const int pages = document.pageCount();
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) writer.newPage();
+        // The document is one tall strip of pages; show the slice of this one.
+        const QRectF slice(0, page * PAGE.height(), PAGE.width(), PAGE.height());
+        painter.save();
+        painter.scale(scale, scale);
+        painter.translate(0, -slice.top());
+        painter.setClipRect(slice);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = slice;
+        context.palette.setColor(QPalette::Text, TEXT_COLOR);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+        draw_page_frame(painter, scale, title, language, page + 1, pages);
+    }
+    if (!painter.end()) {
+        if (error) *error = QString("cannot finish %1").arg(pdf_path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool write_pdf_document(const PdfDocumentSource& source, const QString& pdf_path, QString* error) {
+    QImage layout_device(1, 1, QImage::Format_ARGB32);
+    layout_device.setDotsPerMeterX(qRound(LAYOUT_DPI / 0.0254));
+    layout_device.setDotsPerMeterY(qRound(LAYOUT_DPI / 0.0254));
+
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&layout_device);
+    set_up_page(document);
+    if (!append_source(document, source, error)) return false;
+    style_blocks(document);
+    style_tables(document.rootFrame());
+    paginate(document);
+    return print_pages(document, document_title(source.markdown), source.language, pdf_path, error);
+}
+
+}  // namespace zv::resources

@@ -1,0 +1,539 @@
+#include "tools/resource_images/pictograms.h"
+
+#include "tools/resource_images/drawing_kit.h"
+
+#include <QPainterPath>
+#include <QTransform>
+#include <array>
+#include <map>
+
+namespace zv::resources {
+namespace {
+
+// Code points of the icon font's glyphs that serve as they are.
+namespace glyph {
+constexpr char32_t boat = 0xeff5;          // directions_boat_filled
+constexpr char32_t flight = 0xe539;
+constexpr char32_t train = 0xe570;
+constexpr char32_t truck = 0xe558;         // local_shipping
+constexpr char32_t bolt = 0xea0b;
+constexpr char32_t robot_arm = 0xf049;     // precision_manufacturing
+constexpr char32_t walk = 0xe536;          // directions_walk
+constexpr char32_t lan = 0xeb2f;
+constexpr char32_t mail = 0xe158;
+constexpr char32_t document = 0xe873;      // description
+constexpr char32_t call = 0xe0b0;
+constexpr char32_t chat = 0xe0b7;
+constexpr char32_t groups = 0xf233;
+constexpr char32_t laptop = 0xe31e;
+constexpr char32_t eye = 0xe8f4;           // visibility
+constexpr char32_t warehouse = 0xebb8;
+constexpr char32_t basket = 0xe8cb;        // shopping_basket
+constexpr char32_t unarchive = 0xe169;
+constexpr char32_t archive = 0xe149;
+constexpr char32_t question = 0xeb8b;      // question_mark
+constexpr char32_t gear = 0xe8b8;          // settings
+constexpr char32_t cart = 0xe8cc;          // shopping_cart
+}  // namespace glyph
+
+enum class Pictogram {
+    same, unclear, connector,
+    ship, airplane, train, truck, e_trolley, forklift, reach_truck, milk_run, agv, overhead_conveyor,
+    belt_conveyor, roller_conveyor, robot_arm, pallet_jack, hand_cart, manual_carry, humanoid,
+    it_connection, email, paper, phone, messenger, online_collaboration, spreadsheet, meeting, go_and_see,
+    heijunka_board, kanban_object, signal_kanban, production_kanban, withdrawal_kanban, kanban_box,
+    kanban_bundling,
+    warehouse, supermarket, official_buffer, wild_storage, picking, unpacking, packing,
+};
+
+// Words written into pictures, in the folder's language.
+QString word(const char* what, const QString& language) {
+    static const std::map<QString, std::array<const char*, 3>> words{
+        {"same", {"GLEICH", "SAME", "IGUAL"}},
+        {"unclear", {"UNKLAR", "UNCLEAR", "POR DEFINIR"}},
+        {"agv", {"FTS", "AGV", "AGV"}},  // Fahrerloses Transportsystem
+    };
+    const int index = language == "DE" ? 0 : language == "ES" ? 2 : 1;
+    return words.at(what)[index];
+}
+
+Pictogram pictogram_for(const SymbolEntry& entry) {
+    using P = Pictogram;
+    static const std::array<P, 18> material{
+        P::same, P::ship, P::airplane, P::train, P::truck, P::e_trolley, P::forklift, P::reach_truck,
+        P::milk_run, P::agv, P::overhead_conveyor, P::belt_conveyor, P::roller_conveyor, P::robot_arm,
+        P::pallet_jack, P::hand_cart, P::manual_carry, P::humanoid};
+    static const std::array<P, 17> information{
+        P::same, P::it_connection, P::email, P::paper, P::phone, P::messenger, P::online_collaboration,
+        P::spreadsheet, P::meeting, P::go_and_see, P::heijunka_board, P::kanban_object, P::signal_kanban,
+        P::production_kanban, P::withdrawal_kanban, P::kanban_box, P::kanban_bundling};
+    static const std::array<P, 8> stock{P::same, P::warehouse, P::supermarket, P::official_buffer,
+                                        P::wild_storage, P::picking, P::unpacking, P::packing};
+    static const std::array<P, 4> information_stock{P::same, P::kanban_box, P::kanban_bundling, P::heijunka_board};
+    switch (entry.family) {
+    case SymbolFamily::unclear_material:
+    case SymbolFamily::unclear_information:
+    case SymbolFamily::unclear_box: return P::unclear;
+    case SymbolFamily::box_connector: return P::connector;
+    case SymbolFamily::push_material:
+    case SymbolFamily::pull_material: return material.at(entry.number);
+    case SymbolFamily::push_info:
+    case SymbolFamily::pull_info: return information.at(entry.number);
+    case SymbolFamily::rhomb_material: return stock.at(entry.number);
+    case SymbolFamily::rhomb_information: return information_stock.at(entry.number);
+    }
+    return P::unclear;
+}
+
+// ---- shapes shared by several pictograms (all on the 24-unit grid) --------
+
+QPainterPath rect_path(qreal x1, qreal y1, qreal x2, qreal y2, qreal radius = 1.0) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)), radius, radius);
+    return path;
+}
+
+// A carton: a filled box with a lighter tape band across its top.
+void carton(GridFrame& g, const QRectF& r, const PictogramStyle& s, qreal angle = 0.0) {
+    QPainter& p = g.painter();
+    p.save();
+    p.translate(r.center());
+    p.rotate(angle);
+    const QRectF local(-r.width() / 2, -r.height() / 2, r.width(), r.height());
+    g.rounded_rect(local, 0.8, s.accent);
+    const qreal tape = r.width() * 0.22;
+    g.fill(rect_path(-tape / 2, local.top(), tape / 2, local.top() + r.height() * 0.42, 0.0), s.paper);
+    p.restore();
+}
+
+void wheel(GridFrame& g, QPointF centre, qreal radius, const PictogramStyle& s) {
+    g.disc(centre, radius, s.ink);
+    g.disc(centre, radius * 0.38, s.paper);
+}
+
+// A kanban card: a landscape card with its upper right corner cut off, told
+// apart from a sheet of paper by its shape and the punched hole.
+QPainterPath card_outline(const QRectF& r) {
+    const qreal cut = r.height() * 0.32;
+    QPainterPath path(r.topLeft());
+    path.lineTo(r.right() - cut, r.top());
+    path.lineTo(r.right(), r.top() + cut);
+    path.lineTo(r.bottomRight());
+    path.lineTo(r.bottomLeft());
+    path.closeSubpath();
+    return path;
+}
+
+void kanban_card(GridFrame& g, const QRectF& r, const PictogramStyle& s, qreal stroke = 1.8, qreal angle = 0.0) {
+    QPainter& p = g.painter();
+    p.save();
+    p.translate(r.center());
+    p.rotate(angle);
+    const QRectF local(-r.width() / 2, -r.height() / 2, r.width(), r.height());
+    const QPainterPath outline = card_outline(local);
+    g.fill(outline, s.paper);
+    g.stroke(outline, s.ink, stroke);
+    const qreal hole = r.height() * 0.09;
+    g.disc(QPointF(local.left() + r.height() * 0.24, local.top() + r.height() * 0.26), hole, s.ink);
+    p.restore();
+}
+
+// The circulating arrow of a loop: an arc with an arrowhead at its end.
+void loop_arrow(GridFrame& g, QPointF centre, qreal radius, qreal start_deg, qreal span_deg, const QColor& color,
+                qreal width) {
+    QPainterPath arc;
+    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    arc.arcMoveTo(box, start_deg);
+    arc.arcTo(box, start_deg, span_deg);
+    g.stroke(arc, color, width);
+    const QPointF tip = arc.currentPosition();
+    const qreal angle = arc.angleAtPercent(1.0);  // degrees, counter-clockwise
+    QTransform t;
+    t.translate(tip.x(), tip.y());
+    t.rotate(-angle);
+    const qreal head = width * 2.0;
+    QPainterPath arrow;
+    arrow.moveTo(t.map(QPointF(head, 0)));
+    arrow.lineTo(t.map(QPointF(-head * 0.6, -head)));
+    arrow.lineTo(t.map(QPointF(-head * 0.6, head)));
+    arrow.closeSubpath();
+    g.fill(arrow, color);
+}
+
+// ---- the pictograms -------------------------------------------------------
+
+void draw_same(GridFrame& g, const PictogramStyle& s) {
+    g.rounded_rect(QRectF(6, 4.2, 12, 2.8), 1.4, s.ink);
+    g.rounded_rect(QRectF(6, 9.6, 12, 2.8), 1.4, s.ink);
+    draw_fitted_text(g.painter(), word("same", s.language), QRectF(1.5, 15.2, 21, 4.2), s.ink);
+}
+
+void draw_unclear(GridFrame& g, const PictogramStyle& s) {
+    g.glyph(glyph::question, QRectF(4.5, -0.5, 15, 15), s.ink);
+    draw_fitted_text(g.painter(), word("unclear", s.language), QRectF(1.5, 15.2, 21, 4.2), s.ink);
+}
+
+void draw_connector(GridFrame& g, const PictogramStyle& s) {
+    g.line(QPointF(6, 18), QPointF(18, 6), s.ink, 2.6);
+    g.disc(QPointF(6, 18), 3.2, s.ink);
+    g.disc(QPointF(18, 6), 3.2, s.ink);
+}
+
+void draw_airplane(GridFrame& g, const PictogramStyle& s) {
+    QPainter& p = g.painter();
+    p.save();
+    p.translate(12, 12);
+    p.rotate(90);  // heading along the flow, to the right
+    p.translate(-12, -12);
+    g.glyph(glyph::flight, QRectF(0, 0, 24, 24), s.ink);
+    p.restore();
+}
+
+void draw_hand_cart(GridFrame& g, const PictogramStyle& s) {
+    carton(g, QRectF(3.5, 8.5, 7, 7), s);
+    carton(g, QRectF(11, 10.5, 5.5, 5), s);
+    g.fill(rect_path(2.5, 15.6, 19.5, 17.6, 0.6), s.ink);
+    QPainterPath handle(QPointF(18.5, 16));
+    handle.lineTo(18.5, 5.5);
+    handle.quadTo(18.5, 4, 20.5, 4);
+    handle.lineTo(22, 4);
+    g.stroke(handle, s.ink, 2.0);
+    wheel(g, QPointF(6, 19.8), 2.1, s);
+    wheel(g, QPointF(16, 19.8), 2.1, s);
+}
+
+void draw_e_trolley(GridFrame& g, const PictogramStyle& s) {
+    draw_hand_cart(g, s);
+    g.disc(QPointF(6, 4.6), 4.2, s.ink);
+    g.glyph(glyph::bolt, QRectF(2.2, 0.8, 7.6, 7.6), s.paper);
+}
+
+void forklift_body(GridFrame& g, const PictogramStyle& s, qreal mast_top) {
+    // counterweight body with the driver's cab and overhead guard
+    g.fill(rect_path(2, 10.5, 15.5, 17, 1.2), s.ink);
+    QPainterPath guard(QPointF(4, 10.5));
+    guard.lineTo(4, 4.5);
+    guard.lineTo(10, 4.5);
+    guard.lineTo(13, 10.5);
+    g.stroke(guard, s.ink, 1.7);
+    // mast
+    g.fill(rect_path(16.2, mast_top, 17.9, 19, 0.4), s.ink);
+    wheel(g, QPointF(5.5, 18.6), 2.6, s);
+    wheel(g, QPointF(13, 18.6), 2.6, s);
+}
+
+void draw_forklift(GridFrame& g, const PictogramStyle& s) {
+    forklift_body(g, s, 3.0);
+    g.fill(rect_path(16.5, 19.2, 23.2, 20.8, 0.4), s.ink);
+    carton(g, QRectF(18.3, 13, 4.9, 5.9), s);
+}
+
+void draw_reach_truck(GridFrame& g, const PictogramStyle& s) {
+    // a slim body, a tall mast and the load lifted high, on outrigger legs
+    g.fill(rect_path(2, 9.5, 12, 17.2, 1.2), s.ink);
+    QPainterPath guard(QPointF(3.5, 9.5));
+    guard.lineTo(3.5, 4);
+    guard.lineTo(9.5, 4);
+    guard.lineTo(11, 9.5);
+    g.stroke(guard, s.ink, 1.7);
+    g.fill(rect_path(13, 0.6, 14.7, 19, 0.4), s.ink);
+    g.fill(rect_path(14.2, 7.4, 21.5, 8.8, 0.4), s.ink);
+    carton(g, QRectF(15.4, 2.2, 6, 5), s);
+    g.fill(rect_path(12, 17.4, 22, 19, 0.6), s.ink);
+    wheel(g, QPointF(5.5, 18.8), 2.5, s);
+    g.disc(QPointF(20.6, 20.2), 1.5, s.ink);
+}
+
+void draw_milk_run(GridFrame& g, const PictogramStyle& s) {
+    loop_arrow(g, QPointF(12, 12), 9.6, 110, 300, s.ink, 1.9);
+    g.glyph(glyph::truck, QRectF(5.6, 5.6, 12.8, 12.8), s.ink);
+    for (const QPointF stop : {QPointF(12, 21.6), QPointF(3.6, 16.8)}) g.disc(stop, 1.5, s.accent);
+}
+
+void draw_agv(GridFrame& g, const PictogramStyle& s) {
+    carton(g, QRectF(7.5, 5.5, 9, 6.5), s);
+    g.fill(rect_path(1.5, 12.3, 22.5, 19.2, 1.6), s.ink);
+    draw_fitted_text(g.painter(), word("agv", s.language), QRectF(4, 13.9, 16, 3.7), s.paper);
+    wheel(g, QPointF(6, 20.2), 1.8, s);
+    wheel(g, QPointF(18, 20.2), 1.8, s);
+    // the guidance signal above the load
+    for (const qreal r : {2.2, 4.4}) {
+        QPainterPath wave;
+        const QRectF box(12 - r, 4.4 - r, 2 * r, 2 * r);
+        wave.arcMoveTo(box, 50);
+        wave.arcTo(box, 50, 80);
+        g.stroke(wave, s.ink, 1.3);
+    }
+}
+
+void draw_overhead_conveyor(GridFrame& g, const PictogramStyle& s) {
+    g.fill(rect_path(1, 2.5, 23, 4.6, 0.8), s.ink);
+    for (const qreal x : {7.0, 17.0}) {
+        g.disc(QPointF(x - 1.6, 5.4), 1.1, s.ink);
+        g.disc(QPointF(x + 1.6, 5.4), 1.1, s.ink);
+        g.line(QPointF(x, 5.5), QPointF(x, 10), s.ink, 1.5);
+        QPainterPath hook(QPointF(x - 3.2, 11.6));
+        hook.lineTo(x - 3.2, 10);
+        hook.lineTo(x + 3.2, 10);
+        hook.lineTo(x + 3.2, 11.6);
+        g.stroke(hook, s.ink, 1.5);
+        carton(g, QRectF(x - 3.8, 11.6, 7.6, 7.6), s);
+    }
+}
+
+void draw_belt_conveyor(GridFrame& g, const PictogramStyle& s) {
+    carton(g, QRectF(7, 6, 10, 8.4), s);
+    QPainterPath belt;
+    belt.addRoundedRect(QRectF(1.5, 14.8, 21, 6), 3, 3);
+    g.stroke(belt, s.ink, 1.9);
+    for (const qreal x : {4.5, 12.0, 19.5}) g.disc(QPointF(x, 17.8), 1.5, s.ink);
+    g.line(QPointF(7.5, 17.8), QPointF(8.5, 17.8), s.ink, 1.2);
+    g.line(QPointF(15, 17.8), QPointF(16, 17.8), s.ink, 1.2);
+}
+
+void draw_roller_conveyor(GridFrame& g, const PictogramStyle& s) {
+    carton(g, QRectF(6, 5.5, 12, 8.6), s);
+    for (int i = 0; i < 5; ++i) wheel(g, QPointF(3.6 + i * 4.2, 16.2), 1.8, s);
+    g.fill(rect_path(1.5, 18.9, 22.5, 20.4, 0.5), s.ink);
+    g.line(QPointF(4, 20.4), QPointF(4, 22.6), s.ink, 1.5);
+    g.line(QPointF(20, 20.4), QPointF(20, 22.6), s.ink, 1.5);
+}
+
+void draw_pallet_jack(GridFrame& g, const PictogramStyle& s) {
+    // a pallet with its load on long low forks, pulled by the tiller
+    carton(g, QRectF(9.5, 6, 12, 8.2), s);
+    g.fill(rect_path(8.8, 14.4, 22.5, 15.6, 0.2), s.ink);
+    for (const qreal x : {8.8, 14.95, 21.1}) g.fill(rect_path(x, 15.6, x + 1.4, 17.2, 0.1), s.ink);
+    g.fill(rect_path(5, 17.2, 23, 18.8, 0.5), s.ink);
+    g.line(QPointF(6.2, 17.4), QPointF(2.8, 4.6), s.ink, 1.9);
+    g.line(QPointF(1, 4.2), QPointF(5, 3.2), s.ink, 2.2);
+    wheel(g, QPointF(6.8, 20.2), 2.0, s);
+    g.disc(QPointF(21, 19.9), 1.2, s.ink);
+}
+
+void draw_manual_carry(GridFrame& g, const PictogramStyle& s) {
+    g.glyph(glyph::walk, QRectF(-1.5, 0, 22, 24), s.ink);
+    carton(g, QRectF(13.2, 7.6, 8.2, 7.2), s);
+}
+
+void draw_humanoid(GridFrame& g, const PictogramStyle& s) {
+    g.line(QPointF(12, 0.9), QPointF(12, 2.6), s.ink, 1.3);
+    g.disc(QPointF(12, 0.9), 1.0, s.ink);
+    g.fill(rect_path(8.3, 2.4, 15.7, 8.2, 1.6), s.ink);
+    g.disc(QPointF(10.5, 5.3), 0.95, s.paper);
+    g.disc(QPointF(13.5, 5.3), 0.95, s.paper);
+    g.fill(rect_path(7.2, 9.2, 16.8, 16.4, 1.5), s.ink);
+    g.fill(rect_path(10, 11.2, 14, 12.6, 0.6), s.accent);
+    g.line(QPointF(5.3, 10.6), QPointF(4.2, 16.2), s.ink, 2.0);
+    g.line(QPointF(18.7, 10.6), QPointF(19.8, 16.2), s.ink, 2.0);
+    g.line(QPointF(9.9, 17), QPointF(9.9, 22.6), s.ink, 2.4);
+    g.line(QPointF(14.1, 17), QPointF(14.1, 22.6), s.ink, 2.4);
+}
+
+void draw_online_collaboration(GridFrame& g, const PictogramStyle& s) {
+    g.glyph(glyph::laptop, QRectF(0, 0, 24, 24), s.ink);
+    g.glyph(glyph::groups, QRectF(6.3, 4.2, 11.4, 11.4), s.ink);
+}
+
+void draw_spreadsheet(GridFrame& g, const PictogramStyle& s) {
+    const QRectF sheet(3, 3.5, 18, 17);
+    g.fill(rect_path(sheet.left(), sheet.top(), sheet.right(), sheet.bottom(), 1.6), s.ink);
+    // a grid of cells cut into the sheet, header row and first column left solid
+    const qreal gap = 1.0, left = 8.4, top = 8.0;
+    const int columns = 3, rows = 3;
+    const qreal cw = (sheet.right() - 1.6 - left - gap * (columns - 1)) / columns;
+    const qreal ch = (sheet.bottom() - 1.6 - top - gap * (rows - 1)) / rows;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const qreal x = left + c * (cw + gap), y = top + r * (ch + gap);
+            g.fill(rect_path(x, y, x + cw, y + ch, 0.3), c == 1 && r == 1 ? s.accent : s.paper);
+        }
+    }
+}
+
+void draw_go_and_see(GridFrame& g, const PictogramStyle& s) {
+    g.glyph(glyph::walk, QRectF(-2, 3, 21, 21), s.ink);
+    g.disc(QPointF(17.4, 6.4), 5.6, s.paper);
+    g.glyph(glyph::eye, QRectF(11.6, 0.6, 11.6, 11.6), s.ink);
+}
+
+void draw_heijunka_board(GridFrame& g, const PictogramStyle& s) {
+    // a levelling box: a frame of pigeonholes, cards in a mixed, level pattern
+    g.fill(rect_path(1.8, 3, 22.2, 21, 1.2), s.ink);
+    const int columns = 4, rows = 3;
+    const qreal inset = 1.3, gap = 1.0;
+    const qreal cw = (20.4 - 2 * inset - gap * (columns - 1)) / columns;
+    const qreal ch = (18 - 2 * inset - gap * (rows - 1)) / rows;
+    constexpr int pattern[3][4] = {{1, 2, 1, 0}, {2, 1, 0, 1}, {1, 0, 1, 2}};
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const qreal x = 1.8 + inset + c * (cw + gap), y = 3 + inset + r * (ch + gap);
+            g.fill(rect_path(x, y, x + cw, y + ch, 0.3), s.paper);
+            if (pattern[r][c] == 0) continue;
+            const QColor card = pattern[r][c] == 1 ? s.accent : s.ink;
+            g.fill(rect_path(x + 0.7, y + 0.9, x + cw - 0.7, y + ch, 0.2), card);
+        }
+    }
+}
+
+void draw_kanban_object(GridFrame& g, const PictogramStyle& s) {
+    // a bin that travels as its own kanban, with its card in the label holder
+    QPainterPath bin(QPointF(2, 7.5));
+    bin.lineTo(22, 7.5);
+    bin.lineTo(20.2, 21);
+    bin.lineTo(3.8, 21);
+    bin.closeSubpath();
+    g.fill(bin, s.ink);
+    g.fill(rect_path(1, 6, 23, 8.4, 0.8), s.ink);
+    kanban_card(g, QRectF(6.6, 10.8, 10.8, 7), s, 1.2);
+}
+
+void draw_signal_kanban(GridFrame& g, const PictogramStyle& s) {
+    QPainterPath triangle(QPointF(2.6, 4.2));
+    triangle.lineTo(21.4, 4.2);
+    triangle.lineTo(12, 21);
+    triangle.closeSubpath();
+    g.fill(triangle, s.accent);
+    g.stroke(triangle, s.ink, 2.2);
+    g.disc(QPointF(12, 7.6), 1.3, s.ink);  // the hook it hangs on
+}
+
+void draw_production_kanban(GridFrame& g, const PictogramStyle& s) {
+    kanban_card(g, QRectF(1.5, 4.5, 21, 15), s, 2.0);
+    g.glyph(glyph::gear, QRectF(9.2, 8.4, 10, 10), s.ink);
+}
+
+void draw_withdrawal_kanban(GridFrame& g, const PictogramStyle& s) {
+    kanban_card(g, QRectF(1.5, 4.5, 21, 15), s, 2.0);
+    g.glyph(glyph::cart, QRectF(9.2, 8.4, 10, 10), s.ink);
+}
+
+void draw_kanban_box(GridFrame& g, const PictogramStyle& s) {
+    // the kanban post: cards collected upright in an open box
+    kanban_card(g, QRectF(2.6, 4.2, 12, 8.2), s, 1.4, -8);
+    kanban_card(g, QRectF(9.4, 2.6, 12, 8.2), s, 1.4, 7);
+    QPainterPath front(QPointF(1.5, 11.5));
+    front.lineTo(22.5, 11.5);
+    front.lineTo(20.8, 21.5);
+    front.lineTo(3.2, 21.5);
+    front.closeSubpath();
+    g.fill(front, s.ink);
+    g.fill(rect_path(8, 14.4, 16, 18.2, 0.5), s.paper);
+}
+
+void draw_kanban_bundling(GridFrame& g, const PictogramStyle& s) {
+    // cards collected into a bundle and held by a band
+    const std::array<QPointF, 3> corners{QPointF(1.5, 10.5), QPointF(4.2, 7), QPointF(6.9, 3.5)};
+    for (const QPointF corner : corners) kanban_card(g, QRectF(corner, QSizeF(15.6, 10)), s, 1.5);
+    g.fill(rect_path(12.4, 2, 15.2, 22, 0.8), s.accent);
+    g.stroke(rect_path(12.4, 2, 15.2, 22, 0.8), s.ink, 1.1);
+}
+
+void draw_supermarket(GridFrame& g, const PictogramStyle& s) {
+    // the value stream supermarket: shelves open towards the consumer
+    g.fill(rect_path(18, 2.5, 20.6, 21.5, 0.6), s.ink);
+    for (const qreal y : {2.5, 11.0, 19.0}) g.fill(rect_path(3.4, y, 20.6, y + 2.5, 0.6), s.ink);
+    carton(g, QRectF(6.2, 6.2, 4.4, 4.8), s);
+    carton(g, QRectF(11.4, 6.2, 4.4, 4.8), s);
+    carton(g, QRectF(8.8, 14.2, 4.4, 4.8), s);
+}
+
+void draw_official_buffer(GridFrame& g, const PictogramStyle& s) {
+    // a neat stack inside a marked floor area
+    carton(g, QRectF(4.4, 12.8, 7.2, 6.6), s);
+    carton(g, QRectF(12.4, 12.8, 7.2, 6.6), s);
+    carton(g, QRectF(8.4, 5.6, 7.2, 6.6), s);
+    QPainterPath area;
+    for (const auto& corner : {std::array<QPointF, 3>{QPointF(1.6, 6), QPointF(1.6, 2.4), QPointF(5.2, 2.4)},
+                               std::array<QPointF, 3>{QPointF(18.8, 2.4), QPointF(22.4, 2.4), QPointF(22.4, 6)},
+                               std::array<QPointF, 3>{QPointF(22.4, 17.8), QPointF(22.4, 21.4), QPointF(18.8, 21.4)},
+                               std::array<QPointF, 3>{QPointF(5.2, 21.4), QPointF(1.6, 21.4), QPointF(1.6, 17.8)}}) {
+        area.moveTo(corner[0]);
+        area.lineTo(corner[1]);
+        area.lineTo(corner[2]);
+    }
+    area.moveTo(8, 21.4);
+    area.lineTo(16, 21.4);
+    g.stroke(area, s.ink, 1.8);
+}
+
+void draw_wild_storage(GridFrame& g, const PictogramStyle& s) {
+    // boxes put down wherever there was room
+    carton(g, QRectF(2.4, 13.4, 7.2, 6.6), s, -9);
+    carton(g, QRectF(13.8, 14, 7.2, 6.6), s, 14);
+    carton(g, QRectF(8.2, 6.2, 7.2, 6.6), s, 22);
+    g.fill(rect_path(1, 21.4, 23, 22.6, 0.6), s.ink);
+    g.line(QPointF(19.6, 2.2), QPointF(19.6, 7.6), s.ink, 2.2);
+    g.disc(QPointF(19.6, 10.6), 1.2, s.ink);
+}
+
+void draw_picking(GridFrame& g, const PictogramStyle& s) {
+    g.glyph(glyph::basket, QRectF(0, 3, 24, 24), s.ink);
+    carton(g, QRectF(9, 0.6, 6, 5.4), s);
+}
+
+using Painter = void (*)(GridFrame&, const PictogramStyle&);
+
+template <char32_t Glyph>
+void draw_plain_glyph(GridFrame& g, const PictogramStyle& s) {
+    g.glyph(Glyph, QRectF(0, 0, 24, 24), s.ink);
+}
+
+Painter painter_for(Pictogram pictogram) {
+    using P = Pictogram;
+    static const std::map<P, Painter> painters{
+        {P::same, draw_same},
+        {P::unclear, draw_unclear},
+        {P::connector, draw_connector},
+        {P::ship, draw_plain_glyph<glyph::boat>},
+        {P::airplane, draw_airplane},
+        {P::train, draw_plain_glyph<glyph::train>},
+        {P::truck, draw_plain_glyph<glyph::truck>},
+        {P::e_trolley, draw_e_trolley},
+        {P::forklift, draw_forklift},
+        {P::reach_truck, draw_reach_truck},
+        {P::milk_run, draw_milk_run},
+        {P::agv, draw_agv},
+        {P::overhead_conveyor, draw_overhead_conveyor},
+        {P::belt_conveyor, draw_belt_conveyor},
+        {P::roller_conveyor, draw_roller_conveyor},
+        {P::robot_arm, draw_plain_glyph<glyph::robot_arm>},
+        {P::pallet_jack, draw_pallet_jack},
+        {P::hand_cart, draw_hand_cart},
+        {P::manual_carry, draw_manual_carry},
+        {P::humanoid, draw_humanoid},
+        {P::it_connection, draw_plain_glyph<glyph::lan>},
+        {P::email, draw_plain_glyph<glyph::mail>},
+        {P::paper, draw_plain_glyph<glyph::document>},
+        {P::phone, draw_plain_glyph<glyph::call>},
+        {P::messenger, draw_plain_glyph<glyph::chat>},
+        {P::online_collaboration, draw_online_collaboration},
+        {P::spreadsheet, draw_spreadsheet},
+        {P::meeting, draw_plain_glyph<glyph::groups>},
+        {P::go_and_see, draw_go_and_see},
+        {P::heijunka_board, draw_heijunka_board},
+        {P::kanban_object, draw_kanban_object},
+        {P::signal_kanban, draw_signal_kanban},
+        {P::production_kanban, draw_production_kanban},
+        {P::withdrawal_kanban, draw_withdrawal_kanban},
+        {P::kanban_box, draw_kanban_box},
+        {P::kanban_bundling, draw_kanban_bundling},
+        {P::warehouse, draw_plain_glyph<glyph::warehouse>},
+        {P::supermarket, draw_supermarket},
+        {P::official_buffer, draw_official_buffer},
+        {P::wild_storage, draw_wild_storage},
+        {P::picking, draw_picking},
+        {P::unpacking, draw_plain_glyph<glyph::unarchive>},
+        {P::packing, draw_plain_glyph<glyph::archive>},
+    };
+    return painters.at(pictogram);
+}
+
+}  // namespace
+
+void draw_pictogram(QPainter& painter, const SymbolEntry& entry, const QRectF& box, const PictogramStyle& style) {
+    GridFrame grid(painter, box);
+    painter_for(pictogram_for(entry))(grid, style);
+}
+
+}  // namespace zv::resources

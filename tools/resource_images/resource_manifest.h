@@ -1,0 +1,39 @@
+#pragma once
+
+// The images of the folder "Icons" and the documents of the folder
+// "Beschreibungen": their file names and pixel sizes.
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace zv::resources {
+
+enum class IconKind { menu, save, zoom_in, zoom_out, search_start, search_stop, align, move_row,
+                      flag_german, flag_british, flag_spanish };
+
+struct IconEntry {
+    IconKind kind;
+    QString file;
+    QSize size;
+};
+
+// The eleven images of the header, the text fields dialog and the flag selector.
+const std::vector<IconEntry>& icon_catalogue();
+
+// The window icon, an ICO file holding several sizes up to 256 × 256.
+QString window_icon_file();
+const std::vector<int>& window_icon_sizes();
+
+// The three PDF topics, as the program names them in its file names.
+const QStringList& document_topics();
+
+// "QELT - <topic> - <LANGUAGE>.pdf"
+QString document_file(const QString& topic, const QString& language);
+
+// The Markdown source of a topic in one language, e.g.
+// "operating-instructions.de.md", relative to the documents' source folder.
+QString document_source_file(const QString& topic, const QString& language);
+
+}  // namespace zv::resources
