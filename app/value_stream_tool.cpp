@@ -286,7 +286,9 @@ bool ValueStreamTool::_on_close() {
 void ValueStreamTool::_set_language(const std::string& language) {
     if (!language::is_supported_language(QString::fromStdString(language))) return;
     _reset_armed_element_insert();
-    translator_._set_current_language(QString::fromStdString(language));
+    if (!translator_._set_current_language(QString::fromStdString(language))) return;
+    document_.current_filename = translator_._placeholder_filename_after_switch(document_.current_filename);
+    header_title_->setText(document_.current_filename);
     update_window_title();
     palette_->setFixedWidth(_get_element_column_width(settings_.UI_FONT_SIZE, language));
     _build_element_column();
@@ -294,6 +296,9 @@ void ValueStreamTool::_set_language(const std::string& language) {
 }
 
 void ValueStreamTool::_relabel_all_elements() {
+    // Box field labels are translated in the field layout, marker letters in
+    // their own pass; the symbols, rhombs and connectors join with their kinds.
+    relabel_all_marker_letters(*element_ctx_);
     relayout_all_four_port_elements(*element_ctx_);
     _ensure_layering_order(canvas_);
 }

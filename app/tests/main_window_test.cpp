@@ -3,6 +3,7 @@
 #include "app/element_palette.h"
 #include "app/value_stream_tool.h"
 #include "elements/boxes.h"
+#include "elements/round_elements.h"
 #include "interaction/palette_insert.h"
 
 #include <QApplication>
@@ -419,7 +420,14 @@ TEST_F(DragTest, APressThatInsertsMovesNoEarlierElement) {
 TEST_F(MainWindowTest, SwitchingToSpanishWidensAndRelabelsThePalette) {
     ValueStreamTool& tool = start();
     EXPECT_EQ(tool.palette().width(), 260);
+    const std::string marker = _create_marker(tool.element_context(), "bottleneck", 300, 300);
+    const MarkerRecord& record = *tool.registries().markers.find(_split_element_tag(marker)->id);
+    const QString german_letter = tool.canvas().item(record.dict_marker_title_id)->options.text;
     tool._set_language("es");
+    EXPECT_EQ(tool.canvas().item(record.dict_marker_title_id)->options.text,
+              tool._translate("language_marker_letter_bottleneck"));
+    EXPECT_NE(tool._translate("language_marker_letter_bottleneck"), german_letter);
+    EXPECT_EQ(tool.document().current_filename, tool._translate("language_default_filename_qelt"));
     EXPECT_EQ(tool.palette().width(), 300);
     ASSERT_EQ(tool.palette().buttons().size(), 27u);
     for (PaletteButton* b : tool.palette().buttons())
