@@ -170,6 +170,7 @@ PaletteDragTracker::PaletteDragTracker(InteractionContext& ctx, QObject* parent)
 PaletteDragTracker::~PaletteDragTracker() { remove(); }
 
 void PaletteDragTracker::install() {
+    last_move_.reset();
     if (!tracking_) qApp->installEventFilter(this);
     tracking_ = true;
 }
@@ -248,8 +249,11 @@ bool PaletteDragTracker::eventFilter(QObject* watched, QEvent* event) {
     if (!watched->isWidgetType()) return false;
     switch (event->type()) {
         case QEvent::MouseMove: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            _on_global_drag_move(e->globalPosition().toPoint());
+            // A move ignored by a child reaches its parents too; handle each position once.
+            const QPoint pos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            if (last_move_ && *last_move_ == pos) return false;
+            last_move_ = pos;
+            _on_global_drag_move(pos);
             return false;
         }
         case QEvent::MouseButtonRelease: {

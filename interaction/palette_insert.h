@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -55,6 +56,7 @@ private:
 
     InteractionContext& ctx_;
     bool tracking_ = false;
+    std::optional<QPoint> last_move_;
 };
 
 }  // namespace zv
