@@ -90,42 +90,39 @@ std::string _register_round_element(ElementContext& ctx, MarkerRecord record) {
     return register_items(ctx, _store_all_4_port_elements_info(ctx.registries, std::move(record)));
 }
 
-std::string _create_node(ElementContext& ctx, double canvas_x, double canvas_y) {
+namespace {
+
+// Nodes and markers are made the same way; only their record type differs.
+template <class Record>
+std::string create_round_element(ElementContext& ctx, std::string_view kind, std::string_view type,
+                                 double canvas_x, double canvas_y) {
     const QPointF centre = snapped_log_centre(ctx, canvas_x, canvas_y);
-    NodeRecord node;
-    node.dict_node_id = ctx.registries.take_next_id("node");
-    const RoundElementItems items = _draw_round_element_items(ctx, NODE_TYPE);
-    node.dict_node_type = std::string(NODE_TYPE);
-    node.dict_node_shape_id = items.disc;
-    node.dict_node_ring_id = items.ring;
-    node.dict_node_title_id = items.letter;
-    node.dict_node_ports = items.ports;
-    node.dict_node_log_x = centre.x();
-    node.dict_node_log_y = centre.y();
-    node.dict_node_log_radius = GRID_SIZE;
-    const int id = node.dict_node_id;
-    const std::string tag = _register_round_element(ctx, std::move(node));
-    print_created(NODE_TYPE, id, items.disc);
+    Record record;
+    const FourPortFields fields = four_port_fields(record);
+    fields.id = ctx.registries.take_next_id(kind);
+    const RoundElementItems items = _draw_round_element_items(ctx, type);
+    fields.type = std::string(type);
+    fields.shape_id = items.disc;
+    *fields.ring_id = items.ring;
+    fields.title_id = items.letter;
+    fields.ports = items.ports;
+    fields.log_x = centre.x();
+    fields.log_y = centre.y();
+    *fields.log_radius = GRID_SIZE;
+    const int id = fields.id;
+    const std::string tag = _register_round_element(ctx, std::move(record));
+    print_created(type, id, items.disc);
     return tag;
 }
 
+}  // namespace
+
+std::string _create_node(ElementContext& ctx, double canvas_x, double canvas_y) {
+    return create_round_element<NodeRecord>(ctx, "node", NODE_TYPE, canvas_x, canvas_y);
+}
+
 std::string _create_marker(ElementContext& ctx, std::string_view marker_type, double canvas_x, double canvas_y) {
-    const QPointF centre = snapped_log_centre(ctx, canvas_x, canvas_y);
-    MarkerRecord marker;
-    marker.dict_marker_id = ctx.registries.take_next_id("marker");
-    const RoundElementItems items = _draw_round_element_items(ctx, marker_type);
-    marker.dict_marker_type = std::string(marker_type);
-    marker.dict_marker_shape_id = items.disc;
-    marker.dict_marker_ring_id = items.ring;
-    marker.dict_marker_title_id = items.letter;
-    marker.dict_marker_ports = items.ports;
-    marker.dict_marker_log_x = centre.x();
-    marker.dict_marker_log_y = centre.y();
-    marker.dict_marker_log_radius = GRID_SIZE;
-    const int id = marker.dict_marker_id;
-    const std::string tag = _register_round_element(ctx, std::move(marker));
-    print_created(marker_type, id, items.disc);
-    return tag;
+    return create_round_element<MarkerRecord>(ctx, "marker", marker_type, canvas_x, canvas_y);
 }
 
 void _update_round_element_geometry(ElementContext& ctx, std::string_view element_tag) {
