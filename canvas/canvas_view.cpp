@@ -126,32 +126,56 @@ void CanvasView::update_scroll_bars() {
 void CanvasView::on_canvas_changed(const QRectF& area) {
     const QRect window_rect = area.translated(-QPointF(offset())).toAlignedRect().adjusted(
         -kRepaintMargin, -kRepaintMargin, kRepaintMargin, kRepaintMargin);
-    QRegion dirty = QRegion(window_rect) & viewport()->rect();
-    // A pass applied while painting reports areas this paint already covers.
-    if (painting_) dirty -= painted_region_;
-    if (!dirty.isEmpty()) viewport()->update(dirty);
+    const QRect visible = window_rect & viewport()->rect();
+    if (visible.isEmpty()) return;
+    // Areas already pending are not asked for again; what is pending is
+    // forgotten whenever pixels move or are painted.
+    if (painting_) {
+        // A pass applied while painting reports areas this paint already covers.
+        for (const QRect& rest : QRegion(visible) - painted_region_)
+            if (const auto grown = dirty_.add(rest)) viewport()->update(*grown);
+        return;
+    }
+    if (const auto grown = dirty_.add(visible)) viewport()->update(*grown);
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {
     painting_ = true;
     painted_region_ = event->region();
+    dirty_.clear();  // Qt paints all it was asked for at once
     canvas_.apply_layering_now();
 
+    // A region of a few rectangles is painted one rectangle at a time: each is
+    // a plain clip, and nothing between them is drawn.
+    constexpr int kMaxSeparateRects = 8;
+    const QRegion& region = event->region();
     QPainter painter(viewport());
-    const QRect window_rect = event->rect();
-    painter.fillRect(window_rect, Qt::white);
     const QPoint o = offset();
     painter.translate(-o);
-    canvas_.paint(painter, QRectF(window_rect.translated(o)));
+    const auto paint_part = [&](const QRect& window_rect, bool clip) {
+        const QRect area = window_rect.translated(o);
+        if (clip) painter.setClipRect(area);
+        painter.fillRect(area, Qt::white);
+        canvas_.paint(painter, area);
+    };
+    if (region.rectCount() <= kMaxSeparateRects) {
+        for (const QRect& r : region) paint_part(r, region.rectCount() > 1);
+    } else {
+        paint_part(event->rect(), false);
+    }
     painting_ = false;
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {
+    dirty_.clear();
     QAbstractScrollArea::resizeEvent(event);
     update_scroll_bars();
 }
 
 void CanvasView::scrollContentsBy(int dx, int dy) {
+    // What is pending moves with the pixels; forgetting it only means asking
+    // again for areas that change later.
+    dirty_.clear();
     // Range changes repaint everything anyway; a plain scroll moves pixels.
     if (in_scroll_update_) viewport()->update();
     else viewport()->scroll(dx, dy);

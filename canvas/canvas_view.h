@@ -3,6 +3,7 @@
 // scroll region and both scroll bars, converts window to canvas coordinates,
 // and offers scan-mark/scan-drag panning.
 
+#include "canvas/display_dirty.h"
 #include "canvas/item_canvas.h"
 
 #include <QAbstractScrollArea>
@@ -91,6 +92,7 @@ private:
     bool in_scroll_update_ = false;
     bool painting_ = false;
     QRegion painted_region_;
+    detail::DirtyRects dirty_;  // asked for since the last paint
 };
 
 }  // namespace zv::canvas

@@ -18,7 +18,10 @@ void LayerKeys::set_rule(const LayerRule& rule) {
     }
     keys_.clear();
     key_ids_.clear();
-    key_of({});  // key 0: no group, not lowered
+    // Key 0: no group, not lowered; key_of answers it without a lookup.
+    keys_.push_back({});
+    key_ids_.emplace(u"-", 0);
+    ranks_stale_ = true;
 }
 
 TagLayers LayerKeys::layers_of(std::string_view tag) const {
@@ -26,23 +29,27 @@ TagLayers LayerKeys::layers_of(std::string_view tag) const {
     return found == by_tag_.end() ? TagLayers{} : found->second;
 }
 
-std::uint32_t LayerKeys::key_of(const std::vector<const TagLayers*>& tags) {
-    Key key;
+std::uint32_t LayerKeys::key_of(std::span<const TagLayers* const> tags) {
+    std::vector<std::uint16_t>& groups = groups_scratch_;
+    groups.clear();
+    bool lowered = false;
     for (const TagLayers* t : tags) {
-        key.groups.insert(key.groups.end(), t->groups.begin(), t->groups.end());
-        key.lowered = key.lowered || t->lowered;
+        groups.insert(groups.end(), t->groups.begin(), t->groups.end());
+        lowered = lowered || t->lowered;
     }
-    std::sort(key.groups.begin(), key.groups.end(), std::greater<>());
-    key.groups.erase(std::unique(key.groups.begin(), key.groups.end()), key.groups.end());
+    if (groups.empty() && !lowered) return 0;
+    std::sort(groups.begin(), groups.end(), std::greater<>());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
 
-    std::u16string name(key.groups.begin(), key.groups.end());
-    name.push_back(key.lowered ? u'L' : u'-');
-    const auto [it, added] = key_ids_.try_emplace(std::move(name), static_cast<std::uint32_t>(keys_.size()));
-    if (added) {
-        keys_.push_back(std::move(key));
-        ranks_stale_ = true;
-    }
-    return it->second;
+    name_scratch_.assign(groups.begin(), groups.end());
+    name_scratch_.push_back(lowered ? u'L' : u'-');
+    if (const auto found = key_ids_.find(std::u16string_view(name_scratch_)); found != key_ids_.end())
+        return found->second;
+    const auto id = static_cast<std::uint32_t>(keys_.size());
+    key_ids_.emplace(name_scratch_, id);
+    keys_.push_back({groups, lowered});
+    ranks_stale_ = true;
+    return id;
 }
 
 const std::vector<std::uint32_t>& LayerKeys::ranks() {

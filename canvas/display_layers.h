@@ -11,6 +11,7 @@
 #include "canvas/item_canvas.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,8 +32,9 @@ public:
     void set_rule(const LayerRule& rule);
     TagLayers layers_of(std::string_view tag) const;
 
-    // The key of an item carrying tags with these layers.
-    std::uint32_t key_of(const std::vector<const TagLayers*>& tags);
+    // The key of an item carrying tags with these layers. Allocates nothing
+    // unless the key is new.
+    std::uint32_t key_of(std::span<const TagLayers* const> tags);
 
     // Rank of every key: the order a pass sorts into.
     const std::vector<std::uint32_t>& ranks();
@@ -46,10 +48,17 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
+    // A key's name: its groups, then 'L' or '-' for the lowered flag.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view s) const noexcept { return std::hash<std::u16string_view>{}(s); }
+    };
 
     std::unordered_map<std::string, TagLayers, StringHash, std::equal_to<>> by_tag_;
     std::vector<Key> keys_;
-    std::unordered_map<std::u16string, std::uint32_t> key_ids_;
+    std::unordered_map<std::u16string, std::uint32_t, NameHash, std::equal_to<>> key_ids_;
+    std::vector<std::uint16_t> groups_scratch_;
+    std::u16string name_scratch_;
     std::vector<std::uint32_t> ranks_;
     bool ranks_stale_ = true;
 };

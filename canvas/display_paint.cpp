@@ -4,6 +4,7 @@
 #include "canvas/text_fonts.h"
 #include "canvas/text_state.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -117,28 +118,31 @@ bool paint_filled_oval(QPainter& painter, const Item& item) {
     return true;
 }
 
-void paint_text(QPainter& painter, const Item& item, const TextState& text) {
-    const ItemOptions& o = item.options;
-    const TextLayout& layout = text.layout;
-    painter.setFont(qfont_of(o.font));
-    painter.setPen(stroke_colour(o.fill));
-    if (text.prepared.empty()) {
-        for (const QString& line : layout.lines) {
-            QStaticText prepared(line);
-            prepared.setTextFormat(Qt::PlainText);
-            text.prepared.push_back(std::move(prepared));
-        }
-    }
-    double top = text.top_left.y();
-    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-        double x = text.top_left.x();
-        if (o.justify != TextJustify::Left) {
-            const double spare = layout.width - text_width(o.font, layout.lines[i]);
-            x += o.justify == TextJustify::Center ? spare / 2 : spare;
-        }
-        painter.drawStaticText(QPointF(x, top), text.prepared[i]);
-        top += layout.line_height;
-    }
+// Field layouts recreate every text of a box, and preparing a line for
+// drawing shapes it; the lines mostly read as before, so prepared lines are
+// kept by font and text. A prepared line carries its layout, which the first
+// drawing makes and every copy shares.
+struct LineKey {
+    QString text;
+    Font font;
+    bool operator==(const LineKey&) const = default;
+};
+
+std::size_t qHash(const LineKey& key, std::size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.font.family, key.font.size_pt, key.font.bold, key.font.italic);
+}
+
+QStaticText prepared_line(const Font& font, QString text) {
+    // Bounded: a few megabytes at most; starting afresh costs one shaping per line.
+    constexpr qsizetype kMaxPreparedLines = 20000;
+    static QHash<LineKey, QStaticText> prepared;
+    LineKey key{std::move(text), font};
+    if (const auto found = prepared.constFind(key); found != prepared.constEnd()) return *found;
+    if (prepared.size() >= kMaxPreparedLines) prepared.clear();
+    QStaticText line(key.text);
+    line.setTextFormat(Qt::PlainText);
+    prepared.insert(std::move(key), line);
+    return line;
 }
 
 }  // namespace
@@ -149,7 +153,32 @@ QPointF image_top_left(const Item& item) {
     return {std::round(at.x()), std::round(at.y())};
 }
 
-void paint_item(QPainter& painter, const Item& item, const TextState* text) {
+void ItemPainter::paint_text(const Item& item, const TextState& text) {
+    const ItemOptions& o = item.options;
+    const QFont& font = qfont_of(o.font);
+    if (&font != font_) {
+        painter_.setFont(font);
+        font_ = &font;
+    }
+    painter_.setPen(stroke_colour(o.fill));
+    if (text.prepared.empty()) {
+        for (const TextLine& line : text.lines)
+            text.prepared.push_back(prepared_line(o.font, text.line_text(line).toString()));
+    }
+    double top = text.top_left.y();
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+        double x = text.top_left.x();
+        if (o.justify != TextJustify::Left) {
+            const double spare = text.width - text.lines[i].width;
+            x += o.justify == TextJustify::Center ? spare / 2 : spare;
+        }
+        painter_.drawStaticText(QPointF(x, top), text.prepared[i]);
+        top += text.line_height;
+    }
+}
+
+void ItemPainter::paint(const Item& item, const TextState* text) {
+    QPainter& painter = painter_;
     const ItemOptions& o = item.options;
     switch (item.type) {
     case ItemType::Rectangle:
@@ -189,7 +218,7 @@ void paint_item(QPainter& painter, const Item& item, const TextState* text) {
     case ItemType::Text:
         if (!text) break;
         painter.setRenderHint(QPainter::Antialiasing, true);
-        paint_text(painter, item, *text);
+        paint_text(item, *text);
         break;
     case ItemType::Image:
         if (!o.image.isNull()) painter.drawImage(image_top_left(item), o.image);

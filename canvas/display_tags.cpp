@@ -4,7 +4,11 @@
 
 namespace zv::canvas::detail {
 
-TagIndex::TagId TagIndex::intern(std::string_view name, bool* added) {
+TagIndex::TagId TagIndex::intern(std::string_view name, bool* added, TagId guess) {
+    if (guess < names_.size() && names_[guess] == name) {
+        if (added) *added = false;
+        return guess;
+    }
     const auto found = ids_.find(name);
     if (added) *added = found == ids_.end();
     if (found != ids_.end()) return found->second;
@@ -48,13 +52,6 @@ void TagIndex::remove(std::uint32_t entry, TagId tag) {
 void TagIndex::remove_all(std::uint32_t entry) {
     if (entry >= memberships_.size()) return;
     while (!memberships_[entry].empty()) remove(entry, memberships_[entry].back().tag);
-}
-
-std::vector<TagIndex::TagId> TagIndex::tags_of(std::uint32_t entry) const {
-    std::vector<TagId> tags;
-    if (entry >= memberships_.size()) return tags;
-    for (const Membership& m : memberships_[entry]) tags.push_back(m.tag);
-    return tags;
 }
 
 }  // namespace zv::canvas::detail

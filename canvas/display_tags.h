@@ -17,8 +17,12 @@ class TagIndex {
 public:
     using TagId = std::uint32_t;
 
-    // Numbers a tag, adding it if new (`added` tells which).
-    TagId intern(std::string_view name, bool* added = nullptr);
+    static constexpr TagId kNoTag = ~TagId{0};
+
+    // Numbers a tag, adding it if new (`added` tells which). A `guess` that
+    // names the same tag spares the lookup: items made in a row mostly carry
+    // the same tags.
+    TagId intern(std::string_view name, bool* added = nullptr, TagId guess = kNoTag);
     std::optional<TagId> find(std::string_view name) const;
     std::size_t tag_count() const { return members_.size(); }
     const std::string& name(TagId tag) const { return names_[tag]; }
@@ -28,8 +32,12 @@ public:
     void remove_all(std::uint32_t entry);
 
     const std::vector<std::uint32_t>& members(TagId tag) const { return members_[tag]; }
-    // The entry's tags in the order they were added.
-    std::vector<TagId> tags_of(std::uint32_t entry) const;
+    // Calls `visit(tag)` for the entry's tags in the order they were added.
+    template <class Visit>
+    void for_each_tag_of(std::uint32_t entry, Visit&& visit) const {
+        if (entry >= memberships_.size()) return;
+        for (const Membership& m : memberships_[entry]) visit(m.tag);
+    }
 
 private:
     struct Membership {

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <deque>
 #include <limits>
+#include <span>
 #include <stdexcept>
 
 namespace zv::canvas {
@@ -25,19 +26,21 @@ namespace {
 constexpr std::uint32_t kNoEntry = std::numeric_limits<std::uint32_t>::max();
 
 // One stored item with what is derived from it. Entries are reused after a
-// deletion; ids are not.
+// deletion; ids are not. A deleted entry keeps its buffers (coordinates, tag
+// strings, text layout) so that the next item made in it allocates nothing:
+// field layouts delete and recreate tens of thousands of texts at a time.
 struct Entry {
     Item item;
     bool live = false;
     QRectF bbox;  // drawn extent, whole pixels
-    std::unique_ptr<detail::TextState> text;  // text items only
+    std::unique_ptr<detail::TextState> text;  // made for the first text item in this entry
 };
 
 bool is_decimal_id(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void check_coords(ItemType type, const std::vector<double>& coords) {
+void check_coords(ItemType type, std::span<const double> coords) {
     const std::size_t n = coords.size();
     bool ok = n % 2 == 0;
     switch (type) {
@@ -57,6 +60,18 @@ bool meets(const QRectF& a, const QRectF& b) {
     return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
+// Extents in the store are normalised, so they unite and clip without the
+// general helpers' normalising, which shows in passes over many items.
+QRectF unite_extents(const QRectF& a, const QRectF& b) {
+    return QRectF(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                  QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+QRectF clip_extent(const QRectF& a, const QRectF& b) {
+    return QRectF(QPointF(std::max(a.left(), b.left()), std::max(a.top(), b.top())),
+                  QPointF(std::min(a.right(), b.right()), std::min(a.bottom(), b.bottom())));
+}
+
 }  // namespace
 
 struct ItemCanvas::Impl {
@@ -70,6 +85,10 @@ struct ItemCanvas::Impl {
     detail::SpatialGrid grid;
     bool layering_requested = false;
     std::function<void(const QRectF&)> listener;
+    std::vector<const detail::TagLayers*> layers_scratch;
+    std::vector<std::uint32_t> rose, sank;  // of the last pass; kept to spare the allocations
+    std::vector<bool> risen;                // by entry, while a pass reports
+    std::vector<detail::TagIndex::TagId> last_tags;  // of the item made last, by place
 
     Entry* find(ItemId id) {
         if (id <= 0 || static_cast<std::size_t>(id) >= entry_of_id.size()) return nullptr;
@@ -80,7 +99,10 @@ struct ItemCanvas::Impl {
         return id > 0 && static_cast<std::size_t>(id) < entry_of_id.size() ? entry_of_id[id] : kNoEntry;
     }
 
-    ItemId create(ItemType type, std::vector<double> coords, ItemOptions options, std::vector<std::string> tag_list);
+    ItemId create(ItemType type, std::span<const double> coords, ItemOptions&& options,
+                  std::vector<std::string>&& tag_list);
+    std::uint32_t take_entry();
+    void set_tags(std::uint32_t e, std::vector<std::string>&& tag_list);
     void erase(std::uint32_t e);
 
     void refresh_extent(Entry& entry);
@@ -90,8 +112,10 @@ struct ItemCanvas::Impl {
     }
 
     void add_tag(std::uint32_t e, const std::string& tag);
-    detail::TagIndex::TagId intern_tag(std::string_view tag);
-    void refresh_layer_key(std::uint32_t e);
+    detail::TagIndex::TagId intern_tag(std::string_view tag,
+                                       detail::TagIndex::TagId guess = detail::TagIndex::kNoTag);
+    std::uint32_t layer_key_of(std::uint32_t e);
+    void refresh_layer_key(std::uint32_t e) { display.set_layer_key(e, layer_key_of(e)); }
 
     std::vector<std::uint32_t> resolve(std::string_view tag_or_id) const;
     std::vector<std::uint32_t> in_stacking_order(std::vector<std::uint32_t> list) const;
@@ -102,17 +126,10 @@ struct ItemCanvas::Impl {
     std::optional<QRectF> visible_extent(const std::vector<std::uint32_t>& list) const;
 };
 
-ItemId ItemCanvas::Impl::create(ItemType type, std::vector<double> coords, ItemOptions options,
-                                std::vector<std::string> tag_list) {
+ItemId ItemCanvas::Impl::create(ItemType type, std::span<const double> coords, ItemOptions&& options,
+                                std::vector<std::string>&& tag_list) {
     check_coords(type, coords);
-    std::uint32_t e;
-    if (!free_entries.empty()) {
-        e = free_entries.back();
-        free_entries.pop_back();
-    } else {
-        e = static_cast<std::uint32_t>(entries.size());
-        entries.emplace_back();
-    }
+    const std::uint32_t e = take_entry();
     const ItemId id = static_cast<ItemId>(entry_of_id.size());
     entry_of_id.push_back(e);
 
@@ -120,16 +137,42 @@ ItemId ItemCanvas::Impl::create(ItemType type, std::vector<double> coords, ItemO
     entry.live = true;
     entry.item.id = id;
     entry.item.type = type;
-    entry.item.coords = std::move(coords);
+    entry.item.coords.assign(coords.begin(), coords.end());
     entry.item.options = std::move(options);
     refresh_extent(entry);
 
-    display.push_top(e, 0);
-    for (const std::string& tag : tag_list) add_tag(e, tag);
-    refresh_layer_key(e);
+    set_tags(e, std::move(tag_list));
+    display.push_top(e, layer_key_of(e));
     grid.insert(e, entry.bbox);
     if (!entry.item.options.hidden) notify(entry.bbox);
     return id;
+}
+
+std::uint32_t ItemCanvas::Impl::take_entry() {
+    if (free_entries.empty()) {
+        entries.emplace_back();
+        return static_cast<std::uint32_t>(entries.size() - 1);
+    }
+    const std::uint32_t e = free_entries.back();
+    free_entries.pop_back();
+    return e;
+}
+
+// The tags of a new item, without repeats, in the strings the entry already
+// holds. The previous item's tags are the guesses for the interning.
+void ItemCanvas::Impl::set_tags(std::uint32_t e, std::vector<std::string>&& tag_list) {
+    std::vector<std::string>& kept = entries[e].item.tags;
+    std::size_t count = 0;
+    for (std::string& tag : tag_list) {
+        if (std::find(kept.begin(), kept.begin() + count, tag) != kept.begin() + count) continue;
+        if (count < kept.size()) kept[count] = tag;
+        else kept.push_back(std::move(tag));
+        if (count >= last_tags.size()) last_tags.resize(count + 1, detail::TagIndex::kNoTag);
+        last_tags[count] = intern_tag(kept[count], last_tags[count]);
+        tags.add(e, last_tags[count]);
+        ++count;
+    }
+    kept.resize(count);
 }
 
 void ItemCanvas::Impl::erase(std::uint32_t e) {
@@ -139,7 +182,9 @@ void ItemCanvas::Impl::erase(std::uint32_t e) {
     tags.remove_all(e);
     display.remove(e);
     entry_of_id[entry.item.id] = kNoEntry;
-    entry = Entry{};
+    entry.live = false;
+    entry.item.options = ItemOptions{};  // lets go of its text and image
+    if (entry.text) detail::release(*entry.text);
     free_entries.push_back(e);
 }
 
@@ -152,7 +197,7 @@ void ItemCanvas::Impl::refresh_extent(Entry& entry) {
         if (!entry.text) entry.text = std::make_unique<detail::TextState>();
         detail::TextState& text = *entry.text;
         detail::refresh_layout(text, o);
-        const QSizeF size(text.layout.width, text.layout.height);
+        const QSizeF size(text.width, text.height);
         text.top_left = detail::anchor_top_left(o.anchor, at, size);
         entry.bbox = detail::round_outward(QRectF(text.top_left, size));
         break;
@@ -170,14 +215,14 @@ void ItemCanvas::Impl::changed(std::uint32_t e, const QRectF& old_bbox, bool was
     refresh_extent(entry);
     grid.update(e, entry.bbox);
     const bool visible = !entry.item.options.hidden;
-    if (was_visible && visible) notify(detail::unite(old_bbox, entry.bbox));
+    if (was_visible && visible) notify(unite_extents(old_bbox, entry.bbox));
     else if (was_visible) notify(old_bbox);
     else if (visible) notify(entry.bbox);
 }
 
-detail::TagIndex::TagId ItemCanvas::Impl::intern_tag(std::string_view tag) {
+detail::TagIndex::TagId ItemCanvas::Impl::intern_tag(std::string_view tag, detail::TagIndex::TagId guess) {
     bool added = false;
-    const auto id = tags.intern(tag, &added);
+    const auto id = tags.intern(tag, &added, guess);
     if (added) tag_layers.push_back(layers.layers_of(tag));
     return id;
 }
@@ -189,10 +234,10 @@ void ItemCanvas::Impl::add_tag(std::uint32_t e, const std::string& tag) {
     tags.add(e, intern_tag(tag));
 }
 
-void ItemCanvas::Impl::refresh_layer_key(std::uint32_t e) {
-    std::vector<const detail::TagLayers*> of_tags;
-    for (const auto tag : tags.tags_of(e)) of_tags.push_back(&tag_layers[tag]);
-    display.set_layer_key(e, layers.key_of(of_tags));
+std::uint32_t ItemCanvas::Impl::layer_key_of(std::uint32_t e) {
+    layers_scratch.clear();
+    tags.for_each_tag_of(e, [this](detail::TagIndex::TagId tag) { layers_scratch.push_back(&tag_layers[tag]); });
+    return layers.key_of(layers_scratch);
 }
 
 std::vector<std::uint32_t> ItemCanvas::Impl::resolve(std::string_view tag_or_id) const {
@@ -241,14 +286,16 @@ std::optional<QRectF> ItemCanvas::Impl::visible_extent(const std::vector<std::ui
     for (std::uint32_t e : list) {
         const Entry& entry = entries[e];
         if (entry.item.options.hidden) continue;
-        extent = extent ? detail::unite(*extent, entry.bbox) : entry.bbox;
+        extent = extent ? unite_extents(*extent, entry.bbox) : entry.bbox;
     }
     return extent;
 }
 
-// The pass reports only where something can look different: every pair of
-// items that changes places lies in both the extent of the risers and the
-// extent of the sinkers.
+// The pass reports only where something can look different: where a riser
+// meets the extent of the sinkers, since every pair of items that changes
+// places is a riser and a sinker that overlap. After a drag the risers are
+// every port of the diagram and the sinkers one box's texts, so many risers
+// are looked for through the spatial index, around the sinkers only.
 void ItemCanvas::Impl::flush_layering() {
     if (!layering_requested) return;
     layering_requested = false;
@@ -256,10 +303,31 @@ void ItemCanvas::Impl::flush_layering() {
         display.sort_by_rank(layers.ranks());
         return;
     }
-    std::vector<std::uint32_t> rose, sank;
+    rose.clear();
+    sank.clear();
     if (!display.sort_by_rank(layers.ranks(), &rose, &sank)) return;
-    const auto up = visible_extent(rose), down = visible_extent(sank);
-    if (up && down && detail::closed_meet(*up, *down)) notify(detail::intersection(*up, *down));
+    const auto down = visible_extent(sank);
+    if (!down) return;
+
+    std::optional<QRectF> area;
+    const auto take = [&](std::uint32_t e) {
+        const Entry& entry = entries[e];
+        if (entry.item.options.hidden || !meets(entry.bbox, *down)) return;
+        const QRectF part = clip_extent(entry.bbox, *down);
+        area = area ? unite_extents(*area, part) : part;
+    };
+    constexpr std::size_t kFewRisers = 256;
+    if (rose.size() <= kFewRisers) {
+        for (std::uint32_t e : rose) take(e);
+    } else {
+        risen.resize(entries.size(), false);
+        for (std::uint32_t e : rose) risen[e] = true;
+        grid.visit(*down, [&](std::uint32_t e) {
+            if (risen[e]) take(e);
+        });
+        for (std::uint32_t e : rose) risen[e] = false;
+    }
+    if (area) notify(*area);
 }
 
 ItemCanvas::ItemCanvas() : d(std::make_unique<Impl>()) {}
@@ -267,33 +335,38 @@ ItemCanvas::~ItemCanvas() = default;
 
 ItemId ItemCanvas::create_rectangle(double x1, double y1, double x2, double y2, ItemOptions options,
                                     std::vector<std::string> tags) {
-    return d->create(ItemType::Rectangle, {x1, y1, x2, y2}, std::move(options), std::move(tags));
+    const double c[] = {x1, y1, x2, y2};
+    return d->create(ItemType::Rectangle, c, std::move(options), std::move(tags));
 }
 
 ItemId ItemCanvas::create_oval(double x1, double y1, double x2, double y2, ItemOptions options,
                                std::vector<std::string> tags) {
-    return d->create(ItemType::Oval, {x1, y1, x2, y2}, std::move(options), std::move(tags));
+    const double c[] = {x1, y1, x2, y2};
+    return d->create(ItemType::Oval, c, std::move(options), std::move(tags));
 }
 
 ItemId ItemCanvas::create_polygon(std::vector<double> coords, ItemOptions options, std::vector<std::string> tags) {
-    return d->create(ItemType::Polygon, std::move(coords), std::move(options), std::move(tags));
+    return d->create(ItemType::Polygon, coords, std::move(options), std::move(tags));
 }
 
 ItemId ItemCanvas::create_line(std::vector<double> coords, ItemOptions options, std::vector<std::string> tags) {
-    return d->create(ItemType::Line, std::move(coords), std::move(options), std::move(tags));
+    return d->create(ItemType::Line, coords, std::move(options), std::move(tags));
 }
 
 ItemId ItemCanvas::create_arc(double x1, double y1, double x2, double y2, ItemOptions options,
                               std::vector<std::string> tags) {
-    return d->create(ItemType::Arc, {x1, y1, x2, y2}, std::move(options), std::move(tags));
+    const double c[] = {x1, y1, x2, y2};
+    return d->create(ItemType::Arc, c, std::move(options), std::move(tags));
 }
 
 ItemId ItemCanvas::create_text(double x, double y, ItemOptions options, std::vector<std::string> tags) {
-    return d->create(ItemType::Text, {x, y}, std::move(options), std::move(tags));
+    const double c[] = {x, y};
+    return d->create(ItemType::Text, c, std::move(options), std::move(tags));
 }
 
 ItemId ItemCanvas::create_image(double x, double y, ItemOptions options, std::vector<std::string> tags) {
-    return d->create(ItemType::Image, {x, y}, std::move(options), std::move(tags));
+    const double c[] = {x, y};
+    return d->create(ItemType::Image, c, std::move(options), std::move(tags));
 }
 
 bool ItemCanvas::exists(ItemId id) const { return d->find(id) != nullptr; }
@@ -435,6 +508,7 @@ void ItemCanvas::tag_lower(std::string_view tag_or_id) {
 
 void ItemCanvas::set_layer_rule(LayerRule rule) {
     d->layers.set_rule(rule);
+    d->display.forget_order();
     d->tag_layers.clear();
     for (detail::TagIndex::TagId tag = 0; tag < d->tags.tag_count(); ++tag)
         d->tag_layers.push_back(d->layers.layers_of(d->tags.name(tag)));
@@ -456,9 +530,10 @@ std::vector<const Item*> ItemCanvas::visible_items(const QRectF& area) const {
 void ItemCanvas::paint(QPainter& painter, const QRectF& area) const {
     d->flush_layering();
     painter.save();
+    detail::ItemPainter items(painter);
     for (std::uint32_t e : d->visible_in(area)) {
         const Entry& entry = d->entries[e];
-        detail::paint_item(painter, entry.item, entry.text.get());
+        items.paint(entry.item, entry.text.get());
     }
     painter.restore();
 }

@@ -6,28 +6,19 @@
 namespace zv::canvas::detail {
 namespace {
 
-// Beyond this many cells an entry (or a query) is treated as covering
-// everything; keeps a stray huge item from filling the map.
+// Beyond this many cells an entry is treated as covering everything; keeps a
+// stray huge item from filling the cells.
 constexpr double kMaxCellsPerEntry = 4096;
 constexpr double kMaxCellCoordinate = 1 << 29;
+// The window never holds more cells than this (about 65,000 pixels square);
+// an entry it cannot take in is listed as oversized instead.
+constexpr std::size_t kMaxWindowCells = std::size_t(1) << 18;
+// Least room added on a side the window grows to.
+constexpr int kGrowthMargin = 8;
 
 }  // namespace
 
 SpatialGrid::SpatialGrid(double cell_size) : cell_size_(cell_size) {}
-
-std::size_t SpatialGrid::KeyHash::operator()(CellKey k) const noexcept {
-    // splitmix64 finaliser: neighbouring cells spread over the buckets.
-    k ^= k >> 30;
-    k *= 0xbf58476d1ce4e5b9ULL;
-    k ^= k >> 27;
-    k *= 0x94d049bb133111ebULL;
-    k ^= k >> 31;
-    return static_cast<std::size_t>(k);
-}
-
-SpatialGrid::CellKey SpatialGrid::key(int cx, int cy) {
-    return (static_cast<CellKey>(static_cast<std::uint32_t>(cx)) << 32) | static_cast<std::uint32_t>(cy);
-}
 
 SpatialGrid::CellRange SpatialGrid::range_of(const QRectF& extent) const {
     const QRectF r = extent.normalized();
@@ -48,13 +39,54 @@ SpatialGrid::CellRange SpatialGrid::range_of(const QRectF& extent) const {
     return range;
 }
 
-void SpatialGrid::add_to_cells(std::uint32_t entry, const CellRange& range) {
+bool SpatialGrid::covers(const CellRange& range) const {
+    return range.x1 >= x0_ && range.x2 < x0_ + columns_ && range.y1 >= y0_ && range.y2 < y0_ + rows_;
+}
+
+// Widens the window to take in `range` (with a margin where it grows), moving
+// the cells over; false when the window would grow too large.
+bool SpatialGrid::grow_to_cover(const CellRange& range) {
+    const bool empty = columns_ == 0;
+    // The window widened to the range, with `mx` and `my` more cells on the
+    // sides it has to grow to.
+    const auto widened = [&](int mx, int my) {
+        if (empty) return CellRange{range.x1 - mx, range.y1 - my, range.x2 + mx, range.y2 + my};
+        CellRange w{x0_, y0_, x0_ + columns_ - 1, y0_ + rows_ - 1};
+        if (range.x1 < w.x1) w.x1 = range.x1 - mx;
+        if (range.y1 < w.y1) w.y1 = range.y1 - my;
+        if (range.x2 > w.x2) w.x2 = range.x2 + mx;
+        if (range.y2 > w.y2) w.y2 = range.y2 + my;
+        return w;
+    };
+    const auto cells_of = [](const CellRange& w) {
+        return static_cast<std::size_t>(w.x2 - w.x1 + 1) * static_cast<std::size_t>(w.y2 - w.y1 + 1);
+    };
+    // Growing by half again keeps the moves of cells rare as a diagram spreads.
+    CellRange w = widened(std::max(kGrowthMargin, columns_ / 2), std::max(kGrowthMargin, rows_ / 2));
+    if (cells_of(w) > kMaxWindowCells) w = widened(0, 0);
+    if (cells_of(w) > kMaxWindowCells) return false;
+
+    const int columns = w.x2 - w.x1 + 1, rows = w.y2 - w.y1 + 1;
+    std::vector<Cell> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    for (int cy = y0_; cy < y0_ + rows_; ++cy)
+        for (int cx = x0_; cx < x0_ + columns_; ++cx)
+            cells[(cy - w.y1) * columns + (cx - w.x1)] = std::move(cell(cx, cy));
+    cells_ = std::move(cells);
+    x0_ = w.x1;
+    y0_ = w.y1;
+    columns_ = columns;
+    rows_ = rows;
+    return true;
+}
+
+void SpatialGrid::add_to_cells(std::uint32_t entry, CellRange& range) {
+    if (!range.oversized && !covers(range) && !grow_to_cover(range)) range.oversized = true;
     if (range.oversized) {
         oversized_.push_back(entry);
         return;
     }
     for (int cy = range.y1; cy <= range.y2; ++cy)
-        for (int cx = range.x1; cx <= range.x2; ++cx) cells_[key(cx, cy)].push_back(entry);
+        for (int cx = range.x1; cx <= range.x2; ++cx) cell(cx, cy).push_back(entry);
 }
 
 void SpatialGrid::remove_from_cells(std::uint32_t entry, const CellRange& range) {
@@ -68,19 +100,13 @@ void SpatialGrid::remove_from_cells(std::uint32_t entry, const CellRange& range)
         erase_from(oversized_);
         return;
     }
-    for (int cy = range.y1; cy <= range.y2; ++cy) {
-        for (int cx = range.x1; cx <= range.x2; ++cx) {
-            const auto cell = cells_.find(key(cx, cy));
-            if (cell == cells_.end()) continue;
-            erase_from(cell->second);
-            if (cell->second.empty()) cells_.erase(cell);
-        }
-    }
+    for (int cy = range.y1; cy <= range.y2; ++cy)
+        for (int cx = range.x1; cx <= range.x2; ++cx) erase_from(cell(cx, cy));
 }
 
 void SpatialGrid::insert(std::uint32_t entry, const QRectF& extent) {
     if (entry >= ranges_.size()) ranges_.resize(entry + 1);
-    const CellRange range = range_of(extent);
+    CellRange range = range_of(extent);
     add_to_cells(entry, range);
     ranges_[entry] = range;
 }
@@ -90,12 +116,11 @@ void SpatialGrid::update(std::uint32_t entry, const QRectF& extent) {
         insert(entry, extent);
         return;
     }
-    const CellRange range = range_of(extent);
+    CellRange range = range_of(extent);
     CellRange& old = ranges_[entry];
-    const bool same = range.oversized == old.oversized &&
-                      (range.oversized || (range.x1 == old.x1 && range.x2 == old.x2 && range.y1 == old.y1 &&
-                                           range.y2 == old.y2));
-    if (same) return;
+    // An oversized entry stays in its list while it is too big for cells; a
+    // moved one that fits goes back into cells.
+    if (range.oversized ? old.oversized : range == old) return;
     remove_from_cells(entry, old);
     add_to_cells(entry, range);
     old = range;

@@ -1,15 +1,20 @@
 #pragma once
 // Uniform grid of square cells over the canvas plane. Each entry (a slot
 // number of the item store) is listed in every cell its extent touches, so a
-// query costs what lies in the queried cells. Cells live in a hash map: the
-// plane is unbounded and mostly empty outside the diagram. Entries whose
-// extent would span very many cells (or is not finite) go into one list that
-// every query visits.
+// query costs what lies in the queried cells.
+//
+// The cells are one flat array over a window of the plane that grows to take
+// in what is inserted, so finding a cell is arithmetic, not hashing, and a
+// cell keeps its storage when it empties (items that are deleted and made
+// again, as field texts are on every layout, reuse it). Entries whose extent
+// would span very many cells, is not finite, or lies too far out for the
+// window, go into one list that every query visits.
 
 #include <QRectF>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace zv::canvas::detail {
@@ -32,19 +37,22 @@ private:
         int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
         bool present = false;
         bool oversized = false;
+        bool operator==(const CellRange&) const = default;
     };
-    using CellKey = std::uint64_t;
-    struct KeyHash {
-        std::size_t operator()(CellKey k) const noexcept;
-    };
+    using Cell = std::vector<std::uint32_t>;
 
     CellRange range_of(const QRectF& extent) const;
-    static CellKey key(int cx, int cy);
-    void add_to_cells(std::uint32_t entry, const CellRange& range);
+    bool covers(const CellRange& range) const;
+    bool grow_to_cover(const CellRange& range);
+    const Cell& cell(int cx, int cy) const { return cells_[(cy - y0_) * columns_ + (cx - x0_)]; }
+    Cell& cell(int cx, int cy) { return cells_[(cy - y0_) * columns_ + (cx - x0_)]; }
+    void add_to_cells(std::uint32_t entry, CellRange& range);
     void remove_from_cells(std::uint32_t entry, const CellRange& range);
 
     double cell_size_;
-    std::unordered_map<CellKey, std::vector<std::uint32_t>, KeyHash> cells_;
+    // The window: cell columns x0_ .. x0_ + columns_ - 1, rows likewise.
+    int x0_ = 0, y0_ = 0, columns_ = 0, rows_ = 0;
+    std::vector<Cell> cells_;        // row by row over the window
     std::vector<CellRange> ranges_;  // by entry
     std::vector<std::uint32_t> oversized_;
 };
@@ -52,22 +60,34 @@ private:
 template <class Visit>
 void SpatialGrid::visit(const QRectF& area, Visit&& visit) const {
     for (std::uint32_t entry : oversized_) visit(entry);
-    const CellRange q = range_of(area);
-    if (q.oversized) {
+    if (columns_ == 0) return;
+    // The query's cells within the window; floors are clamped as doubles, so
+    // a query of any size or position is safe.
+    const QRectF r = area.normalized();
+    if (std::isnan(r.left()) || std::isnan(r.right()) || std::isnan(r.top()) || std::isnan(r.bottom())) return;
+    const auto clamped = [this](double v, int lo, int count) {
+        const double cell = std::floor(v / cell_size_);
+        return static_cast<int>(std::clamp(cell, double(lo) - 1, double(lo) + count));
+    };
+    const int x1 = std::max(clamped(r.left(), x0_, columns_), x0_);
+    const int x2 = std::min(clamped(r.right(), x0_, columns_), x0_ + columns_ - 1);
+    const int y1 = std::max(clamped(r.top(), y0_, rows_), y0_);
+    const int y2 = std::min(clamped(r.bottom(), y0_, rows_), y0_ + rows_ - 1);
+    if (x1 > x2 || y1 > y2) return;
+
+    if (static_cast<std::size_t>(x2 - x1 + 1) * static_cast<std::size_t>(y2 - y1 + 1) > ranges_.size()) {
         // A huge query: walking the entries beats walking the cells.
         for (std::uint32_t entry = 0; entry < ranges_.size(); ++entry)
             if (ranges_[entry].present && !ranges_[entry].oversized) visit(entry);
         return;
     }
-    for (int cy = q.y1; cy <= q.y2; ++cy) {
-        for (int cx = q.x1; cx <= q.x2; ++cx) {
-            const auto found = cells_.find(key(cx, cy));
-            if (found == cells_.end()) continue;
-            for (std::uint32_t entry : found->second) {
+    for (int cy = y1; cy <= y2; ++cy) {
+        for (int cx = x1; cx <= x2; ++cx) {
+            for (std::uint32_t entry : cell(cx, cy)) {
                 // Report an entry only from the first cell that both ranges
                 // share, so that no entry is visited twice.
-                const CellRange& r = ranges_[entry];
-                if (cx == std::max(r.x1, q.x1) && cy == std::max(r.y1, q.y1)) visit(entry);
+                const CellRange& e = ranges_[entry];
+                if (cx == std::max(e.x1, x1) && cy == std::max(e.y1, y1)) visit(entry);
             }
         }
     }

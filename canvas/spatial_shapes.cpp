@@ -154,6 +154,18 @@ QRectF points_extent(const std::vector<QPointF>& pts, double grow) {
     return QRectF(QPointF(x1 - grow, y1 - grow), QPointF(x2 + grow, y2 + grow));
 }
 
+// The same for a coordinate list x0, y0, x1, y1, ...
+QRectF coords_extent(const std::vector<double>& c, double grow) {
+    double x1 = c[0], x2 = x1, y1 = c[1], y2 = y1;
+    for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
+        x1 = std::min(x1, c[i]);
+        x2 = std::max(x2, c[i]);
+        y1 = std::min(y1, c[i + 1]);
+        y2 = std::max(y2, c[i + 1]);
+    }
+    return QRectF(QPointF(x1 - grow, y1 - grow), QPointF(x2 + grow, y2 + grow));
+}
+
 QRectF oval_rect(const Item& item) {
     const auto& c = item.coords;
     return rect_of(c[0], c[1], c[2], c[3]);
@@ -221,11 +233,11 @@ QRectF shape_bbox(const Item& item) {
         return round_outward(QRectF(QPointF(b.x1, b.y1), QPointF(b.x2, b.y2)));
     }
     case ItemType::Polygon:
-        return round_outward(points_extent(points_of(item.coords), outline_half_width(o)));
+        return round_outward(coords_extent(item.coords, outline_half_width(o)));
     case ItemType::Line: {
         double grow = std::max(0.0, o.width) / 2.0;
         if (o.cap == Qt::SquareCap) grow *= std::numbers::sqrt2;
-        return round_outward(points_extent(points_of(item.coords), grow));
+        return round_outward(coords_extent(item.coords, grow));
     }
     case ItemType::Arc: {
         const QRectF oval = oval_rect(item);

@@ -19,19 +19,33 @@ struct FontKeyHash {
 
 class CachedFont {
 public:
-    explicit CachedFont(const Font& font) : qfont_(make_qfont(font)), metrics_(qfont_) { latin_.fill(-1.0); }
+    explicit CachedFont(const Font& font)
+        : qfont_(make_qfont(font)), metrics_(qfont_), height_(metrics_.height()), ascent_(metrics_.ascent()) {
+        latin_.fill(-1.0);
+    }
 
     const QFont& qfont() const { return qfont_; }
     const QFontMetricsF& metrics() const { return metrics_; }
+    // Asking the metrics goes through the font engine each time.
+    double height() const { return height_; }
+    double ascent() const { return ascent_; }
 
     // Advance of the character starting at text[i]; `i` moves past it.
     double advance(QStringView text, qsizetype& i) {
+        const char16_t c = text[i].unicode();
+        if (c < latin_.size() && latin_[c] >= 0) {
+            ++i;
+            return latin_[c];
+        }
+        return measure(text, i);
+    }
+
+private:
+    double measure(QStringView text, qsizetype& i) {
         const QChar c = text[i];
         if (c.unicode() < latin_.size()) {
             ++i;
-            double& a = latin_[c.unicode()];
-            if (a < 0) a = metrics_.horizontalAdvance(c);
-            return a;
+            return latin_[c.unicode()] = metrics_.horizontalAdvance(c);
         }
         const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const char32_t code = pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
@@ -42,7 +56,6 @@ public:
         return it->second;
     }
 
-private:
     static QFont make_qfont(const Font& font) {
         QFont f(font.family);
         f.setPixelSize(pixel_size_of(font));
@@ -54,7 +67,9 @@ private:
 
     QFont qfont_;
     QFontMetricsF metrics_;
-    std::array<double, 256> latin_;
+    double height_;
+    double ascent_;
+    std::array<double, 256> latin_;  // -1 until measured
     std::unordered_map<char32_t, double> other_;
 };
 
@@ -70,24 +85,54 @@ CachedFont& cached(const Font& font) {
     return *last;
 }
 
-// Greedy wrapping of one paragraph: each line takes as many whole words as
-// fit; a word wider than the line on its own is broken between characters
-// (at least one character per line). The white space at a break is dropped.
-void wrap_paragraph(QStringView p, CachedFont& font, double wrap_width, std::vector<QString>& lines) {
+// Per-character positions of the paragraph being wrapped. Kept between
+// calls (the program has one thread) so that wrapping allocates nothing once
+// the buffers have grown to the longest paragraph seen.
+struct WrapScratch {
+    std::vector<qsizetype> starts;  // starts[k]: where the k-th character begins
+    std::vector<double> x;          // x[k]: width of the characters before the k-th
+    std::vector<double> advance;    // advance[k]: width of the k-th character
+};
+
+WrapScratch& wrap_scratch() {
+    static WrapScratch scratch;
+    return scratch;
+}
+
+// Width of characters [first, end), summed in order.
+double span_width(const WrapScratch& s, std::size_t first, std::size_t end) {
+    double width = 0;
+    for (std::size_t k = first; k < end; ++k) width += s.advance[k];
+    return width;
+}
+
+// Greedy wrapping of one paragraph starting at `offset` in the text: each
+// line takes as many whole words as fit; a word wider than the line on its
+// own is broken between characters (at least one character per line). The
+// white space at a break is dropped.
+void wrap_paragraph(QStringView p, qsizetype offset, CachedFont& font, double wrap_width,
+                    std::vector<TextLine>& lines) {
     if (p.isEmpty()) {
-        lines.emplace_back();
+        lines.push_back({offset, 0, 0.0});
         return;
     }
-    // starts[k] is where the k-th character begins; x[k] the width before it.
-    std::vector<qsizetype> starts;
-    std::vector<double> x{0.0};
-    for (qsizetype i = 0; i < p.size();) {
-        starts.push_back(i);
-        x.push_back(x.back() + font.advance(p, i));
+    WrapScratch& s = wrap_scratch();
+    const auto most = static_cast<std::size_t>(p.size());  // characters, at most one per code unit
+    s.starts.resize(most + 1);
+    s.advance.resize(most);
+    s.x.resize(most + 1);
+    s.x[0] = 0.0;
+    std::size_t n = 0;
+    for (qsizetype i = 0; i < p.size(); ++n) {
+        s.starts[n] = i;
+        s.advance[n] = font.advance(p, i);
+        s.x[n + 1] = s.x[n] + s.advance[n];
     }
-    const std::size_t n = starts.size();
-    starts.push_back(p.size());
-    const auto space = [&](std::size_t k) { return p[starts[k]].isSpace(); };
+    s.starts[n] = p.size();
+    const auto space = [&](std::size_t k) { return p[s.starts[k]].isSpace(); };
+    const auto add_line = [&](std::size_t first, std::size_t end) {
+        lines.push_back({offset + s.starts[first], s.starts[end] - s.starts[first], span_width(s, first, end)});
+    };
 
     std::size_t first = 0;
     while (first < n) {
@@ -98,22 +143,49 @@ void wrap_paragraph(QStringView p, CachedFont& font, double wrap_width, std::vec
             std::size_t word_end = k;
             while (word_end < n && space(word_end)) ++word_end;
             while (word_end < n && !space(word_end)) ++word_end;
-            if (x[word_end] - x[first] > wrap_width) break;
+            if (s.x[word_end] - s.x[first] > wrap_width) break;
             end = k = word_end;
         }
         if (end == n) {
-            lines.push_back(p.mid(starts[first]).toString());
+            add_line(first, n);
             return;
         }
         if (end == first) {
             // Not even one word fits: break it between characters.
             end = first + 1;
-            while (end < n && !space(end) && x[end + 1] - x[first] <= wrap_width) ++end;
+            while (end < n && !space(end) && s.x[end + 1] - s.x[first] <= wrap_width) ++end;
         }
-        lines.push_back(p.mid(starts[first], starts[end] - starts[first]).toString());
+        add_line(first, end);
         first = end;
         while (first < n && space(first)) ++first;
     }
+}
+
+// Lays the text out into the state's lines and metrics.
+void lay_out(TextState& state) {
+    CachedFont& font = cached(state.font);
+    const QStringView text(state.text);
+    state.lines.clear();
+    qsizetype begin = 0;
+    while (true) {
+        const qsizetype newline = text.indexOf(u'\n', begin);
+        const qsizetype end = newline < 0 ? text.size() : newline;
+        const QStringView paragraph = text.mid(begin, end - begin);
+        if (state.wrap_width > 0) {
+            wrap_paragraph(paragraph, begin, font, state.wrap_width, state.lines);
+        } else {
+            double width = 0;
+            for (qsizetype i = 0; i < paragraph.size();) width += font.advance(paragraph, i);
+            state.lines.push_back({begin, paragraph.size(), width});
+        }
+        if (newline < 0) break;
+        begin = newline + 1;
+    }
+    state.line_height = font.height();
+    state.ascent = font.ascent();
+    state.width = 0;
+    for (const TextLine& line : state.lines) state.width = std::max(state.width, line.width);
+    state.height = static_cast<double>(state.lines.size()) * state.line_height;
 }
 
 }  // namespace
@@ -124,26 +196,21 @@ const QFont& qfont_of(const Font& font) { return cached(font).qfont(); }
 
 const QFontMetricsF& metrics_of(const Font& font) { return cached(font).metrics(); }
 
-double text_width(const Font& font, QStringView text) {
-    CachedFont& f = cached(font);
-    double width = 0;
-    for (qsizetype i = 0; i < text.size();) width += f.advance(text, i);
-    return width;
-}
-
 }  // namespace detail
 
 TextLayout layout_text(const QString& text, const Font& font, double wrap_width) {
-    detail::CachedFont& f = detail::cached(font);
+    detail::TextState state;
+    state.text = text;
+    state.font = font;
+    state.wrap_width = wrap_width;
+    detail::lay_out(state);
     TextLayout layout;
-    for (QStringView paragraph : QStringView(text).split(u'\n')) {
-        if (wrap_width > 0) detail::wrap_paragraph(paragraph, f, wrap_width, layout.lines);
-        else layout.lines.push_back(paragraph.toString());
-    }
-    layout.line_height = f.metrics().height();
-    layout.ascent = f.metrics().ascent();
-    for (const QString& line : layout.lines) layout.width = std::max(layout.width, detail::text_width(font, line));
-    layout.height = static_cast<double>(layout.lines.size()) * layout.line_height;
+    layout.lines.reserve(state.lines.size());
+    for (const detail::TextLine& line : state.lines) layout.lines.push_back(state.line_text(line).toString());
+    layout.line_height = state.line_height;
+    layout.ascent = state.ascent;
+    layout.width = state.width;
+    layout.height = state.height;
     return layout;
 }
 
@@ -152,15 +219,22 @@ TextLayout layout_text(const QString& text, const Font& font, double wrap_width)
 namespace zv::canvas::detail {
 
 bool refresh_layout(TextState& state, const ItemOptions& o) {
-    const bool current = !state.layout.lines.empty() && state.text == o.text && state.font == o.font &&
-                         state.wrap_width == o.wrap_width;
+    const bool current = state.laid_out && state.font == o.font && state.wrap_width == o.wrap_width &&
+                         state.text == o.text;
     if (current) return false;
-    state.layout = layout_text(o.text, o.font, o.wrap_width);
     state.text = o.text;
     state.font = o.font;
     state.wrap_width = o.wrap_width;
+    lay_out(state);
+    state.laid_out = true;
     state.prepared.clear();
     return true;
+}
+
+void release(TextState& state) {
+    state.text = QString();
+    state.laid_out = false;
+    state.prepared.clear();
 }
 
 }  // namespace zv::canvas::detail

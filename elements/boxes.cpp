@@ -125,11 +125,22 @@ canvas::Font value_font(const ElementContext& ctx, std::string_view box_type, bo
     return font;
 }
 
-canvas::ItemOptions text_options(const QString& text, const canvas::Font& font, const char* color) {
+// Field layouts make tens of thousands of texts in these colours; parse each once.
+const QColor& color_text_2() {
+    static const QColor color(COLOR_TEXT_2);
+    return color;
+}
+
+const QColor& color_text_1() {
+    static const QColor color(COLOR_TEXT_1);
+    return color;
+}
+
+canvas::ItemOptions text_options(const QString& text, const canvas::Font& font, const QColor& color) {
     canvas::ItemOptions options;
     options.text = text;
     options.font = font;
-    options.fill = QColor(color);
+    options.fill = color;
     options.anchor = canvas::Anchor::NW;
     return options;
 }
@@ -209,7 +220,7 @@ std::string _register_box(ElementContext& ctx, BoxRecord record) {
 
     const QPointF title = title_position(b, z);
     record.dict_box_title_id = ctx.canvas.create_text(title.x(), title.y(),
-                                                      text_options({}, title_font(ctx), COLOR_TEXT_1),
+                                                      text_options({}, title_font(ctx), color_text_1()),
                                                       {"box", tag, type, "box_title"});
 
     canvas::ItemOptions port;
@@ -272,13 +283,14 @@ void _layout_box_fields(ElementContext& ctx, std::string_view box_tag) {
         QString label = field_label(ctx, type, def);
         if (is_top_field) label += QStringLiteral("  (ID=%1)").arg(box->dict_box_id);
         const ItemId label_item = ctx.canvas.create_text(b.x + side_margin, current_y,
-                                                         text_options(label, label_font, COLOR_TEXT_2), item_tags);
+                                                         text_options(label, label_font, color_text_2()), item_tags);
 
         const double value_y = current_y + normal_size;
         canvas::ItemOptions value_options =
-            text_options(display_text(ctx, value), value_font(ctx, type, is_top_field), COLOR_TEXT_1);
+            text_options(display_text(ctx, value), value_font(ctx, type, is_top_field), color_text_1());
         value_options.wrap_width = wrap_width;
-        const ItemId value_item = ctx.canvas.create_text(b.x + side_margin, value_y, value_options, item_tags);
+        const ItemId value_item =
+            ctx.canvas.create_text(b.x + side_margin, value_y, std::move(value_options), item_tags);
 
         double block_height = min_block_height;
         double block_bottom = value_y + min_block_height;

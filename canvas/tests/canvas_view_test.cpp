@@ -1,7 +1,9 @@
 #include "canvas/canvas_view.h"
+#include "canvas/display_dirty.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -20,6 +22,12 @@ protected:
         width = view.viewport()->width();
         height = view.viewport()->height();
         ASSERT_GT(width, 100);
+    }
+
+    // What the view has really painted so far; grab() would paint it afresh.
+    QImage on_screen() {
+        QCoreApplication::processEvents();
+        return view.screen()->grabWindow(view.winId(), 0, 0, width, height).toImage();
     }
 
     ItemCanvas canvas;
@@ -76,15 +84,48 @@ TEST_F(CanvasViewTest, PaintsTheVisibleItemsOnWhiteAndRepaintsChanges) {
     view.xview_moveto(0.25);
     view.yview_moveto(0.5);
     view.repaint_now();
-    QImage shot = view.viewport()->grab().toImage();
+    QImage shot = on_screen();
     EXPECT_EQ(shot.pixelColor(40, 40), QColor(Qt::red));
     EXPECT_EQ(shot.pixelColor(5, 5), QColor(Qt::white));
 
     canvas.move(box, 100, 0);
-    QTest::qWait(20);
-    shot = view.viewport()->grab().toImage();
+    shot = on_screen();
     EXPECT_EQ(shot.pixelColor(40, 40), QColor(Qt::white));
     EXPECT_EQ(shot.pixelColor(140, 40), QColor(Qt::red));
+}
+
+TEST_F(CanvasViewTest, RepaintsWhatChangesAlsoAfterTheViewScrolled) {
+    ItemOptions red;
+    red.fill = Qt::red;
+    ItemOptions blue;
+    blue.fill = Qt::blue;
+    view.xview_moveto(0.25);
+    view.yview_moveto(0.5);
+    const ItemId box = canvas.create_rectangle(520, 520, 560, 560, red, {});
+    EXPECT_EQ(on_screen().pixelColor(40, 40), QColor(Qt::red));
+
+    canvas.move(box, 100, 0);
+    view.scan_mark(0, 0);
+    view.scan_dragto(-150, 0);  // the pixels move, and so does what waits to be repainted
+    canvas.create_rectangle(700, 520, 740, 560, blue, {});
+    const QImage shot = on_screen();
+    EXPECT_EQ(shot.pixelColor(70, 40), QColor(Qt::blue));
+    EXPECT_EQ(shot.pixelColor(5, 40), QColor(Qt::red));  // the moved box, scrolled to the left edge
+}
+
+TEST(DirtyRectsTest, ChangesThatMeetGrowOneRectangle) {
+    detail::DirtyRects dirty;
+    EXPECT_EQ(dirty.add({0, 0, 10, 10}), QRect(0, 0, 10, 10));
+    EXPECT_EQ(dirty.add({2, 2, 4, 4}), std::nullopt);         // already pending
+    EXPECT_EQ(dirty.add({10, 0, 10, 10}), QRect(0, 0, 20, 10)); // meets it
+    EXPECT_EQ(dirty.add({100, 100, 5, 5}), QRect(100, 100, 5, 5));
+    // Growing the first one until it meets the second takes both in.
+    EXPECT_EQ(dirty.add({15, 8, 90, 94}), QRect(0, 0, 105, 105));
+    dirty.clear();
+    EXPECT_EQ(dirty.add({2, 2, 4, 4}), QRect(2, 2, 4, 4));
+    // Past a few separate areas, one rectangle holds them all.
+    for (int i = 1; i <= 3; ++i) dirty.add({i * 100, 0, 5, 5});
+    EXPECT_EQ(dirty.add({0, 200, 5, 5}), QRect(0, 0, 305, 205));
 }
 
 TEST_F(CanvasViewTest, ForwardsEventsInWindowCoordinatesAndKeepsTheFocus) {

@@ -248,6 +248,89 @@ TEST(ItemCanvasTest, MovedItemsAreFoundWhereTheyAreNow) {
     EXPECT_THROW(canvas.set_coords(b, {1, 2, 3, 4}), std::invalid_argument);
 }
 
+TEST(ItemCanvasTest, OverlapQueriesFindWhatLiesThereWhereverItLies) {
+    // Filled rectangles without outline on whole pixels are hit exactly within
+    // their corners, so every query has a plain answer to compare with.
+    struct Placed {
+        ItemId id;
+        QRectF rect;
+    };
+    std::mt19937 random(99);
+    const auto coordinate = [&] {
+        switch (random() % 4) {
+        case 0: return double(int(random() % 2000)) - 300;          // the diagram
+        case 1: return double(int(random() % 40000)) - 20000;       // far out
+        case 2: return double(int(random() % 20000000)) - 1e7;      // beyond what cells cover
+        default: return double(int(random() % 200));
+        }
+    };
+    const auto random_rect = [&] {
+        const double x = coordinate(), y = coordinate();
+        const double w = random() % 5 == 0 ? double(random() % 100000) : double(random() % 300);
+        return QRectF(x, y, w, double(random() % 300));
+    };
+    const auto meets = [](const QRectF& a, const QRectF& q) {
+        return a.left() <= q.right() && q.left() <= a.right() && a.top() <= q.bottom() && q.top() <= a.bottom();
+    };
+    ItemOptions solid;
+    solid.fill = Qt::red;
+
+    ItemCanvas canvas;
+    std::vector<Placed> placed;
+    for (int round = 0; round < 30; ++round) {
+        for (int k = 0; k < 40; ++k) {
+            const QRectF r = random_rect();
+            placed.push_back({canvas.create_rectangle(r.left(), r.top(), r.right(), r.bottom(), solid, {}), r});
+        }
+        for (int k = 0; k < 15 && !placed.empty(); ++k) {
+            Placed& p = placed[random() % placed.size()];
+            p.rect = random_rect();
+            canvas.set_coords(p.id, {p.rect.left(), p.rect.top(), p.rect.right(), p.rect.bottom()});
+        }
+        for (int k = 0; k < 10; ++k) {
+            const std::size_t victim = random() % placed.size();
+            canvas.delete_item(placed[victim].id);
+            placed.erase(placed.begin() + static_cast<std::ptrdiff_t>(victim));
+        }
+        for (int q = 0; q < 20; ++q) {
+            const QRectF query = q == 0 ? QRectF(-1e9, -1e9, 2e9, 2e9) : random_rect();
+            Ids expected;
+            for (const Placed& p : placed)
+                if (meets(p.rect, query)) expected.push_back(p.id);
+            std::sort(expected.begin(), expected.end());  // made in id order, never raised
+            EXPECT_EQ(canvas.find_overlapping(query.left(), query.top(), query.right(), query.bottom()), expected)
+                << "round " << round << ", query " << q;
+        }
+    }
+}
+
+TEST(ItemCanvasTest, ADeletedItemLeavesNothingToTheItemMadeAfterIt) {
+    ItemCanvas canvas;
+    ItemOptions o;
+    o.text = "Manual assembly of the front housing";
+    o.font = test_font();
+    o.anchor = Anchor::NW;
+    o.wrap_width = 80;
+    const ItemId text = canvas.create_text(10, 20, o, {"box", "box_1", "box_id=1", "field_items"});
+    const QRectF wrapped = *canvas.bbox(text);
+    canvas.delete_item(text);
+
+    const ItemId rect = canvas.create_rectangle(0, 0, 10, 10, filled(), {"frame"});
+    EXPECT_EQ(canvas.gettags(rect), (std::vector<std::string>{"frame"}));
+    EXPECT_EQ(canvas.find_withtag("box_1"), Ids{});
+    EXPECT_EQ(canvas.bbox(rect), QRectF(QPointF(-1, -1), QPointF(11, 11)));
+    canvas.delete_item(rect);
+
+    ItemOptions single = o;
+    single.wrap_width = 0;
+    const ItemId again = canvas.create_text(10, 20, single, {"box"});
+    EXPECT_EQ(canvas.item(again)->options.text, o.text);
+    EXPECT_LT(canvas.bbox(again)->height(), wrapped.height());
+    EXPECT_GT(canvas.bbox(again)->width(), wrapped.width());
+    canvas.delete_item(again);
+    EXPECT_EQ(canvas.bbox(canvas.create_text(10, 20, o, {})), wrapped);
+}
+
 TEST(ItemCanvasTest, ChangesReportTheAreaToRepaint) {
     ItemCanvas canvas;
     std::vector<QRectF> reported;
@@ -303,7 +386,8 @@ Ids naive_layering(const ItemCanvas& canvas, Ids order, const LayerRule& rule) {
 
 TEST(ItemCanvasTest, LayeringPassEqualsTheSuccessiveLowerAndRaises) {
     const std::vector<std::string> pool = {"grid", "a", "b", "c", "d", "e", "f", "plain"};
-    const LayerRule rule{{"grid", "f"}, {{"a"}, {"b", "c"}, {"d"}, {"a", "e"}, {"c"}}};
+    LayerRule rule{{"grid", "f"}, {{"a"}, {"b", "c"}, {"d"}, {"a", "e"}, {"c"}}};
+    const LayerRule other_rule{{"b"}, {{"e"}, {"plain", "a"}, {"grid"}}};
     std::mt19937 random(12345);
     const auto random_tags = [&] {
         std::vector<std::string> tags;
@@ -313,28 +397,89 @@ TEST(ItemCanvasTest, LayeringPassEqualsTheSuccessiveLowerAndRaises) {
         return tags;
     };
 
+    // Enough items, and rounds that replace most of them, for the store to
+    // compact its stacking between passes.
     ItemCanvas canvas;
     canvas.set_layer_rule(rule);
     Ids live;
-    for (int i = 0; i < 400; ++i) live.push_back(canvas.create_rectangle(0, 0, 10, 10, filled(), random_tags()));
-    for (int round = 0; round < 20; ++round) {
+    for (int i = 0; i < 1200; ++i) live.push_back(canvas.create_rectangle(0, 0, 10, 10, filled(), random_tags()));
+    for (int round = 0; round < 24; ++round) {
         // Shuffle the stacking and the tags a little between passes.
         for (int k = 0; k < 10; ++k) canvas.tag_raise(std::to_string(live[random() % live.size()]));
+        if (round % 6 == 3) canvas.tag_lower(pool[random() % pool.size()]);
         for (int k = 0; k < 10; ++k) {
             const ItemId id = live[random() % live.size()];
             canvas.add_tag(id, pool[random() % pool.size()]);
             canvas.remove_tag(id, pool[random() % pool.size()]);
         }
-        for (int k = 0; k < 5; ++k) {
+        // Most rounds replace a few items; some delete most of them first.
+        const int replaced = round % 4 == 1 ? 800 : 5;
+        for (int k = 0; k < replaced; ++k) {
             const std::size_t victim = random() % live.size();
             canvas.delete_item(live[victim]);
             live.erase(live.begin() + static_cast<std::ptrdiff_t>(victim));
+        }
+        for (int k = 0; k < replaced; ++k)
             live.push_back(canvas.create_rectangle(0, 0, 10, 10, filled(), random_tags()));
+        if (round == 15) {
+            rule = other_rule;
+            canvas.set_layer_rule(rule);
         }
         const Ids expected = naive_layering(canvas, canvas.find_all(), rule);
         canvas.request_layering();
         ASSERT_EQ(canvas.find_all(), expected) << "round " << round;
     }
+}
+
+TEST(ItemCanvasTest, APassUndoesExplicitRaisesAndLowers) {
+    ItemCanvas canvas;
+    canvas.set_layer_rule({{}, {{"a"}, {"b"}}});
+    const ItemId a1 = canvas.create_rectangle(0, 0, 10, 10, filled(), {"a"});
+    const ItemId b1 = canvas.create_rectangle(0, 0, 10, 10, filled(), {"b"});
+    const ItemId a2 = canvas.create_rectangle(0, 0, 10, 10, filled(), {"a"});
+    const ItemId b2 = canvas.create_rectangle(0, 0, 10, 10, filled(), {"b"});
+    canvas.request_layering();
+    EXPECT_EQ(canvas.find_all(), (Ids{a1, a2, b1, b2}));
+    canvas.tag_lower("b");
+    EXPECT_EQ(canvas.find_all(), (Ids{b1, b2, a1, a2}));
+    canvas.request_layering();
+    EXPECT_EQ(canvas.find_all(), (Ids{a1, a2, b1, b2}));
+    canvas.tag_raise("a");
+    canvas.request_layering();
+    EXPECT_EQ(canvas.find_all(), (Ids{a1, a2, b1, b2}));
+}
+
+TEST(ItemCanvasTest, APassWithManyRisersReportsOnlyWhereTheyMeetTheSinkers) {
+    ItemCanvas canvas;
+    canvas.set_layer_rule({{}, {{"box"}, {"box_port"}}});
+    // Ports all over the place, one of them on the box.
+    for (int i = 0; i < 400; ++i)
+        canvas.create_rectangle(1000 + i * 20, 1000, 1010 + i * 20, 1010, filled(), {"box_port"});
+    const ItemId port = canvas.create_rectangle(95, 45, 105, 55, filled(), {"box_port"});
+    canvas.request_layering();
+    canvas.apply_layering_now();
+
+    std::vector<QRectF> reported;
+    canvas.set_change_listener([&](const QRectF& area) { reported.push_back(area); });
+    ItemOptions o;
+    o.text = "Zykluszeit";
+    o.font = test_font();
+    o.anchor = Anchor::NW;
+    const ItemId text = canvas.create_text(60, 40, o, {"box"});  // above every port until the pass
+    reported.clear();
+    canvas.request_layering();
+    EXPECT_EQ(canvas.find_overlapping(100, 50, 100, 50), (Ids{text, port}));
+    ASSERT_EQ(reported.size(), 1u);
+    const QRectF overlap = canvas.bbox(text)->intersected(*canvas.bbox(port));
+    EXPECT_EQ(reported[0], overlap);
+
+    // Sinking under ports it does not meet changes no pixel.
+    reported.clear();
+    canvas.create_text(60, 400, o, {"box"});
+    reported.clear();
+    canvas.request_layering();
+    canvas.apply_layering_now();
+    EXPECT_TRUE(reported.empty());
 }
 
 TEST(ItemCanvasTest, PaintDrawsItemsInStackingOrder) {
@@ -357,6 +502,38 @@ TEST(ItemCanvasTest, PaintDrawsItemsInStackingOrder) {
     canvas.tag_raise("red");
     EXPECT_EQ(render().pixelColor(40, 40), QColor(Qt::red));
     EXPECT_EQ(render().pixelColor(90, 90), QColor(Qt::white));
+}
+
+TEST(ItemCanvasTest, PaintedTextsShowWhatTheySayNow) {
+    const auto render = [](ItemCanvas& canvas) {
+        QImage image(160, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        canvas.paint(painter, QRectF(0, 0, 160, 60));
+        return image;
+    };
+    const auto text = [](const QString& s, int size) {
+        ItemOptions o;
+        o.text = s;
+        o.font = test_font(size);
+        o.anchor = Anchor::NW;
+        return o;
+    };
+    const auto alone = [&](const ItemOptions& o) {
+        ItemCanvas canvas;
+        canvas.create_text(5, 5, o, {});
+        return render(canvas);
+    };
+
+    ItemCanvas canvas;
+    const ItemId item = canvas.create_text(5, 5, text("Takt 30 s", 10), {});
+    EXPECT_EQ(render(canvas), alone(text("Takt 30 s", 10)));
+    canvas.itemconfigure(item, [](ItemOptions& o) { o.text = "Rüstzeit"; });
+    EXPECT_EQ(render(canvas), alone(text("Rüstzeit", 10)));
+    // The same words in another font are not the same drawing.
+    canvas.itemconfigure(item, [](ItemOptions& o) { o.font.size_pt = 14; });
+    EXPECT_EQ(render(canvas), alone(text("Rüstzeit", 14)));
+    EXPECT_NE(alone(text("Rüstzeit", 14)), alone(text("Rüstzeit", 10)));
 }
 
 TEST(ItemCanvasTest, ThinLinesAndOutlinesCoverTheSamePixelsAsThePen) {

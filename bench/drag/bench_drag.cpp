@@ -1,0 +1,199 @@
+// One motion step of a box drag in a large diagram: 2,000 production boxes
+// whose 18 fields hold short texts, spread over the world, shown by a
+// 1600 x 1000 canvas view. A step is what a drag motion does to one visible
+// box: set its logical position, run its geometry update (which recreates its
+// field texts), apply the layering pass, and repaint.
+//
+//   build/bench_drag
+//
+// Variants: "model only" stops before painting; "view repaints" lets the view
+// paint what the change made dirty, through the event loop as it does when
+// the user drags; "whole view" repaints the full viewport after the step.
+// Goal: at most 2 ms per step for what the view actually does.
+
+#include "canvas/canvas_view.h"
+#include "canvas/item_canvas.h"
+#include "canvas/layering.h"
+#include "canvas/world.h"
+#include "elements/box_types.h"
+#include "elements/boxes.h"
+#include "elements/registry.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPaintEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zv;
+
+constexpr int kBoxes = 2000;
+constexpr int kColumns = 40;
+constexpr double kColumnPitch = 240;  // logical units
+constexpr double kRowPitch = 700;     // a box of 18 short fields is about 630 tall
+
+const std::vector<FieldDefinitionView> kProductionFields = {
+    {"prozessname_produktion", "Prozessname Produktion"},
+    {"ziel_was_wozu", "Ziel (Was/Wozu)"},
+    {"ort_position_station_anlage", "Ort/Position/Station/Anlage"},
+    {"mitarbeiteranzahl", "Mitarbeiteranzahl"},
+    {"max_zykluszeit", "max. Zykluszeit"},
+    {"mittlere_zykluszeit", "mittlere Zykluszeit"},
+    {"min_zykluszeit", "min. Zykluszeit"},
+    {"arbeitszeit", "Arbeitszeit"},
+    {"wartezeit", "Wartezeit"},
+    {"stoerungszeit", "Störungszeit"},
+    {"auslastung_oee", "Auslastung/OEE"},
+    {"fehler_nacharbeit_ausschuss", "Fehler/Nacharbeit/Ausschuss"},
+    {"material_bestand", "Material-Bestand"},
+    {"material_bereitstellung", "Material-Bereitstellung"},
+    {"material_bedarfsmeldung", "Material-Bedarfsmeldung"},
+    {"werkzeuge_hilfsmittel", "Werkzeuge/Hilfsmittel"},
+    {"sonstiges", "Sonstiges"},
+    {"kategoriebezeichnung", "Kategoriebezeichnung"},
+};
+
+QString short_value(int box, std::size_t field) {
+    switch (field % 4) {
+    case 0: return QString("Station %1").arg(box);
+    case 1: return QString("%1 s").arg(20 + (box + field) % 70);
+    case 2: return QString("%1 MA").arg(1 + box % 4);
+    default: return QString("%1 %").arg(80 + (box + field) % 20);
+    }
+}
+
+// Counts what the viewport paints, to show how much of the view a step repaints.
+class PaintProbe : public QObject {
+public:
+    long long pixels = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += 1LL * r.width() * r.height();
+        }
+        return false;
+    }
+};
+
+// The diagram, its world and a view showing the middle of it.
+struct Diagram {
+    canvas::ItemCanvas canvas;
+    WorldState world;
+    Registries registries;
+    DisplaySettings settings;
+    BoxTypeColors colors = _build_box_type_colors(settings);
+    ElementServices services;
+    ElementContext ctx{canvas, world.zoom_level, registries, settings, colors, services, platform::ui_font_family()};
+    canvas::CanvasView view{canvas};
+    PaintProbe probe;
+    std::string dragged;
+
+    Diagram() {
+        canvas.set_layer_rule(layering_rule());
+        services.translate_field_label = [](std::string_view, std::string_view, const QString& name) { return name; };
+        services.box_field_definitions = [](std::string_view type) {
+            return type == "production" ? kProductionFields : std::vector<FieldDefinitionView>{};
+        };
+        services.visibility_rule = [](std::string_view, std::string_view) { return std::string("immer"); };
+        services.formula_display_text = [](const QString& value) { return value; };
+        services.is_selected = [](ItemId) { return false; };
+        services.after_four_port_geometry = [](const std::string&) {};
+
+        const int rows = (kBoxes + kColumns - 1) / kColumns;
+        world.canvas_width_log = kColumns * kColumnPitch + 200;
+        world.canvas_height_log = rows * kRowPitch + 200;
+        _draw_grid(canvas, world);
+        for (int i = 0; i < kBoxes; ++i) {
+            const double x = 40 + (i % kColumns) * kColumnPitch, y = 40 + (i / kColumns) * kRowPitch;
+            const std::string tag = _create_box(ctx, "production", x, y).element_tag;
+            BoxRecord& box = *registries.boxes.find(i + 1);
+            for (std::size_t f = 0; f < kProductionFields.size(); ++f)
+                box.dict_box_field_values.insert_or_assign(kProductionFields[f].field_id, short_value(i + 1, f));
+            _update_all_4_port_elements_canvas_geometry(ctx, tag);
+        }
+        canvas.apply_layering_now();
+
+        // A box in the middle of the diagram, in the middle of the view.
+        const int middle = (rows / 2) * kColumns + kColumns / 2;
+        dragged = make_element_tag("box", middle + 1);
+        const BoxRecord& box = *registries.boxes.find(middle + 1);
+        view.resize(1600, 1000);
+        view.set_scroll_region(world_scroll_region(world));
+        view.show();
+        view.xview_moveto((box.dict_box_log_x - 700) / world.canvas_width_log);
+        view.yview_moveto((box.dict_box_log_y - 200) / world.canvas_height_log);
+        view.viewport()->installEventFilter(&probe);
+        settle();
+    }
+
+    // Runs the event loop until the view has painted what is pending.
+    void settle() { QApplication::processEvents(); }
+
+    // One drag motion: the box moves by one grid step and back again.
+    void step(bool forth) {
+        const BoxRecord& box = *registries.boxes.find(_split_element_tag(dragged)->id);
+        const double dx = forth ? GRID_SIZE : -GRID_SIZE;
+        _set_all_4_port_elements_log_position(registries, dragged, box.dict_box_log_x + dx, box.dict_box_log_y);
+        _update_all_4_port_elements_canvas_geometry(ctx, dragged);
+        canvas.apply_layering_now();
+    }
+};
+
+Diagram& diagram() {
+    static const std::unique_ptr<Diagram> made = [] {
+        std::cout.setstate(std::ios::failbit);  // 2,000 creation lines are not the point here
+        auto d = std::make_unique<Diagram>();
+        std::cout.clear();
+        return d;
+    }();
+    return *made;
+}
+
+enum Paint { kModelOnly, kViewRepaints, kWholeView };
+
+void BM_DragStep(benchmark::State& state) {
+    Diagram& d = diagram();
+    const auto paint = static_cast<Paint>(state.range(0));
+    d.settle();
+    d.probe.pixels = 0;
+    d.probe.paints = 0;
+    bool forth = false;
+    for (auto _ : state) {
+        forth = !forth;
+        d.step(forth);
+        if (paint == kWholeView) d.view.repaint_now();
+        if (paint != kModelOnly) d.settle();
+    }
+    d.settle();  // after the timed loop: leave nothing pending for the next run
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["items"] = static_cast<double>(d.canvas.item_count());
+    if (paint != kModelOnly) {
+        state.counters["paints/step"] = d.probe.paints / steps;
+        state.counters["kpx/step"] = d.probe.pixels / steps / 1000.0;
+    }
+    state.SetLabel(paint == kModelOnly ? "model only" : paint == kViewRepaints ? "view repaints" : "whole view");
+}
+BENCHMARK(BM_DragStep)->Arg(kModelOnly)->Arg(kViewRepaints)->Arg(kWholeView)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
