@@ -12,6 +12,7 @@
 #include "elements/boxes.h"
 #include "elements/relayout.h"
 #include "platform/platform.h"
+#include "textfields/field_definitions.h"
 
 #include <QApplication>
 
@@ -29,26 +30,14 @@ using namespace zv;
 constexpr int kBoxes = 2000;
 constexpr int kColumns = 40;
 
-const std::vector<FieldDefinitionView> kProductionFields = {
-    {"prozessname_produktion", "Prozessname Produktion"},
-    {"ziel_was_wozu", "Ziel (Was/Wozu)"},
-    {"ort_position_station_anlage", "Ort/Position/Station/Anlage"},
-    {"mitarbeiteranzahl", "Mitarbeiteranzahl"},
-    {"max_zykluszeit", "max. Zykluszeit"},
-    {"mittlere_zykluszeit", "mittlere Zykluszeit"},
-    {"min_zykluszeit", "min. Zykluszeit"},
-    {"arbeitszeit", "Arbeitszeit"},
-    {"wartezeit", "Wartezeit"},
-    {"stoerungszeit", "Störungszeit"},
-    {"auslastung_oee", "Auslastung/OEE"},
-    {"fehler_nacharbeit_ausschuss", "Fehler/Nacharbeit/Ausschuss"},
-    {"material_bestand", "Material-Bestand"},
-    {"material_bereitstellung", "Material-Bereitstellung"},
-    {"material_bedarfsmeldung", "Material-Bedarfsmeldung"},
-    {"werkzeuge_hilfsmittel", "Werkzeuge/Hilfsmittel"},
-    {"sonstiges", "Sonstiges"},
-    {"kategoriebezeichnung", "Kategoriebezeichnung"},
-};
+// The production fields of the built-in table.
+const std::vector<FieldDefinitionView> kProductionFields = [] {
+    std::vector<FieldDefinitionView> fields;
+    const FieldSetup setup = _create_initial_field_setup({});
+    for (const auto& def : _get_box_field_definitions(setup, "production"))
+        fields.push_back({def.field_id, QString::fromStdString(def.field_name)});
+    return fields;
+}();
 
 const QString kSentence = "Montage des vorderen Gehäuses an Station drei mit zwei Mitarbeitern";
 
