@@ -4,11 +4,17 @@
 #include "canvas/text_fonts.h"
 #include "canvas/text_state.h"
 
+#include <QCache>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <type_traits>
 
 namespace zv::canvas::detail {
 namespace {
@@ -145,7 +151,200 @@ QStaticText prepared_line(const Font& font, QString text) {
     return line;
 }
 
+// Sprites. Drawing an item into a transparent image and blending that image
+// gives the pixels of drawing the item directly, up to rounding, because
+// source-over blending is associative. A sprite is made for an item's drawing
+// at its place within a pixel, so an item that moves by whole pixels, and
+// every item that draws the same (the field labels of all boxes, the ports),
+// shares one.
+
+// About the images of ten thousand field texts; beyond it the least recently
+// drawn are dropped and made again when next needed.
+constexpr qsizetype kSpriteBudgetBytes = 48 * 1024 * 1024;
+// Larger drawings are few in a view and rasterise no slower than they blend.
+constexpr int kMaxSpritePixels = 400 * 160;
+
+struct Sprite {
+    QImage image;   // trimmed to the pixels the drawing touches; null if none
+    QPoint offset;  // of the image's top-left from the item's origin pixel
+};
+
+// Painting is the GUI thread's work, so one cache serves every canvas.
+QCache<QByteArray, Sprite>& sprite_cache() {
+    static QCache<QByteArray, Sprite> cache(kSpriteBudgetBytes);
+    return cache;
+}
+
+QRectF coords_box(const std::vector<double>& coords) {
+    if (coords.size() < 2) return {};
+    double x1 = coords[0], y1 = coords[1], x2 = x1, y2 = y1;
+    for (std::size_t i = 2; i + 1 < coords.size(); i += 2) {
+        x1 = std::min(x1, coords[i]);
+        x2 = std::max(x2, coords[i]);
+        y1 = std::min(y1, coords[i + 1]);
+        y2 = std::max(y2, coords[i + 1]);
+    }
+    return QRectF(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+// The canvas pixels an item's drawing can touch: its geometry, half its
+// outline and the antialiased fringe. Glyphs keep within their line's height
+// and may lean out of their advances by a quarter of the font size (italics).
+// Empty for items that are not drawn from sprites.
+QRectF sprite_reach(const Item& item, const TextState* text) {
+    const ItemOptions& o = item.options;
+    const double stroke = std::max(o.width, 0.0) / 2 + 2;
+    switch (item.type) {
+    case ItemType::Oval:
+    case ItemType::Arc:
+        return oval_rect(item).adjusted(-stroke, -stroke, stroke, stroke);
+    case ItemType::Polygon:
+        return coords_box(item.coords).adjusted(-stroke, -stroke, stroke, stroke);
+    case ItemType::Text: {
+        if (!text || text->lines.empty()) return {};
+        const double lean = pixel_size_of(o.font) / 4.0 + 2;
+        return QRectF(text->top_left, QSizeF(text->width, text->height)).adjusted(-lean, -2, lean, 2);
+    }
+    default:
+        return {};
+    }
+}
+
+// The bytes of everything an item's drawing depends on, built in one buffer
+// that is reused from item to item, so that a lookup allocates nothing.
+class SpriteKey {
+public:
+    template <typename T>
+    void add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        add_raw(&value, sizeof value);
+    }
+    void add(const QColor& c) {
+        add(c.isValid() ? c.rgba64() : QRgba64::fromRgba64(0));
+        add(c.isValid());
+    }
+    void add(const QString& s) {
+        add(s.size());
+        add_raw(s.utf16(), static_cast<std::size_t>(s.size()) * sizeof(char16_t));
+    }
+    void clear() { size_ = 0; }
+    // Valid until the next change of the key.
+    QByteArray view() const { return QByteArray::fromRawData(bytes_.data(), static_cast<qsizetype>(size_)); }
+
+private:
+    void add_raw(const void* data, std::size_t n) {
+        if (size_ + n > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), size_ + n));
+        std::memcpy(bytes_.data() + size_, data, n);
+        size_ += n;
+    }
+
+    std::vector<char> bytes_ = std::vector<char>(256);
+    std::size_t size_ = 0;
+};
+
+// Geometry is taken relative to the item's origin pixel. A text's lines
+// follow from its words, font and wrap width.
+void make_sprite_key(SpriteKey& key, const Item& item, const TextState* text, QPoint origin) {
+    const ItemOptions& o = item.options;
+    key.clear();
+    key.add(item.type);
+    key.add(o.fill);
+    if (item.type == ItemType::Text) {
+        key.add(text->top_left - QPointF(origin));
+        key.add(o.wrap_width);
+        key.add(o.justify);
+        key.add(o.font.size_pt);
+        key.add(o.font.bold);
+        key.add(o.font.italic);
+        key.add(o.font.family);
+        key.add(text->text);
+        return;
+    }
+    key.add(o.outline);
+    key.add(o.width);
+    if (item.type == ItemType::Arc) {
+        key.add(o.start);
+        key.add(o.extent);
+    }
+    key.add(item.coords.size());
+    for (std::size_t i = 0; i < item.coords.size(); ++i) key.add(item.coords[i] - (i % 2 ? origin.y() : origin.x()));
+    key.add(o.dash.size());
+    for (double d : o.dash) key.add(d);
+}
+
+// The smallest rectangle within `area` holding every pixel that is not fully
+// transparent; empty if there is none.
+QRect ink_rect(const QImage& image, const QRect& area) {
+    const auto row = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); };
+    const auto inked = [&](int y) {
+        return std::any_of(row(y) + area.left(), row(y) + area.right() + 1, [](QRgb p) { return qAlpha(p) != 0; });
+    };
+    int top = area.top(), bottom = area.bottom();
+    while (top <= bottom && !inked(top)) ++top;
+    if (top > bottom) return {};
+    while (!inked(bottom)) --bottom;
+    int left = area.right(), right = area.left();
+    for (int y = top; y <= bottom; ++y) {
+        const QRgb* r = row(y);
+        for (int x = area.left(); x < left; ++x)
+            if (qAlpha(r[x]) != 0) { left = x; break; }
+        for (int x = area.right(); x > right; --x)
+            if (qAlpha(r[x]) != 0) { right = x; break; }
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 }  // namespace
+
+// Where sprites are drawn before they are kept: one image and one painter for
+// a whole paint, as beginning a painter costs more than most drawings do.
+class SpriteMaker {
+public:
+    explicit SpriteMaker(QPainter::RenderHints hints) : hints_(hints) {}
+
+    // The drawing of `item` over the canvas pixels `pixels`, trimmed so that
+    // drawing it blends no more than the pixels it touches.
+    Sprite make(const Item& item, const TextState* text, const QRect& pixels) {
+        if (pixels.width() > scratch_.width() || pixels.height() > scratch_.height()) grow(pixels.size());
+        const QRect target(QPoint(0, 0), pixels.size());
+        painter_->resetTransform();
+        painter_->setCompositionMode(QPainter::CompositionMode_Source);
+        painter_->fillRect(target, Qt::transparent);
+        painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter_->translate(-pixels.topLeft());
+        items_->paint_directly(item, text);
+        const QRect ink = ink_rect(scratch_, target);
+        return {ink.isEmpty() ? QImage() : scratch_.copy(ink), ink.topLeft()};
+    }
+
+private:
+    void grow(QSize at_least) {
+        items_.reset();
+        painter_.reset();
+        scratch_ = QImage(scratch_.size().expandedTo(at_least).expandedTo(QSize(256, 64)),
+                          QImage::Format_ARGB32_Premultiplied);
+        painter_.emplace(&scratch_);
+        painter_->setRenderHints(hints_);
+        items_.emplace(*painter_);
+    }
+
+    QPainter::RenderHints hints_;
+    QImage scratch_;
+    std::optional<QPainter> painter_;
+    std::optional<ItemPainter> items_;  // used only to draw directly
+};
+
+ItemPainter::ItemPainter(QPainter& painter) : painter_(painter) {
+    // Sprites are pixels: they stand in for drawing only on a raster device
+    // (not in a PDF or SVG), at one device pixel per canvas pixel, where
+    // blending them is what drawing would do.
+    const QTransform t = painter.deviceTransform();
+    sprites_ = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+               t.type() <= QTransform::TxTranslate && whole(t.dx()) && whole(t.dy()) && painter.opacity() == 1.0 &&
+               painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+ItemPainter::~ItemPainter() = default;
 
 QPointF image_top_left(const Item& item) {
     const QSizeF size = item.options.image.size();
@@ -178,6 +377,29 @@ void ItemPainter::paint_text(const Item& item, const TextState& text) {
 }
 
 void ItemPainter::paint(const Item& item, const TextState* text) {
+    if (!sprites_ || !paint_from_sprite(item, text)) paint_directly(item, text);
+}
+
+bool ItemPainter::paint_from_sprite(const Item& item, const TextState* text) {
+    const QRect pixels = sprite_reach(item, text).toAlignedRect();
+    if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > kMaxSpritePixels) return false;
+    static SpriteKey key;
+    make_sprite_key(key, item, text, pixels.topLeft());
+    QCache<QByteArray, Sprite>& cache = sprite_cache();
+    const Sprite* sprite = cache.object(key.view());
+    if (!sprite) {
+        if (!maker_) maker_ = std::make_unique<SpriteMaker>(painter_.renderHints());
+        auto* made = new Sprite(maker_->make(item, text, pixels));
+        // The cache keeps a copy of the key: the view's bytes are reused. An
+        // empty sprite still costs its entry.
+        if (!cache.insert(QByteArray(key.view().constData(), key.view().size()), made, std::max<qsizetype>(made->image.sizeInBytes(), 64))) return false;
+        sprite = made;
+    }
+    if (!sprite->image.isNull()) painter_.drawImage(pixels.topLeft() + sprite->offset, sprite->image);
+    return true;
+}
+
+void ItemPainter::paint_directly(const Item& item, const TextState* text) {
     QPainter& painter = painter_;
     const ItemOptions& o = item.options;
     switch (item.type) {
