@@ -19,6 +19,7 @@
 #include "elements/boxes.h"
 #include "elements/registry.h"
 #include "platform/platform.h"
+#include "textfields/field_definitions.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -40,26 +41,14 @@ constexpr int kColumns = 40;
 constexpr double kColumnPitch = 240;  // logical units
 constexpr double kRowPitch = 700;     // a box of 18 short fields is about 630 tall
 
-const std::vector<FieldDefinitionView> kProductionFields = {
-    {"prozessname_produktion", "Prozessname Produktion"},
-    {"ziel_was_wozu", "Ziel (Was/Wozu)"},
-    {"ort_position_station_anlage", "Ort/Position/Station/Anlage"},
-    {"mitarbeiteranzahl", "Mitarbeiteranzahl"},
-    {"max_zykluszeit", "max. Zykluszeit"},
-    {"mittlere_zykluszeit", "mittlere Zykluszeit"},
-    {"min_zykluszeit", "min. Zykluszeit"},
-    {"arbeitszeit", "Arbeitszeit"},
-    {"wartezeit", "Wartezeit"},
-    {"stoerungszeit", "Störungszeit"},
-    {"auslastung_oee", "Auslastung/OEE"},
-    {"fehler_nacharbeit_ausschuss", "Fehler/Nacharbeit/Ausschuss"},
-    {"material_bestand", "Material-Bestand"},
-    {"material_bereitstellung", "Material-Bereitstellung"},
-    {"material_bedarfsmeldung", "Material-Bedarfsmeldung"},
-    {"werkzeuge_hilfsmittel", "Werkzeuge/Hilfsmittel"},
-    {"sonstiges", "Sonstiges"},
-    {"kategoriebezeichnung", "Kategoriebezeichnung"},
-};
+// The production fields of the built-in table.
+const std::vector<FieldDefinitionView> kProductionFields = [] {
+    std::vector<FieldDefinitionView> fields;
+    const FieldSetup setup = _create_initial_field_setup({});
+    for (const auto& def : _get_box_field_definitions(setup, "production"))
+        fields.push_back({def.field_id, QString::fromStdString(def.field_name)});
+    return fields;
+}();
 
 QString short_value(int box, std::size_t field) {
     switch (field % 4) {
