@@ -6,17 +6,16 @@
 //
 // Goal: one zoom-step re-layout of all boxes in at most 150 ms.
 
+#include "bench/bench_box_services.h"
+#include "bench/bench_main.h"
 #include "canvas/item_canvas.h"
 #include "canvas/layering.h"
 #include "elements/box_types.h"
 #include "elements/boxes.h"
 #include "elements/relayout.h"
 #include "platform/platform.h"
-#include "textfields/field_definitions.h"
 
 #include <QApplication>
-
-#include <benchmark/benchmark.h>
 
 #include <iostream>
 #include <memory>
@@ -29,15 +28,6 @@ using namespace zv;
 
 constexpr int kBoxes = 2000;
 constexpr int kColumns = 40;
-
-// The production fields of the built-in table.
-const std::vector<FieldDefinitionView> kProductionFields = [] {
-    std::vector<FieldDefinitionView> fields;
-    const FieldSetup setup = _create_initial_field_setup({});
-    for (const auto& def : _get_box_field_definitions(setup, "production"))
-        fields.push_back({def.field_id, QString::fromStdString(def.field_name)});
-    return fields;
-}();
 
 const QString kSentence = "Montage des vorderen Gehäuses an Station drei mit zwei Mitarbeitern";
 
@@ -53,20 +43,13 @@ struct Diagram {
 
     Diagram() {
         canvas.set_layer_rule(layering_rule());
-        services.translate_field_label = [](std::string_view, std::string_view, const QString& name) { return name; };
-        services.box_field_definitions = [](std::string_view type) {
-            return type == "production" ? kProductionFields : std::vector<FieldDefinitionView>{};
-        };
-        services.visibility_rule = [](std::string_view, std::string_view) { return std::string("immer"); };
-        services.formula_display_text = [](const QString& value) { return value; };
-        services.is_selected = [](ItemId) { return false; };
-        services.after_four_port_geometry = [](const std::string&) {};
+        bench::set_plain_box_services(services);
 
         for (int i = 0; i < kBoxes; ++i) {
             const std::string tag =
                 _create_box(ctx, "production", (i % kColumns) * 240.0, (i / kColumns) * 600.0).element_tag;
             BoxRecord& box = *registries.boxes.find(i + 1);
-            for (const FieldDefinitionView& field : kProductionFields)
+            for (const FieldDefinitionView& field : bench::production_fields())
                 box.dict_box_field_values.insert_or_assign(field.field_id, kSentence);
             _update_all_4_port_elements_canvas_geometry(ctx, tag);
         }
@@ -94,11 +77,4 @@ BENCHMARK(BM_ZoomStepRelayout)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZV_BENCHMARK_QT_MAIN()

@@ -6,14 +6,13 @@
 //   build/bench_canvas                 all benchmarks
 //   build/bench_canvas --benchmark_filter=Drag
 
+#include "bench/bench_main.h"
 #include "canvas/item_canvas.h"
 #include "canvas/layering.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-
-#include <benchmark/benchmark.h>
 
 #include <array>
 #include <random>
@@ -326,12 +325,4 @@ BENCHMARK(BM_DragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZV_BENCHMARK_QT_MAIN()

@@ -11,6 +11,8 @@
 // the user drags; "whole view" repaints the full viewport after the step.
 // Goal: at most 2 ms per step for what the view actually does.
 
+#include "bench/bench_box_services.h"
+#include "bench/bench_main.h"
 #include "canvas/canvas_view.h"
 #include "canvas/item_canvas.h"
 #include "canvas/layering.h"
@@ -19,13 +21,10 @@
 #include "elements/boxes.h"
 #include "elements/registry.h"
 #include "platform/platform.h"
-#include "textfields/field_definitions.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QPaintEvent>
-
-#include <benchmark/benchmark.h>
 
 #include <iostream>
 #include <memory>
@@ -40,15 +39,6 @@ constexpr int kBoxes = 2000;
 constexpr int kColumns = 40;
 constexpr double kColumnPitch = 240;  // logical units
 constexpr double kRowPitch = 700;     // a box of 18 short fields is about 630 tall
-
-// The production fields of the built-in table.
-const std::vector<FieldDefinitionView> kProductionFields = [] {
-    std::vector<FieldDefinitionView> fields;
-    const FieldSetup setup = _create_initial_field_setup({});
-    for (const auto& def : _get_box_field_definitions(setup, "production"))
-        fields.push_back({def.field_id, QString::fromStdString(def.field_name)});
-    return fields;
-}();
 
 QString short_value(int box, std::size_t field) {
     switch (field % 4) {
@@ -90,14 +80,7 @@ struct Diagram {
 
     Diagram() {
         canvas.set_layer_rule(layering_rule());
-        services.translate_field_label = [](std::string_view, std::string_view, const QString& name) { return name; };
-        services.box_field_definitions = [](std::string_view type) {
-            return type == "production" ? kProductionFields : std::vector<FieldDefinitionView>{};
-        };
-        services.visibility_rule = [](std::string_view, std::string_view) { return std::string("immer"); };
-        services.formula_display_text = [](const QString& value) { return value; };
-        services.is_selected = [](ItemId) { return false; };
-        services.after_four_port_geometry = [](const std::string&) {};
+        bench::set_plain_box_services(services);
 
         const int rows = (kBoxes + kColumns - 1) / kColumns;
         world.canvas_width_log = kColumns * kColumnPitch + 200;
@@ -107,8 +90,8 @@ struct Diagram {
             const double x = 40 + (i % kColumns) * kColumnPitch, y = 40 + (i / kColumns) * kRowPitch;
             const std::string tag = _create_box(ctx, "production", x, y).element_tag;
             BoxRecord& box = *registries.boxes.find(i + 1);
-            for (std::size_t f = 0; f < kProductionFields.size(); ++f)
-                box.dict_box_field_values.insert_or_assign(kProductionFields[f].field_id, short_value(i + 1, f));
+            for (std::size_t f = 0; f < bench::production_fields().size(); ++f)
+                box.dict_box_field_values.insert_or_assign(bench::production_fields()[f].field_id, short_value(i + 1, f));
             _update_all_4_port_elements_canvas_geometry(ctx, tag);
         }
         canvas.apply_layering_now();
@@ -177,12 +160,4 @@ BENCHMARK(BM_DragStep)->Arg(kModelOnly)->Arg(kViewRepaints)->Arg(kWholeView)->Un
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZV_BENCHMARK_QT_MAIN()
