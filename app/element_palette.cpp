@@ -11,39 +11,6 @@
 
 namespace zv {
 
-const std::vector<PaletteEntry>& palette_entries() {
-    static const std::vector<PaletteEntry> entries = {
-        {"language_elementcolumn_section_boxes", "heading", nullptr},
-        {"language_elementcolumn_section_boxes", "customer_supplier", nullptr},
-        {"language_elementcolumn_section_boxes", "production", nullptr},
-        {"language_elementcolumn_section_boxes", "logistics", nullptr},
-        {"language_elementcolumn_section_boxes", "control", nullptr},
-        {"language_elementcolumn_section_boxes", "administration", nullptr},
-        {"language_elementcolumn_section_boxes", "problem", nullptr},
-        {"language_elementcolumn_section_boxes", "note", nullptr},
-        {"language_elementcolumn_section_boxes", "info", nullptr},
-        {"language_elementcolumn_section_rhombs", "rhomb_material", COLOR_ELEMENT_LOGISTIC},
-        {"language_elementcolumn_section_rhombs", "rhomb_information", COLOR_ELEMENT_STEERING},
-        {"language_elementcolumn_section_connectors", "push_material_connector", "#cfe8ff"},
-        {"language_elementcolumn_section_connectors", "pull_material_connector", "#cfe8ff"},
-        {"language_elementcolumn_section_connectors", "push_info_connector", "#fff7c7"},
-        {"language_elementcolumn_section_connectors", "pull_info_connector", "#fff7c7"},
-        {"language_elementcolumn_section_connectors", "box_connector", "#f0f0f0"},
-        {"language_elementcolumn_section_connectors", "node", "#f0f0f0"},
-        {"language_elementcolumn_section_markers", "pacemaker", "#ffff66"},
-        {"language_elementcolumn_section_markers", "time_spread", "#f6c6ad"},
-        {"language_elementcolumn_section_markers", "waiting_time", "#f1a077"},
-        {"language_elementcolumn_section_markers", "bottleneck", "#e59edd"},
-        {"language_elementcolumn_section_markers", "priority", "#ef6d6d"},
-        {"language_elementcolumn_section_areas", "rahmen", "#f0f0f0"},
-        {"language_elementcolumn_section_areas", "swimlane", "#f0f0f0"},
-        {"language_elementcolumn_section_dlz", "meander_up", "#f0f0f0"},
-        {"language_elementcolumn_section_dlz", "meander_down", "#f0f0f0"},
-        {"language_elementcolumn_section_dlz", "meandersum", "#f0f0f0"},
-    };
-    return entries;
-}
-
 int _get_element_column_width(int ui_font_size, std::string_view language) {
     static const std::map<int, std::map<std::string_view, int>> widths = {
         {9, {{"de", 216}, {"en", 216}, {"es", 252}}},
@@ -152,7 +119,7 @@ void ElementPalette::_build_element_column(const PaletteLook& look, const Palett
         column->addWidget(line);
         column->addSpacing(8);
     };
-    for (const auto& entry : palette_entries()) {
+    for (const PaletteType& entry : palette_types()) {
         if (entry.section_key != section) {
             if (!section.empty()) add_separator();
             auto* heading = new QLabel(look.translate(entry.section_key), inner);
@@ -161,9 +128,9 @@ void ElementPalette::_build_element_column(const PaletteLook& look, const Palett
             column->addWidget(heading);
             section = entry.section_key;
         }
-        const std::string key = "language_button_" + std::string(entry.element_type);
-        auto* button = new PaletteButton(look.translate(key), look.button_color(entry.element_type, entry.color),
-                                         std::string(entry.element_type), look.font_family, look.font_size,
+        const std::string key = "language_button_" + std::string(entry.type);
+        auto* button = new PaletteButton(look.translate(key), look.button_color(entry.type, entry.button_color),
+                                         std::string(entry.type), look.font_family, look.font_size,
                                          on_press, inner);
         auto* holder = new QHBoxLayout;
         holder->setContentsMargins(5, 2, 5, 2);

@@ -2,7 +2,8 @@
 // The element palette: a scrollable column of framed buttons, one per palette
 // type, in six labelled sections, at the left of the main window.
 
-#include "app/constants.h"
+#include "core/constants.h"
+#include "elements/palette_types.h"
 
 #include <QFrame>
 #include <QString>
@@ -16,15 +17,6 @@ class QLabel;
 class QScrollArea;
 
 namespace zv {
-
-struct PaletteEntry {
-    std::string_view section_key;  // section heading translation key
-    std::string_view element_type;
-    const char* color;             // nullptr: the box type colour
-};
-
-// The 27 palette types in their order.
-const std::vector<PaletteEntry>& palette_entries();
 
 // Palette width in pixels for a font size and language, scroll bar included.
 int _get_element_column_width(int ui_font_size, std::string_view language);

@@ -6,11 +6,10 @@
 #include "documents/user_data_file.h"
 #include "elements/box_types.h"
 #include "elements/boxes.h"
-#include "elements/relayout.h"
 #include "interaction/palette_insert.h"
 #include "interaction/pointer_dispatch.h"
 #include "platform/platform.h"
-#include "textfields/formulas.h"
+#include "textfields/field_definitions.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +18,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -30,12 +30,44 @@
 
 namespace zv {
 
+namespace {
+
+QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+}  // namespace
+
+QString TranslatorTexts::translate(std::string_view key) const { return translator_._translate(qstring(key)); }
+
+QString TranslatorTexts::translate_field_label(std::string_view box_type, std::string_view field_id,
+                                               const QString& field_name) const {
+    return translator_._translate_field_label(qstring(box_type), qstring(field_id), field_name);
+}
+
+QString TranslatorTexts::language() const { return translator_.current_language(); }
+
+void ViewportOfView::scan_mark(QPoint window_point) { view_.scan_mark(window_point.x(), window_point.y()); }
+
+void ViewportOfView::scan_dragto(QPoint window_point) { view_.scan_dragto(window_point.x(), window_point.y(), 1.0); }
+
+void ViewportOfView::take_focus() { view_.setFocus(Qt::MouseFocusReason); }
+
+QRectF ViewportOfView::visible_area() const { return view_.visible_area(); }
+
+std::optional<QPointF> ViewportOfView::canvas_point_at_screen(QPoint screen_point) const {
+    const QWidget* canvas = view_.viewport();
+    const QPoint local = canvas->mapFromGlobal(screen_point);
+    // The edges count as inside.
+    if (local.x() < 0 || local.y() < 0 || local.x() > canvas->width() || local.y() > canvas->height())
+        return std::nullopt;
+    return QPointF(view_.canvasx(local.x()), view_.canvasy(local.y()));
+}
+
 QString ValueStreamTool::_resource_path(const QString& relative_path) {
     return QDir(QCoreApplication::applicationDirPath() + "/resources").filePath(relative_path);
 }
 
 QString ValueStreamTool::_translate(std::string_view key) const {
-    return translator_._translate(QString::fromUtf8(key.data(), qsizetype(key.size())));
+    return translator_._translate(qstring(key));
 }
 
 std::string ValueStreamTool::current_language() const { return translator_.current_language().toStdString(); }
@@ -50,8 +82,8 @@ ValueStreamTool::ValueStreamTool(QWidget* parent) : QMainWindow(parent) {
     set_window_icon();             // 7.
     set_document_identity_and_title();  // 8.-9.
     resize(MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT);  // 10.
-    world_ = WorldState{};         // 11.
-    set_up_field_definitions();    // 12.
+    _migrate_user_data_types_to_english();
+    start_new_diagram();           // 11.-12. world and field definitions
     _build_box_type_colors();      // 13.
     // 14.-15. Connector interaction and search state start at their defaults.
     build_services();
@@ -95,58 +127,51 @@ void ValueStreamTool::set_window_icon() {
         std::cout << "Icon-Datei nicht gefunden: " << path.toStdString() << std::endl;
         return;
     }
-    const QIcon icon(path);
-    if (icon.isNull()) {
-        std::cout << "Fehler beim Setzen des Icons: " << path.toStdString() << std::endl;
+    // QIcon accepts any path and fails only when painted; reading the image
+    // tells a broken file at once.
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        std::cout << "Fehler beim Setzen des Icons: " << reader.errorString().toStdString() << std::endl;
         return;
     }
-    setWindowIcon(icon);
+    setWindowIcon(QIcon(path));
 }
 
 void ValueStreamTool::set_document_identity_and_title() {
-    document_.software_version = SOFTWARE_VERSION;
-    document_.current_filename = _translate("language_default_filename_qelt");
+    diagram_.document.software_version = SOFTWARE_VERSION;
+    diagram_.document.current_filename = _translate("language_default_filename_qelt");
     update_window_title();
 }
 
 void ValueStreamTool::update_window_title() {
-    setWindowTitle(_translate("language_app_name") + " (Version " + document_.software_version + ")");
+    setWindowTitle(_translate("language_app_name") + " (Version " + diagram_.document.software_version + ")");
 }
 
-void ValueStreamTool::set_up_field_definitions() {
-    _migrate_user_data_types_to_english();
+void ValueStreamTool::start_new_diagram() {
     std::vector<std::string> types(BOX_FIELD_TYPES.begin(), BOX_FIELD_TYPES.end());
-    fields_ = _create_initial_field_setup(
+    FieldSetup fields = _create_initial_field_setup(
         _normalize_box_field_definitions_by_box_type(_load_user_box_field_definitions(types), SOURCE_USER));
+    if (view_) {
+        _reset_armed_element_insert();
+        session_ = InteractionSession{};
+        // Every element item goes; the grid is redrawn for the new world.
+        for (const ElementKind kind : ELEMENT_KINDS) canvas_.delete_tag(kind_name(kind));
+    }
+    zv::start_new_diagram(diagram_, std::move(fields), _translate("language_default_filename_qelt"));
+    if (view_) {
+        header_title_->setText(diagram_.document.current_filename);
+        zoom_label_->setText(zoom_label_text(diagram_.world.zoom_level));
+        _draw_grid(canvas_, diagram_.world);
+        view_->set_scroll_region(world_scroll_region(diagram_.world));
+    }
 }
 
 void ValueStreamTool::_build_box_type_colors() { box_type_colors_ = zv::_build_box_type_colors(settings_); }
 
 void ValueStreamTool::build_services() {
-    services_.translate = [this](std::string_view key) { return _translate(key); };
-    services_.translate_field_label = [this](std::string_view type, std::string_view id, const QString& name) {
-        return translator_._translate_field_label(QString::fromUtf8(type.data(), qsizetype(type.size())),
-                                                  QString::fromUtf8(id.data(), qsizetype(id.size())), name);
-    };
-    services_.box_field_definitions = [this](std::string_view type) {
-        std::vector<FieldDefinitionView> out;
-        for (const auto& def : _get_box_field_definitions(fields_, type))
-            out.push_back({def.field_id, QString::fromStdString(def.field_name)});
-        return out;
-    };
-    services_.visibility_rule = [this](std::string_view type, std::string_view field_id) -> std::string {
-        if (const auto* rules = fields_.field_visibility_rules.find(type))
-            if (const auto* rule = rules->find(field_id)) return *rule;
-        return "immer";
-    };
-    services_.formula_display_text = [this](const QString& value) {
-        return _get_formula_display_text(value, translator_.current_language(),
-                                         [this](std::string_view key) { return _translate(key); });
-    };
-    services_.is_selected = [](ItemId) { return false; };
-
-    element_ctx_ = std::make_unique<ElementContext>(ElementContext{
-        canvas_, world_.zoom_level, registries_, settings_, box_type_colors_, services_, font_family_});
+    element_ctx_ = std::make_unique<ElementContext>(canvas_, diagram_, settings_, box_type_colors_, texts_,
+                                                    session_.selection.selected_items, font_family_);
 }
 
 void ValueStreamTool::build_header_bar() {
@@ -161,14 +186,13 @@ void ValueStreamTool::build_header_bar() {
     header_->setPalette(pal);
     auto* layout = new QHBoxLayout(header_);
     layout->setContentsMargins(10, 6, 10, 6);
-    header_title_ = new QLabel(document_.current_filename);
+    header_title_ = new QLabel(diagram_.document.current_filename);
     QFont bold = header_title_->font();
     bold.setBold(true);
     header_title_->setFont(bold);
     layout->addWidget(header_title_);
     layout->addStretch(1);
-    world_.zoom_level = 1.0;
-    zoom_label_ = new QLabel(zoom_label_text(world_.zoom_level));
+    zoom_label_ = new QLabel(zoom_label_text(diagram_.world.zoom_level));
     zoom_label_->setMinimumWidth(48);
     zoom_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(zoom_label_);
@@ -197,37 +221,41 @@ void ValueStreamTool::_build_main_area() {
     setCentralWidget(central);
 
     canvas_.set_layer_rule(layering_rule());
-    _draw_grid(canvas_, world_);
-    view_->set_scroll_region(world_scroll_region(world_));
-    registries_.port_links.clear();
+    _draw_grid(canvas_, diagram_.world);
+    view_->set_scroll_region(world_scroll_region(diagram_.world));
+    diagram_.registries.port_links.clear();
+}
+
+PointerEvent ValueStreamTool::pointer_event(const QMouseEvent& event) const {
+    PointerEvent pointer;
+    const QPointF at = event.position();
+    pointer.canvas = {view_->canvasx(at.x()), view_->canvasy(at.y())};
+    pointer.window = at.toPoint();
+    pointer.screen = event.globalPosition().toPoint();
+    pointer.control = event.modifiers().testFlag(Qt::ControlModifier);
+    pointer.shift = event.modifiers().testFlag(Qt::ShiftModifier);
+    return pointer;
 }
 
 void ValueStreamTool::_bind_canvas_events() {
-    hooks_.set_armed_button_marking = [this](QObject* button) { set_armed_button_marking(button); };
-    hooks_.update_all_swimlanes = [this] { update_all_swimlanes(); };
-    hooks_.set_pan_cursor = [this](bool pan) {
-        if (pan)
-            view_->viewport()->setCursor(Qt::SizeAllCursor);
-        else
-            view_->viewport()->unsetCursor();
-    };
+    viewport_ = std::make_unique<ViewportOfView>(*view_);
     interaction_ctx_ = std::make_unique<InteractionContext>(
-        InteractionContext{*element_ctx_, *view_, world_, drag_, palette_state_, hooks_});
+        InteractionContext{*element_ctx_, *viewport_, *this, session_});
     dispatcher_ = std::make_unique<PointerDispatcher>(*interaction_ctx_);
     palette_tracker_ = new PaletteDragTracker(*interaction_ctx_);
 
     canvas::CanvasInput input;
     input.press = [this](QMouseEvent& e) {
-        if (e.button() == Qt::LeftButton) dispatcher_->_on_canvas_button_press(e);
+        if (e.button() == Qt::LeftButton) dispatcher_->_on_canvas_button_press(pointer_event(e));
     };
     input.motion = [this](QMouseEvent& e) {
-        if (e.buttons().testFlag(Qt::LeftButton)) dispatcher_->_on_canvas_motion(e);
+        if (e.buttons().testFlag(Qt::LeftButton)) dispatcher_->_on_canvas_motion(pointer_event(e));
     };
     input.release = [this](QMouseEvent& e) {
-        if (e.button() == Qt::LeftButton) dispatcher_->_on_canvas_button_release(e);
+        if (e.button() == Qt::LeftButton) dispatcher_->_on_canvas_button_release(pointer_event(e));
     };
     input.double_click = [this](QMouseEvent& e) {
-        if (e.button() == Qt::LeftButton) dispatcher_->_on_canvas_double_click(e);
+        if (e.button() == Qt::LeftButton) dispatcher_->_on_canvas_double_click(pointer_event(e));
     };
     input.wheel = [this](QWheelEvent& e) { on_wheel(e); };
     input.key_press = [this](QKeyEvent& e) {
@@ -236,7 +264,7 @@ void ValueStreamTool::_bind_canvas_events() {
     input.key_release = [this](QKeyEvent& e) {
         if (e.key() == Qt::Key_Space && !e.isAutoRepeat()) {
             dispatcher_->_on_space_release();
-            hooks_.set_pan_cursor(false);
+            set_pan_cursor(false);
         }
     };
     input.xscrolled = [this] { _on_canvas_xscroll(); };
@@ -244,12 +272,27 @@ void ValueStreamTool::_bind_canvas_events() {
 }
 
 void ValueStreamTool::set_initial_interaction_state() {
-    palette_state_ = PaletteInsertState{};
-    drag_ = CanvasDragState{};
-    world_.spacebar_pressed = false;
-    world_.canvas_pan_active = false;
-    registries_.clear();
-    fields_.field_visibility_rules = _build_default_field_visibility_rules(fields_);
+    session_ = InteractionSession{};
+    diagram_.registries.clear();
+}
+
+void ValueStreamTool::set_pan_cursor(bool panning) {
+    if (panning)
+        view_->viewport()->setCursor(Qt::SizeAllCursor);
+    else
+        view_->viewport()->unsetCursor();
+}
+
+void ValueStreamTool::set_armed_button_marking(std::string_view palette_type) {
+    for (PaletteButton* b : palette_->buttons())
+        b->set_border_color(QColor(!palette_type.empty() && b->element_type() == palette_type ? COLOR_SELECTION
+                                                                                              : COLOR_BUTTON_FRAME));
+}
+
+void ValueStreamTool::view_moved() { update_all_swimlanes(); }
+
+void ValueStreamTool::open_box_editor(const std::string& /*element_tag*/, QPoint /*screen_position*/) {
+    // The box text editor opens here once it exists.
 }
 
 // ---- Closing ---------------------------------------------------------------
@@ -284,22 +327,25 @@ bool ValueStreamTool::_on_close() {
 // ---- Language --------------------------------------------------------------
 
 void ValueStreamTool::_set_language(const std::string& language) {
-    if (!language::is_supported_language(QString::fromStdString(language))) return;
+    const QString code = QString::fromStdString(language);
+    if (!language::is_supported_language(code) || code == translator_.current_language()) return;
+    translator_._set_current_language(code);
+    diagram_.document.current_filename =
+        translator_._placeholder_filename_after_switch(diagram_.document.current_filename);
     _reset_armed_element_insert();
-    if (!translator_._set_current_language(QString::fromStdString(language))) return;
-    document_.current_filename = translator_._placeholder_filename_after_switch(document_.current_filename);
-    header_title_->setText(document_.current_filename);
+    header_title_->setText(diagram_.document.current_filename);
     update_window_title();
     palette_->setFixedWidth(_get_element_column_width(settings_.UI_FONT_SIZE, language));
     _build_element_column();
     _relabel_all_elements();
+    std::cout << "🌐 Sprache umgeschaltet auf: " << language << std::endl;
 }
 
 void ValueStreamTool::_relabel_all_elements() {
     // Box field labels are translated in the field layout, marker letters in
     // their own pass; the symbols, rhombs and connectors join with their kinds.
     relabel_all_marker_letters(*element_ctx_);
-    relayout_all_four_port_elements(*element_ctx_);
+    relayout_all_elements(*element_ctx_);
     _ensure_layering_order(canvas_);
 }
 
@@ -318,12 +364,7 @@ void ValueStreamTool::_build_element_column() {
 }
 
 void ValueStreamTool::on_palette_press(PaletteButton* button, QPoint screen_pos) {
-    palette_tracker_->_on_element_drag_start(button, button->element_type(), screen_pos);
-}
-
-void ValueStreamTool::set_armed_button_marking(QObject* button) {
-    for (PaletteButton* b : palette_->buttons())
-        b->set_border_color(QColor(b == button ? COLOR_SELECTION : COLOR_BUTTON_FRAME));
+    palette_tracker_->_on_element_drag_start(button->element_type(), screen_pos);
 }
 
 void ValueStreamTool::_reset_armed_element_insert() { zv::_reset_armed_element_insert(*interaction_ctx_); }

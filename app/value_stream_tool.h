@@ -5,15 +5,16 @@
 // in.
 
 #include "app/close_prompt.h"
-#include "app/constants.h"
 #include "app/language/language_table.h"
 #include "canvas/canvas_view.h"
 #include "canvas/item_canvas.h"
-#include "canvas/world.h"
+#include "core/constants.h"
+#include "core/display_settings.h"
+#include "elements/diagram.h"
 #include "elements/element_context.h"
-#include "elements/registry.h"
+#include "elements/relayout.h"
 #include "interaction/interaction_context.h"
-#include "textfields/field_definitions.h"
+#include "interaction/pointer_event.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -26,6 +27,7 @@ class QLabel;
 class QFrame;
 class QWheelEvent;
 class QKeyEvent;
+class QMouseEvent;
 
 namespace zv {
 
@@ -34,12 +36,6 @@ class PaletteButton;
 class PaletteDragTracker;
 class PointerDispatcher;
 
-struct DocumentIdentity {
-    QString current_filename;
-    QString software_version = SOFTWARE_VERSION;
-    QString user_email;
-};
-
 struct SearchState {
     bool search_highlight_active = false;
     QString search_highlight_text;
@@ -47,7 +43,34 @@ struct SearchState {
     QString search_text;
 };
 
-class ValueStreamTool : public QMainWindow {
+// The language table in force, as the element layouts read it.
+class TranslatorTexts : public ElementTexts {
+public:
+    explicit TranslatorTexts(const language::Translator& translator) : translator_(translator) {}
+    QString translate(std::string_view key) const override;
+    QString translate_field_label(std::string_view box_type, std::string_view field_id,
+                                  const QString& field_name) const override;
+    QString language() const override;
+
+private:
+    const language::Translator& translator_;
+};
+
+// The canvas view as the interactions see it.
+class ViewportOfView : public CanvasViewport {
+public:
+    explicit ViewportOfView(canvas::CanvasView& view) : view_(view) {}
+    void scan_mark(QPoint window_point) override;
+    void scan_dragto(QPoint window_point) override;
+    void take_focus() override;
+    QRectF visible_area() const override;
+    std::optional<QPointF> canvas_point_at_screen(QPoint screen_point) const override;
+
+private:
+    canvas::CanvasView& view_;
+};
+
+class ValueStreamTool : public QMainWindow, private InteractionHost {
     Q_OBJECT
 public:
     explicit ValueStreamTool(QWidget* parent = nullptr);
@@ -64,6 +87,9 @@ public:
     void _expand_world_top(double delta = WORLD_GROWTH_STEP);
     void _expand_world_left(double delta = WORLD_GROWTH_STEP);
     void _redraw_after_world_change();
+
+    // A new, empty diagram in place of the one shown (start-up runs it too).
+    void start_new_diagram();
 
     // Language.
     void _set_language(const std::string& language);
@@ -85,15 +111,17 @@ public:
     // State, for the subsystems and for tests.
     const DisplaySettings& settings() const { return settings_; }
     const language::Translator& translator() const { return translator_; }
-    const WorldState& world() const { return world_; }
-    Registries& registries() { return registries_; }
-    const FieldSetup& fields() const { return fields_; }
+    const Diagram& diagram() const { return diagram_; }
+    const WorldState& world() const { return diagram_.world; }
+    Registries& registries() { return diagram_.registries; }
+    const FieldSetup& fields() const { return diagram_.fields; }
     canvas::ItemCanvas& canvas() { return canvas_; }
     canvas::CanvasView& view() { return *view_; }
     ElementPalette& palette() { return *palette_; }
-    const PaletteInsertState& palette_insert_state() const { return palette_state_; }
+    const InteractionSession& session() const { return session_; }
+    const PaletteInsertState& palette_insert_state() const { return session_.palette; }
     ElementContext& element_context() { return *element_ctx_; }
-    const DocumentIdentity& document() const { return document_; }
+    const DocumentIdentity& document() const { return diagram_.document; }
     QLabel* zoom_label() const { return zoom_label_; }
     QString _translate(std::string_view key) const;
     std::string current_language() const;
@@ -117,32 +145,34 @@ private:
     void set_initial_interaction_state();
 
     void update_window_title();
+    PointerEvent pointer_event(const QMouseEvent& event) const;
     void on_wheel(QWheelEvent& event);
     void _on_ctrl_mousewheel_zoom(QWheelEvent& event);
     void _on_mousewheel_vertical(QWheelEvent& event);
     void _on_mousewheel_horizontal(QWheelEvent& event);
     void _on_canvas_xscroll();
     void update_all_swimlanes();
-    void set_armed_button_marking(QObject* button);
     void on_palette_press(PaletteButton* button, QPoint screen_pos);
-    void relayout_all_elements();
+    void grow_world(WorldEdge edge, double delta);
 
-    // State groups.
+    // What the interactions ask of the window.
+    void set_pan_cursor(bool panning) override;
+    void set_armed_button_marking(std::string_view palette_type) override;
+    void view_moved() override;
+    void open_box_editor(const std::string& element_tag, QPoint screen_position) override;
+
+    // State groups: the settings in force, the diagram, the session.
     DisplaySettings settings_;
     language::Translator translator_;
-    DocumentIdentity document_;
-    WorldState world_;
-    FieldSetup fields_;
+    TranslatorTexts texts_{translator_};
+    Diagram diagram_;
     BoxTypeColors box_type_colors_;
-    Registries registries_;
     SearchState search_;
-    CanvasDragState drag_;
-    PaletteInsertState palette_state_;
-    InteractionHooks hooks_;
-    ElementServices services_;
+    InteractionSession session_;
 
     canvas::ItemCanvas canvas_;
     std::unique_ptr<ElementContext> element_ctx_;
+    std::unique_ptr<ViewportOfView> viewport_;
     std::unique_ptr<InteractionContext> interaction_ctx_;
     std::unique_ptr<PointerDispatcher> dispatcher_;
     PaletteDragTracker* palette_tracker_ = nullptr;

@@ -4,27 +4,25 @@
 #include "app/value_stream_tool.h"
 
 #include "canvas/layering.h"
+#include "canvas/world.h"
 #include "elements/relayout.h"
 
 #include <QLabel>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 namespace zv {
 
-void ValueStreamTool::relayout_all_elements() {
-    relayout_all_four_port_elements(*element_ctx_);
-    // Rhombs, connectors, frames, swimlanes, meanders and meander sums join
-    // here in this order, then docked connector ends go back onto their ports.
-}
-
 void ValueStreamTool::_zoom(double delta) {
-    const auto next = zoom_after_step(world_.zoom_level, delta);
+    WorldState& world = diagram_.world;
+    const auto next = zoom_after_step(world.zoom_level, delta);
     if (!next) return;
-    world_.zoom_level = *next;
-    zoom_label_->setText(zoom_label_text(world_.zoom_level));
-    _draw_grid(canvas_, world_);
-    view_->set_scroll_region(world_scroll_region(world_));
-    relayout_all_elements();
+    world.zoom_level = *next;
+    zoom_label_->setText(zoom_label_text(world.zoom_level));
+    _draw_grid(canvas_, world);
+    view_->set_scroll_region(world_scroll_region(world));
+    relayout_all_elements(*element_ctx_);
 }
 
 void ValueStreamTool::_zoom_via_button(double delta) {
@@ -34,71 +32,21 @@ void ValueStreamTool::_zoom_via_button(double delta) {
 }
 
 void ValueStreamTool::_redraw_after_world_change() {
-    view_->set_scroll_region(world_scroll_region(world_));
-    _draw_grid(canvas_, world_);
-    relayout_all_elements();
+    view_->set_scroll_region(world_scroll_region(diagram_.world));
+    _draw_grid(canvas_, diagram_.world);
+    relayout_all_elements(*element_ctx_);
     _ensure_layering_order(canvas_);
 }
 
-void ValueStreamTool::_expand_world_bottom(double delta) {
-    world_.canvas_height_log += delta;
+void ValueStreamTool::grow_world(WorldEdge edge, double delta) {
+    _expand_world(diagram_, edge, delta);
     _redraw_after_world_change();
 }
 
-void ValueStreamTool::_expand_world_right(double delta) {
-    world_.canvas_width_log += delta;
-    _redraw_after_world_change();
-}
-
-void ValueStreamTool::_expand_world_top(double delta) {
-    world_.canvas_height_log += delta;
-    for (auto& [id, r] : registries_.boxes) r.dict_box_log_y += delta;
-    for (auto& [id, r] : registries_.nodes) r.dict_node_log_y += delta;
-    for (auto& [id, r] : registries_.markers) r.dict_marker_log_y += delta;
-    for (auto& [id, r] : registries_.rhombs) r.dict_rhomb_log_y += delta;
-    for (auto& [id, r] : registries_.connectors) {
-        r.dict_connector_log_y1 += delta;
-        r.dict_connector_log_y2 += delta;
-    }
-    for (auto& [id, r] : registries_.frames) r.dict_frame_log_y += delta;
-    for (auto& [id, r] : registries_.swimlanes) r.dict_swimlane_log_y += delta;
-    for (auto& [id, r] : registries_.meanders) {
-        r.dict_meander_log_y1 += delta;
-        r.dict_meander_log_y2 += delta;
-    }
-    for (auto& [id, r] : registries_.meander_sums) r.dict_meander_sum_log_y += delta;
-    _redraw_after_world_change();
-}
-
-void ValueStreamTool::_expand_world_left(double delta) {
-    world_.canvas_width_log += delta;
-    // Swimlanes start at the world's left margin, so their x does not move.
-    for (auto& [id, r] : registries_.boxes) r.dict_box_log_x += delta;
-    for (auto& [id, r] : registries_.nodes) r.dict_node_log_x += delta;
-    for (auto& [id, r] : registries_.markers) r.dict_marker_log_x += delta;
-    for (auto& [id, r] : registries_.rhombs) r.dict_rhomb_log_x += delta;
-    for (auto& [id, r] : registries_.connectors) {
-        r.dict_connector_log_x1 += delta;
-        r.dict_connector_log_x2 += delta;
-    }
-    for (auto& [id, r] : registries_.frames) r.dict_frame_log_x += delta;
-    for (auto& [id, r] : registries_.meanders) {
-        r.dict_meander_log_x1 += delta;
-        r.dict_meander_log_x2 += delta;
-    }
-    for (auto& [id, r] : registries_.meander_sums) r.dict_meander_sum_log_x += delta;
-    _redraw_after_world_change();
-}
-
-void ValueStreamTool::on_wheel(QWheelEvent& event) {
-    if (event.modifiers().testFlag(Qt::ControlModifier))
-        _on_ctrl_mousewheel_zoom(event);
-    else if (event.modifiers().testFlag(Qt::ShiftModifier))
-        _on_mousewheel_horizontal(event);
-    else
-        _on_mousewheel_vertical(event);
-    event.accept();
-}
+void ValueStreamTool::_expand_world_bottom(double delta) { grow_world(WorldEdge::bottom, delta); }
+void ValueStreamTool::_expand_world_right(double delta) { grow_world(WorldEdge::right, delta); }
+void ValueStreamTool::_expand_world_top(double delta) { grow_world(WorldEdge::top, delta); }
+void ValueStreamTool::_expand_world_left(double delta) { grow_world(WorldEdge::left, delta); }
 
 namespace {
 // Some platforms report a Shift wheel as a horizontal delta.
@@ -106,7 +54,23 @@ int wheel_delta(const QWheelEvent& event) {
     const QPoint d = event.angleDelta();
     return d.y() != 0 ? d.y() : d.x();
 }
+
+// A tilted wheel or a sideways touchpad swipe: more sideways than up or down.
+bool is_sideways(const QWheelEvent& event) {
+    const QPoint d = event.angleDelta();
+    return std::abs(d.x()) > std::abs(d.y());
+}
 }  // namespace
+
+void ValueStreamTool::on_wheel(QWheelEvent& event) {
+    if (event.modifiers().testFlag(Qt::ControlModifier))
+        _on_ctrl_mousewheel_zoom(event);
+    else if (event.modifiers().testFlag(Qt::ShiftModifier) || is_sideways(event))
+        _on_mousewheel_horizontal(event);
+    else
+        _on_mousewheel_vertical(event);
+    event.accept();
+}
 
 void ValueStreamTool::_on_ctrl_mousewheel_zoom(QWheelEvent& event) {
     const int delta = wheel_delta(event);
@@ -121,7 +85,8 @@ void ValueStreamTool::_on_mousewheel_vertical(QWheelEvent& event) {
 }
 
 void ValueStreamTool::_on_mousewheel_horizontal(QWheelEvent& event) {
-    view_->xview_scroll_units(wheel_delta(event) > 0 ? -1 : 1);
+    const int delta = is_sideways(event) ? event.angleDelta().x() : wheel_delta(event);
+    view_->xview_scroll_units(delta > 0 ? -1 : 1);
     update_all_swimlanes();
 }
 

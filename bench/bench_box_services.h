@@ -1,34 +1,45 @@
 #pragma once
-// What the box benchmarks give the element code: the production fields of the
-// built-in table and services that do no translation or formula work.
+// What the box benchmarks give the element code: the built-in field table and
+// texts that do no translation work.
 
+#include "canvas/layering.h"
+#include "elements/box_types.h"
 #include "elements/element_context.h"
+#include "platform/platform.h"
 #include "textfields/field_definitions.h"
-
-#include <vector>
 
 namespace zv::bench {
 
-inline const std::vector<FieldDefinitionView>& production_fields() {
-    static const std::vector<FieldDefinitionView> fields = [] {
-        std::vector<FieldDefinitionView> out;
-        const FieldSetup setup = _create_initial_field_setup({});
-        for (const auto& def : _get_box_field_definitions(setup, "production"))
-            out.push_back({def.field_id, QString::fromStdString(def.field_name)});
-        return out;
-    }();
-    return fields;
-}
+// Keys stand for themselves and field labels are the fields' names.
+class PlainTexts : public ElementTexts {
+public:
+    QString translate(std::string_view key) const override { return QString::fromUtf8(key.data(), qsizetype(key.size())); }
+    QString translate_field_label(std::string_view, std::string_view, const QString& name) const override {
+        return name;
+    }
+    QString language() const override { return "de"; }
+};
 
-inline void set_plain_box_services(ElementServices& services) {
-    services.translate_field_label = [](std::string_view, std::string_view, const QString& name) { return name; };
-    services.box_field_definitions = [](std::string_view type) {
-        return type == "production" ? production_fields() : std::vector<FieldDefinitionView>{};
-    };
-    services.visibility_rule = [](std::string_view, std::string_view) { return std::string("immer"); };
-    services.formula_display_text = [](const QString& value) { return value; };
-    services.is_selected = [](ItemId) { return false; };
-    services.after_four_port_geometry = [](const std::string&) {};
-}
+// A diagram with the built-in field setup and everything an ElementContext
+// refers to.
+struct BenchDiagram {
+    Diagram diagram;
+    canvas::ItemCanvas canvas;
+    DisplaySettings settings;
+    BoxTypeColors colors = _build_box_type_colors(settings);
+    PlainTexts texts;
+    SelectedItems selection;
+    ElementContext ctx{canvas, diagram, settings, colors, texts, selection, platform::ui_font_family()};
+
+    BenchDiagram() {
+        start_new_diagram(diagram, _create_initial_field_setup({}), "Unbenannt.qelt");
+        canvas.set_layer_rule(layering_rule());
+    }
+
+    const FieldDefinitionList& production_fields() const {
+        static const FieldDefinitionList fields = _get_box_field_definitions(diagram.fields, "production");
+        return fields;
+    }
+};
 
 }  // namespace zv::bench

@@ -6,6 +6,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <vector>
+
+namespace zv::bench {
+
+// What holds widgets must go before the application object does: benchmarks
+// register its release here, and main runs them before it returns.
+inline std::vector<std::function<void()>>& releases_before_exit() {
+    static std::vector<std::function<void()>> releases;
+    return releases;
+}
+
+}  // namespace zv::bench
+
 #define ZV_BENCHMARK_QT_MAIN()                                                                  \
     int main(int argc, char** argv) {                                                           \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
@@ -14,5 +28,6 @@
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;                       \
         benchmark::RunSpecifiedBenchmarks();                                                    \
         benchmark::Shutdown();                                                                  \
+        for (auto& release : zv::bench::releases_before_exit()) release();                      \
         return 0;                                                                               \
     }

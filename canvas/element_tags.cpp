@@ -1,37 +1,30 @@
 #include "canvas/element_tags.h"
 
-#include "app/constants.h"
-
 #include <algorithm>
 #include <charconv>
 
 namespace zv {
 
-bool is_element_kind(std::string_view kind) {
-    return std::find(ELEMENT_KINDS.begin(), ELEMENT_KINDS.end(), kind) != ELEMENT_KINDS.end();
-}
-
 std::optional<ElementTagParts> _split_element_tag(std::string_view tag) {
-    if (tag.empty()) return std::nullopt;
     const auto cut = tag.rfind('_');
     if (cut == std::string_view::npos) return std::nullopt;
-    const std::string_view kind = tag.substr(0, cut);
+    const auto kind = kind_from_name(tag.substr(0, cut));
     const std::string_view digits = tag.substr(cut + 1);
-    if (!is_element_kind(kind) || digits.empty()) return std::nullopt;
+    if (!kind || digits.empty()) return std::nullopt;
     if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     int id = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
     if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;  // out of range
-    return ElementTagParts{std::string(kind), id};
+    return ElementTagParts{*kind, id};
 }
 
-std::string make_element_tag(std::string_view kind, int id) {
-    return std::string(kind) + "_" + std::to_string(id);
+std::string make_element_tag(ElementKind kind, int id) {
+    return std::string(kind_name(kind)) + "_" + std::to_string(id);
 }
 
 std::optional<std::string> _get_element_tag_from_tags(const std::vector<std::string>& tags,
-                                                      const std::vector<std::string_view>& allowed_kinds) {
+                                                      std::span<const ElementKind> allowed_kinds) {
     for (const auto& tag : tags) {
         const auto parts = _split_element_tag(tag);
         if (!parts) continue;
@@ -44,8 +37,8 @@ std::optional<std::string> _get_element_tag_from_tags(const std::vector<std::str
 
 bool _has_all_4_port_elements_tag(const std::vector<std::string>& tags) {
     return std::any_of(tags.begin(), tags.end(), [](const std::string& t) {
-        return std::find(ALL_4_PORT_ELEMENT_KINDS.begin(), ALL_4_PORT_ELEMENT_KINDS.end(), t) !=
-               ALL_4_PORT_ELEMENT_KINDS.end();
+        const auto kind = kind_from_name(t);
+        return kind && is_four_port_kind(*kind);
     });
 }
 

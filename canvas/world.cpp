@@ -1,6 +1,6 @@
 #include "canvas/world.h"
 
-#include "app/constants.h"
+#include "core/constants.h"
 #include "canvas/layering.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ int grid_step(double zoom_level) {
 }
 
 std::optional<double> zoom_after_step(double zoom_level, double delta) {
-    const double next = std::clamp(zoom_level + delta, ZOOM_MIN, ZOOM_MAX);
+    const double next = std::clamp(std::round((zoom_level + delta) * 10.0) / 10.0, ZOOM_MIN, ZOOM_MAX);
     if (std::abs(next - zoom_level) < 0.000001) return std::nullopt;
     return next;
 }

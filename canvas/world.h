@@ -3,18 +3,18 @@
 // zoom steps. Canvas coordinate = logical coordinate x zoom.
 
 #include "canvas/item_canvas.h"
+#include "core/constants.h"
 
 #include <QString>
 #include <optional>
 
 namespace zv {
 
+// The world of one diagram: its logical extent and the zoom in force.
 struct WorldState {
-    double canvas_width_log = 4400;
-    double canvas_height_log = 3100;
+    double canvas_width_log = WORLD_INITIAL_WIDTH;
+    double canvas_height_log = WORLD_INITIAL_HEIGHT;
     double zoom_level = 1.0;
-    bool spacebar_pressed = false;
-    bool canvas_pan_active = false;
 };
 
 // Rounds v / GRID_SIZE to the nearest whole number, a tie to the even one.
@@ -26,7 +26,9 @@ double round_half_even(double v);
 // Grid pitch in canvas pixels at a zoom: 20 x zoom, at least 4, truncated.
 int grid_step(double zoom_level);
 
-// The zoom after a step of `delta`, or nothing when it would not change.
+// The zoom after a step of `delta`, or nothing when it would not change. The
+// result lies on the exact tenths (0.3, 0.4, ... 1.5), so that repeated steps
+// never drift off the grid: 100 % -> 150 % -> 100 % is exactly 1.0 again.
 std::optional<double> zoom_after_step(double zoom_level, double delta);
 
 // "100%", "70%": the zoom in per cent, rounded, without a blank.

@@ -1,5 +1,8 @@
 #include "documents/user_data_file.h"
 
+#include "core/constants.h"
+#include "documents/json_reader.h"
+#include "documents/safe_file_replace.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -12,12 +15,6 @@
 #include <optional>
 #include <system_error>
 
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace zv {
 
@@ -29,11 +26,6 @@ constexpr const char* KEY_CIRCLE_SIZE = "verbinder_kreisgroesse";
 constexpr const char* KEY_UI_FONT_SIZE = "schriftgroesse_programmfenster";
 constexpr const char* KEY_USER_FIELDS = "user_box_field_definitions";
 
-constexpr std::array<std::string_view, 3> STARTUP_LANGUAGES = {"de", "en", "es"};
-constexpr std::array<std::string_view, 2> STARTUP_COLOR_MODES = {"color", "white"};
-constexpr std::array<int, 4> STARTUP_UI_FONT_SIZES = {9, 10, 11, 12};
-// The same steps as the connector circle sizes of the display settings.
-constexpr std::array<int, 6> STARTUP_CIRCLE_SIZES = {100, 120, 140, 160, 180, 200};
 
 UserData user_data_defaults(int current_ui_font_size) {
     UserData defaults = UserData::object();
@@ -45,16 +37,8 @@ UserData user_data_defaults(int current_ui_font_size) {
     return defaults;
 }
 
-// What the file holds right now: its top-level object (empty where the file
-// is missing or its top level is not an object), or an error where the file
-// exists but cannot be opened, read or parsed.
-struct FileContent {
-    UserData object = UserData::object();
-    std::string error;
-};
-
-FileContent read_file_content(const QString& path) {
-    FileContent content;
+UserDataContent read_file_content(const QString& path) {
+    UserDataContent content;
     QFile file(path);
     if (!file.exists()) return content;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -66,13 +50,7 @@ FileContent read_file_content(const QString& path) {
         content.error = file.errorString().toStdString();
         return content;
     }
-    try {
-        UserData parsed = UserData::parse(bytes.begin(), bytes.end());
-        if (parsed.is_object()) content.object = std::move(parsed);
-    } catch (const UserData::parse_error& e) {
-        content.error = e.what();
-    }
-    return content;
+    return user_data_content_from_text(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 UserData stored_user_field_definitions() {
@@ -83,43 +61,6 @@ UserData stored_user_field_definitions() {
 std::filesystem::path filesystem_path(const QString& path) {
     const QByteArray utf8 = path.toUtf8();
     return std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()), static_cast<std::size_t>(utf8.size()));
-}
-
-// Writes `bytes` to `path`, replacing what was there.
-bool write_whole_file(const QString& path, const std::string& bytes, std::string& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.flush()) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    file.close();
-    return true;
-}
-
-// Replaces `target` by `source` in one rename step. QFile::rename refuses an
-// existing target, so the system call is used directly: rename(2) replaces
-// atomically on POSIX; on Windows MoveFileEx needs the replace flag.
-bool replace_file(const QString& source, const QString& target, std::string& error) {
-#ifdef Q_OS_WIN
-    const QString native_source = QDir::toNativeSeparators(source);
-    const QString native_target = QDir::toNativeSeparators(target);
-    if (MoveFileExW(reinterpret_cast<LPCWSTR>(native_source.utf16()), reinterpret_cast<LPCWSTR>(native_target.utf16()),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    error = std::system_category().message(static_cast<int>(GetLastError()));
-    return false;
-#else
-    std::error_code ec;
-    std::filesystem::rename(filesystem_path(source), filesystem_path(target), ec);
-    if (!ec) return true;
-    error = ec.message();
-    return false;
-#endif
 }
 
 // Copies `source` to the new file `target` with its content and modification
@@ -139,9 +80,7 @@ bool copy_keeping_modification_time(const QString& source, const QString& target
     return false;
 }
 
-bool report_write_failure(const QString& tmp_path, const std::string& error,
-                          const UserDataWriteFailureHandler& on_failure) {
-    QFile::remove(tmp_path);  // a leftover that cannot be removed is harmless
+bool report_write_failure(const std::string& error, const UserDataWriteFailureHandler& on_failure) {
     std::cout << "Fehler in _write_user_data_file: " << error << std::endl;
     if (on_failure) on_failure(error);
     return false;
@@ -170,6 +109,24 @@ UserData read_startup_value(const char* key) {
     return _read_user_data_file(StartupSettings{}.ui_font_size)[key];
 }
 
+std::string startup_language_from(const UserData& value) {
+    return is_text_among(value, SUPPORTED_LANGUAGES) ? value.get<std::string>() : StartupSettings{}.language;
+}
+
+int startup_ui_font_size_from(const UserData& value) {
+    return is_whole_number_among(value, UI_FONT_SIZES) ? value.get<int>() : StartupSettings{}.ui_font_size;
+}
+
+std::string startup_element_color_mode_from(const UserData& value) {
+    return is_text_among(value, ELEMENT_COLOR_MODES) ? value.get<std::string>()
+                                                     : StartupSettings{}.element_color_mode;
+}
+
+int startup_connector_circle_size_from(const UserData& value) {
+    return is_whole_number_among(value, CONNECTOR_CIRCLE_SIZE_STEPS) ? value.get<int>()
+                                                                     : StartupSettings{}.connector_circle_size;
+}
+
 }  // namespace
 
 std::string_view english_type_name(std::string_view name) {
@@ -184,8 +141,22 @@ QString _get_user_data_path() {
 }
 
 UserData _read_user_data_file(int current_ui_font_size) {
+    return user_data_values_from(read_file_content(_get_user_data_path()).object, current_ui_font_size);
+}
+
+UserDataContent user_data_content_from_text(std::string_view text) {
+    UserDataContent content;
+    JsonReadResult parsed = read_json_text(text);
+    if (!parsed.value) {
+        content.error = std::move(parsed.error);
+        return content;
+    }
+    if (parsed.value->is_object()) content.object = std::move(*parsed.value);
+    return content;
+}
+
+UserData user_data_values_from(const UserData& stored, int current_ui_font_size) {
     UserData values = user_data_defaults(current_ui_font_size);
-    const UserData stored = read_file_content(_get_user_data_path()).object;
     for (auto entry = values.begin(); entry != values.end(); ++entry) {
         const auto found = stored.find(entry.key());
         if (found != stored.end()) entry.value() = *found;
@@ -196,11 +167,10 @@ UserData _read_user_data_file(int current_ui_font_size) {
 
 bool _write_user_data_file(UserData& values, const UserDataWriteFailureHandler& on_failure) {
     const QString path = _get_user_data_path();
-    const QString tmp_path = path + ".tmp";
 
     // An unreadable file is never overwritten: it may still hold the user's data.
-    FileContent current = read_file_content(path);
-    if (!current.error.empty()) return report_write_failure(tmp_path, current.error, on_failure);
+    UserDataContent current = read_file_content(path);
+    if (!current.error.empty()) return report_write_failure(current.error, on_failure);
 
     UserData merged = std::move(current.object);
     if (values.is_object()) {
@@ -211,10 +181,10 @@ bool _write_user_data_file(UserData& values, const UserDataWriteFailureHandler& 
     std::string error;
     try {
         const std::string text = merged.dump(2, ' ', false);
-        if (!write_whole_file(tmp_path, text, error) || !replace_file(tmp_path, path, error))
-            return report_write_failure(tmp_path, error, on_failure);
+        if (!replace_file_contents(path, text, error))
+            return report_write_failure(error, on_failure);
     } catch (const UserData::exception& e) {  // a text that is not valid UTF-8
-        return report_write_failure(tmp_path, e.what(), on_failure);
+        return report_write_failure(e.what(), on_failure);
     }
     values = std::move(merged);
     return true;
@@ -268,25 +238,25 @@ void _migrate_user_data_types_to_english(const UserDataWriteFailureHandler& on_f
     }
 }
 
-std::string read_startup_language() {
-    const UserData value = read_startup_value(KEY_LANGUAGE);
-    return is_text_among(value, STARTUP_LANGUAGES) ? value.get<std::string>() : StartupSettings{}.language;
-}
+std::string read_startup_language() { return startup_language_from(read_startup_value(KEY_LANGUAGE)); }
 
-int read_startup_ui_font_size() {
-    const UserData value = read_startup_value(KEY_UI_FONT_SIZE);
-    return is_whole_number_among(value, STARTUP_UI_FONT_SIZES) ? value.get<int>() : StartupSettings{}.ui_font_size;
-}
+int read_startup_ui_font_size() { return startup_ui_font_size_from(read_startup_value(KEY_UI_FONT_SIZE)); }
 
 std::string read_startup_element_color_mode() {
-    const UserData value = read_startup_value(KEY_COLOR_MODE);
-    return is_text_among(value, STARTUP_COLOR_MODES) ? value.get<std::string>() : StartupSettings{}.element_color_mode;
+    return startup_element_color_mode_from(read_startup_value(KEY_COLOR_MODE));
 }
 
 int read_startup_connector_circle_size() {
-    const UserData value = read_startup_value(KEY_CIRCLE_SIZE);
-    return is_whole_number_among(value, STARTUP_CIRCLE_SIZES) ? value.get<int>()
-                                                              : StartupSettings{}.connector_circle_size;
+    return startup_connector_circle_size_from(read_startup_value(KEY_CIRCLE_SIZE));
+}
+
+StartupSettings startup_settings_from(const UserData& values) {
+    StartupSettings settings;
+    settings.language = startup_language_from(values.value(KEY_LANGUAGE, UserData()));
+    settings.ui_font_size = startup_ui_font_size_from(values.value(KEY_UI_FONT_SIZE, UserData()));
+    settings.element_color_mode = startup_element_color_mode_from(values.value(KEY_COLOR_MODE, UserData()));
+    settings.connector_circle_size = startup_connector_circle_size_from(values.value(KEY_CIRCLE_SIZE, UserData()));
+    return settings;
 }
 
 StartupSettings read_startup_settings() {

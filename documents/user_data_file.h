@@ -64,6 +64,19 @@ QString _get_user_data_path();
 // default font size is the window's font size at the moment of reading.
 UserData _read_user_data_file(int current_ui_font_size);
 
+// What a user data file's text holds: its top-level object (empty where the
+// top level is not an object), or an error where the text cannot be read as
+// JSON at all (bad syntax, numbers out of range, nesting deeper than ours).
+struct UserDataContent {
+    UserData object = UserData::object();
+    std::string error;
+};
+UserDataContent user_data_content_from_text(std::string_view text);
+
+// Every key of this system from a stored top-level object, defaults for the
+// missing ones: what `_read_user_data_file` gives for a file holding `stored`.
+UserData user_data_values_from(const UserData& stored, int current_ui_font_size);
+
 // Merges `values` (an object) into the file's current content and replaces the
 // file. On success `values` becomes the complete content now in the file. On
 // failure the file is left as it was, a console line is printed, `on_failure`
@@ -105,5 +118,8 @@ int read_startup_connector_circle_size();
 
 // The four reads above, in start-up order.
 StartupSettings read_startup_settings();
+
+// The same validation applied to values already read.
+StartupSettings startup_settings_from(const UserData& values);
 
 }  // namespace zv

@@ -2,7 +2,7 @@
 // The nine box types with their widths and fills, the round element fills, and
 // the colour rules of the two colour modes ("color" and "white").
 
-#include "app/constants.h"
+#include "core/constants.h"
 #include "elements/element_context.h"
 
 #include <QString>

@@ -3,9 +3,11 @@
 #include "canvas/element_tags.h"
 #include "canvas/layering.h"
 #include "canvas/world.h"
+#include "core/role_tags.h"
 #include "elements/box_types.h"
 #include "elements/round_elements.h"
 #include "textfields/field_definitions.h"
+#include "textfields/formulas.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +24,7 @@ const QString& unfilled() {
 
 BoxRecord* find_box(Registries& reg, std::string_view tag) {
     const auto parts = _split_element_tag(tag);
-    if (!parts || parts->kind != "box") return nullptr;
+    if (!parts || parts->kind != ElementKind::box) return nullptr;
     return reg.boxes.find(parts->id);
 }
 
@@ -67,40 +69,27 @@ void place_box_frame(ElementContext& ctx, const BoxRecord& box, double x, double
                               port_diamond_coords(centres[i].x(), centres[i].y(), HANDLE_SIZE * z));
 }
 
-std::vector<FieldDefinitionView> field_definitions(const ElementContext& ctx, std::string_view box_type) {
-    if (!ctx.services.box_field_definitions) return {};
-    return ctx.services.box_field_definitions(box_type);
-}
-
-// For every defined field the value stored under its name, else "???".
-TextMap field_values_from_legacy_data(const std::vector<FieldDefinitionView>& definitions, const TextMap& data) {
-    TextMap values;
-    for (const FieldDefinitionView& def : definitions) {
-        const QString* legacy = data.find(def.field_name.toStdString());
-        values.insert_or_assign(def.field_id, legacy ? *legacy : unfilled());
-    }
-    return values;
-}
-
-QString field_label(const ElementContext& ctx, std::string_view box_type, const FieldDefinitionView& def) {
-    if (!ctx.services.translate_field_label) return def.field_name;
-    return ctx.services.translate_field_label(box_type, def.field_id, def.field_name);
+QString field_label(const ElementContext& ctx, std::string_view box_type, const FieldDefinition& def) {
+    return ctx.texts.translate_field_label(box_type, def.field_id, QString::fromStdString(def.field_name));
 }
 
 // By field id, else the older map by field name, else empty.
-QString field_value(const BoxRecord& box, const FieldDefinitionView& def) {
+QString field_value(const BoxRecord& box, const FieldDefinition& def) {
     if (const QString* value = box.dict_box_field_values.find(def.field_id)) return *value;
-    if (const QString* legacy = box.dict_box_data.find(def.field_name.toStdString())) return *legacy;
+    if (const QString* legacy = box.dict_box_data.find(def.field_name)) return *legacy;
     return {};
 }
 
-std::string visibility_rule(const ElementContext& ctx, std::string_view box_type, std::string_view field_id) {
-    if (!ctx.services.visibility_rule) return std::string(VISIBILITY_ALWAYS);
-    return ctx.services.visibility_rule(box_type, field_id);
+std::string_view visibility_rule(const ElementContext& ctx, std::string_view box_type, std::string_view field_id) {
+    if (const auto* rules = ctx.fields.field_visibility_rules.find(box_type))
+        if (const auto* rule = rules->find(field_id)) return *rule;
+    return VISIBILITY_ALWAYS;
 }
 
 QString display_text(const ElementContext& ctx, const QString& value) {
-    return ctx.services.formula_display_text ? ctx.services.formula_display_text(value) : value;
+    if (!value.startsWith(u'=')) return value;
+    return _get_formula_display_text(value, ctx.texts.language(),
+                                     [&](std::string_view key) { return ctx.texts.translate(key); });
 }
 
 bool is_unfilled(const QString& value) {
@@ -189,25 +178,31 @@ CreatedElement _create_box(ElementContext& ctx, std::string_view box_type, doubl
 
     const double z = ctx.zoom_level;
     BoxRecord box;
-    box.dict_box_id = ctx.registries.take_next_id("box");
+    box.dict_box_id = ctx.registries.take_next_id(ElementKind::box);
+    if (box.dict_box_id == 0) {
+        std::cout << "⚠️ Keine freie Boxnummer mehr" << std::endl;
+        return {};
+    }
     box.dict_box_type = std::string(box_type);
     box.dict_box_log_x = snap_to_grid(canvas_x / z);
     box.dict_box_log_y = snap_to_grid(canvas_y / z);
     box.dict_box_log_width = box_width_for_type(box_type);
     box.dict_box_log_height = BOX_DEFAULT_HEIGHT;
-    for (const FieldDefinitionView& def : field_definitions(ctx, box_type)) {
-        box.dict_box_data.insert_or_assign(def.field_name.toStdString(), unfilled());
+    for (const FieldDefinition& def : _get_box_field_definitions(ctx.fields, box_type)) {
+        box.dict_box_data.insert_or_assign(def.field_name, unfilled());
         box.dict_box_field_values.insert_or_assign(def.field_id, unfilled());
     }
 
     const std::string tag = _register_box(ctx, std::move(box));
     print_created_box(*find_box(ctx.registries, tag));
+    // Every new problem or note box, whoever creates it, asks for a box
+    // connector docked at its top port; the connectors draw it from here.
     return {tag, box_type_gets_auto_connector(box_type)};
 }
 
 std::string _register_box(ElementContext& ctx, BoxRecord record) {
     const double z = ctx.zoom_level;
-    const std::string tag = make_element_tag("box", record.dict_box_id);
+    const std::string tag = make_element_tag(ElementKind::box, record.dict_box_id);
     const std::string& type = record.dict_box_type;
     const CanvasBox b = canvas_box(record, z);
 
@@ -216,12 +211,12 @@ std::string _register_box(ElementContext& ctx, BoxRecord record) {
     rect.outline = QColor(COLOR_BOX_FRAME);
     rect.width = 1;
     record.dict_box_shape_id = ctx.canvas.create_rectangle(b.x, b.y, b.x + b.w, b.y + b.h, rect,
-                                                           {"box", tag, type, "box_rect"});
+                                                           {"box", tag, type, role::BOX_RECT});
 
     const QPointF title = title_position(b, z);
     record.dict_box_title_id = ctx.canvas.create_text(title.x(), title.y(),
                                                       text_options({}, title_font(ctx), color_text_1()),
-                                                      {"box", tag, type, "box_title"});
+                                                      {"box", tag, type, role::BOX_TITLE});
 
     canvas::ItemOptions port;
     port.fill = QColor(COLOR_PORTS);
@@ -231,7 +226,7 @@ std::string _register_box(ElementContext& ctx, BoxRecord record) {
     for (std::size_t i = 0; i < centres.size(); ++i)
         record.dict_box_ports[i] = ctx.canvas.create_polygon(
             port_diamond_coords(centres[i].x(), centres[i].y(), HANDLE_SIZE * z), port,
-            {"box", tag, type, "box_port"});
+            {"box", tag, type, role::BOX_PORT});
 
     record.dict_box_field_item_ids.clear();
     const PortItems ports = record.dict_box_ports;
@@ -249,9 +244,9 @@ void _layout_box_fields(ElementContext& ctx, std::string_view box_tag) {
     delete_field_items(ctx, *box);
 
     const std::string& type = box->dict_box_type;
-    const std::vector<FieldDefinitionView> definitions = field_definitions(ctx, type);
+    const FieldDefinitionList definitions = _get_box_field_definitions(ctx.fields, type);
     if (box->dict_box_field_values.empty())
-        box->dict_box_field_values = field_values_from_legacy_data(definitions, box->dict_box_data);
+        box->dict_box_field_values = _build_field_values_from_legacy_data(ctx.fields, type, box->dict_box_data);
 
     const double z = ctx.zoom_level;
     const CanvasBox b = canvas_box(*box, z);
@@ -270,12 +265,12 @@ void _layout_box_fields(ElementContext& ctx, std::string_view box_tag) {
     const double wrap_width = b.w - 2 * side_margin;
     const canvas::Font label_font = small_font(ctx);
     const std::vector<std::string> item_tags = {"box", std::string(box_tag),
-                                                "box_id=" + std::to_string(box->dict_box_id), "field_items"};
+                                                "box_id=" + std::to_string(box->dict_box_id), role::FIELD_ITEMS};
 
     double current_y = b.y + text_start;
     double max_y = current_y;
     for (std::size_t i = 0; i < definitions.size(); ++i) {
-        const FieldDefinitionView& def = definitions[i];
+        const FieldDefinition& def = definitions[i];
         const bool is_top_field = i == 0;
         const QString value = field_value(*box, def);
         if (!is_field_shown(visibility_rule(ctx, type, def.field_id), is_unfilled(value), is_top_field)) continue;
@@ -311,17 +306,22 @@ void _layout_box_fields(ElementContext& ctx, std::string_view box_tag) {
 void _update_all_4_port_elements_canvas_geometry(ElementContext& ctx, std::string_view element_tag) {
     const auto parts = _split_element_tag(element_tag);
     if (!parts) return;
-    if (parts->kind == "box") {
-        if (!ctx.registries.boxes.contains(parts->id)) return;
-        update_box_geometry(ctx, element_tag);
-    } else if (parts->kind == "node" || parts->kind == "marker") {
-        if (!_get_all_4_port_elements_info(ctx.registries, element_tag)) return;
-        _update_round_element_geometry(ctx, element_tag);
-    } else {
-        return;
+    switch (parts->kind) {
+        case ElementKind::box:
+            if (!ctx.registries.boxes.contains(parts->id)) return;
+            update_box_geometry(ctx, element_tag);
+            break;
+        case ElementKind::node:
+        case ElementKind::marker:
+            if (!_get_all_4_port_elements_info(ctx.registries, element_tag)) return;
+            _update_round_element_geometry(ctx, element_tag);
+            break;
+        default:
+            return;
     }
+    // The fixation points of a box and the markers fixed to it are re-laid
+    // here once fixation exists.
     _ensure_layering_order(ctx.canvas);
-    if (ctx.services.after_four_port_geometry) ctx.services.after_four_port_geometry(std::string(element_tag));
 }
 
 }  // namespace zv

@@ -1,53 +1,68 @@
 #pragma once
 // What the element operations need from the rest of the program, passed in
-// rather than reached for: the canvas, the zoom, the registries, the display
-// settings and a few services of the text-field and language subsystems.
+// rather than reached for: the canvas, the diagram, the display settings, the
+// texts of the language table and the selection that their highlighting reads.
 
-#include "app/constants.h"
-#include "elements/registry.h"
+#include "canvas/item_canvas.h"
+#include "core/display_settings.h"
+#include "elements/diagram.h"
 
 #include <QString>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_set>
 
 namespace zv {
 
 // box type -> fill colour for the colour mode in force
 using BoxTypeColors = std::map<std::string, QString, std::less<>>;
 
-struct FieldDefinitionView {
-    std::string field_id;
-    QString field_name;
+// The language table as the element layouts use it; the main window gives
+// the table in force, tests a small stand-in.
+class ElementTexts {
+public:
+    virtual ~ElementTexts() = default;
+    virtual QString translate(std::string_view key) const = 0;
+    // The label of a box field, with the field's own name as last fallback.
+    virtual QString translate_field_label(std::string_view box_type, std::string_view field_id,
+                                          const QString& field_name) const = 0;
+    // "de", "en" or "es": decides the decimal separator of formula results.
+    virtual QString language() const = 0;
 };
 
-struct ElementServices {
-    std::function<QString(std::string_view key)> translate;
-    std::function<QString(std::string_view box_type, std::string_view field_id, const QString& field_name)>
-        translate_field_label;
-    // The effective, ordered field definitions of a box type (first = top field).
-    std::function<std::vector<FieldDefinitionView>(std::string_view box_type)> box_field_definitions;
-    // The visibility rule of a field ("immer" when none is set).
-    std::function<std::string(std::string_view box_type, std::string_view field_id)> visibility_rule;
-    // A value beginning with "=" shown as its computed result.
-    std::function<QString(const QString& value)> formula_display_text;
-    // Whether a canvas item is part of the current selection.
-    std::function<bool(ItemId item)> is_selected;
-    // Runs after a box, node or marker was re-laid: rebuilds its fixation
-    // points and moves the markers fixed to it.
-    std::function<void(const std::string& element_tag)> after_four_port_geometry;
+// The core items of the selected elements. The selection module changes it;
+// geometry updates read it to keep a selected element highlighted.
+struct SelectedItems {
+    std::unordered_set<ItemId> items;
+    bool contains(ItemId item) const { return items.count(item) != 0; }
 };
 
 struct ElementContext {
+    ElementContext(canvas::ItemCanvas& canvas, Diagram& diagram, const DisplaySettings& settings,
+                   const BoxTypeColors& box_type_colors, const ElementTexts& texts, const SelectedItems& selection,
+                   QString font_family)
+        : canvas(canvas),
+          diagram(diagram),
+          registries(diagram.registries),
+          fields(diagram.fields),
+          zoom_level(diagram.world.zoom_level),
+          settings(settings),
+          box_type_colors(box_type_colors),
+          texts(texts),
+          selection(selection),
+          font_family(std::move(font_family)) {}
+
     canvas::ItemCanvas& canvas;
-    const double& zoom_level;
-    Registries& registries;
+    Diagram& diagram;
+    Registries& registries;    // diagram.registries
+    const FieldSetup& fields;  // diagram.fields
+    const double& zoom_level;  // diagram.world.zoom_level
     const DisplaySettings& settings;
     const BoxTypeColors& box_type_colors;
-    const ElementServices& services;
+    const ElementTexts& texts;
+    const SelectedItems& selection;
     QString font_family;  // "Segoe UI" or its fallback
 };
 

@@ -3,9 +3,9 @@
 // use ("dict_" + kind + "_" + ending). A record holds the ids of its canvas
 // items; positions and sizes with `log` in their name are logical units.
 
-#include "canvas/item_canvas.h"
-#include "elements/ordered_map.h"
-#include "textfields/field_definitions.h"
+#include "core/element_kind.h"
+#include "core/item_id.h"
+#include "textfields/field_setup.h"
 
 #include <QString>
 
@@ -16,13 +16,13 @@
 
 namespace zv {
 
-using canvas::ItemId;
 using TextMap = FieldValueMap;  // field id (or name) -> text, in insertion order
 
 // Ports in the order top, right, bottom, left.
 using PortItems = std::array<ItemId, 4>;
 
 struct BoxRecord {
+    static constexpr ElementKind KIND = ElementKind::box;
     int dict_box_id = 0;
     std::string dict_box_type;
     ItemId dict_box_shape_id = 0;
@@ -38,6 +38,7 @@ struct BoxRecord {
 };
 
 struct NodeRecord {
+    static constexpr ElementKind KIND = ElementKind::node;
     int dict_node_id = 0;
     std::string dict_node_type = "node";
     ItemId dict_node_shape_id = 0;
@@ -50,6 +51,7 @@ struct NodeRecord {
 };
 
 struct MarkerRecord {
+    static constexpr ElementKind KIND = ElementKind::marker;
     int dict_marker_id = 0;
     std::string dict_marker_type;
     ItemId dict_marker_shape_id = 0;
@@ -69,6 +71,7 @@ struct MarkerRecord {
 // The kinds below get their full records with their own elements; for now they
 // carry what the world growth and the registries need.
 struct ConnectorRecord {
+    static constexpr ElementKind KIND = ElementKind::connector;
     int dict_connector_id = 0;
     std::string dict_connector_type;
     double dict_connector_log_x1 = 0, dict_connector_log_y1 = 0;
@@ -76,22 +79,26 @@ struct ConnectorRecord {
 };
 
 struct RhombRecord {
+    static constexpr ElementKind KIND = ElementKind::rhomb;
     int dict_rhomb_id = 0;
     std::string dict_rhomb_type;
     double dict_rhomb_log_x = 0, dict_rhomb_log_y = 0;
 };
 
 struct FrameRecord {
+    static constexpr ElementKind KIND = ElementKind::frame;
     int dict_frame_id = 0;
     double dict_frame_log_x = 0, dict_frame_log_y = 0;
 };
 
 struct SwimlaneRecord {
+    static constexpr ElementKind KIND = ElementKind::swimlane;
     int dict_swimlane_id = 0;
     double dict_swimlane_log_y = 0;
 };
 
 struct MeanderRecord {
+    static constexpr ElementKind KIND = ElementKind::meander;
     int dict_meander_id = 0;
     std::string dict_meander_type;
     double dict_meander_log_x1 = 0, dict_meander_log_y1 = 0;
@@ -99,15 +106,40 @@ struct MeanderRecord {
 };
 
 struct MeanderSumRecord {
+    static constexpr ElementKind KIND = ElementKind::meander_sum;
     int dict_meander_sum_id = 0;
     double dict_meander_sum_log_x = 0, dict_meander_sum_log_y = 0;
 };
 
-// A connector end docked at a port: (connector id, "start" or "end").
+// Moves an element's logical position by (dx, dy): the world growth at the
+// top or left edge. Swimlanes start at the world's left margin and keep their x.
+void shift_log_position(BoxRecord& r, double dx, double dy);
+void shift_log_position(NodeRecord& r, double dx, double dy);
+void shift_log_position(MarkerRecord& r, double dx, double dy);
+void shift_log_position(ConnectorRecord& r, double dx, double dy);
+void shift_log_position(RhombRecord& r, double dx, double dy);
+void shift_log_position(FrameRecord& r, double dx, double dy);
+void shift_log_position(SwimlaneRecord& r, double dx, double dy);
+void shift_log_position(MeanderRecord& r, double dx, double dy);
+void shift_log_position(MeanderSumRecord& r, double dx, double dy);
+
+// The two ends of a connector; documents write them as "start" and "end".
+enum class ConnectorEnd { start, end };
+
+// A connector end docked at a port.
 struct DockedEnd {
     int connector_id = 0;
-    std::string end;
+    ConnectorEnd end = ConnectorEnd::start;
     bool operator==(const DockedEnd&) const = default;
+};
+
+// One fixation point: target kind, target number and point key ("NW", "NE",
+// "SW", "SE", "W", "E").
+struct FixationPointKey {
+    ElementKind target_type = ElementKind::box;
+    int target_id = 0;
+    std::string fixpoint_key;
+    bool operator==(const FixationPointKey&) const = default;
 };
 
 struct PortRecord {

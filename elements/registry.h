@@ -1,11 +1,15 @@
 #pragma once
-// The nine element registries with their id counters, the port registry, and
-// the accessors that lead from an element tag or canvas item to its record.
+// The nine element registries with their id counters, the port registry, the
+// one walk over the registries in registry order, and the accessors that lead
+// from an element tag or canvas item to its record.
 
 #include "canvas/element_tags.h"
+#include "canvas/item_canvas.h"
+#include "core/element_kind.h"
+#include "core/ordered_map.h"
 #include "elements/records.h"
 
-#include <functional>
+#include <climits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,40 +18,78 @@
 
 namespace zv {
 
-struct Registries {
-    OrderedMap<int, BoxRecord> boxes;
-    OrderedMap<int, NodeRecord> nodes;
-    OrderedMap<int, MarkerRecord> markers;
-    OrderedMap<int, ConnectorRecord> connectors;
-    OrderedMap<int, RhombRecord> rhombs;
-    OrderedMap<int, FrameRecord> frames;
-    OrderedMap<int, SwimlaneRecord> swimlanes;
-    OrderedMap<int, MeanderRecord> meanders;
-    OrderedMap<int, MeanderSumRecord> meander_sums;
+// Element numbers run from 1 to this; the counter never passes it, so that
+// taking the next number cannot overflow.
+inline constexpr int MAX_ELEMENT_ID = INT_MAX - 1;
 
-    int next_box_id = 1;
-    int next_node_id = 1;
-    int next_marker_id = 1;
-    int next_connector_id = 1;
-    int next_rhomb_id = 1;
-    int next_frame_id = 1;
-    int next_swimlane_id = 1;
-    int next_meander_id = 1;
-    int next_meander_sum_id = 1;
+// The records of one kind by element number, in insertion order, with the
+// kind's counter. Numbers are never reused while a diagram is open.
+template <class Record>
+class Registry : public OrderedMap<int, Record> {
+public:
+    static constexpr ElementKind kind = Record::KIND;
+
+    int next_id = 1;
+
+    // The counter's value as a new number, the counter advanced; 0 when the
+    // numbers are used up.
+    int take_next_id() { return next_id <= MAX_ELEMENT_ID ? next_id++ : 0; }
+
+    // Loading: the counter becomes at least id + 1. A number outside
+    // 1..MAX_ELEMENT_ID is refused (false) and changes nothing.
+    bool note_loaded_id(int id) {
+        if (id < 1 || id > MAX_ELEMENT_ID) return false;
+        next_id = std::max(next_id, id + 1);
+        return true;
+    }
+};
+
+struct Registries {
+    Registry<BoxRecord> boxes;
+    Registry<NodeRecord> nodes;
+    Registry<MarkerRecord> markers;
+    Registry<ConnectorRecord> connectors;
+    Registry<RhombRecord> rhombs;
+    Registry<FrameRecord> frames;
+    Registry<SwimlaneRecord> swimlanes;
+    Registry<MeanderRecord> meanders;
+    Registry<MeanderSumRecord> meander_sums;
 
     OrderedMap<ItemId, PortRecord> port_links;
 
-    // The counter of a kind; nullptr for an unknown kind.
-    int* next_id_counter(std::string_view kind);
-    // Takes the counter's value as a new id and advances the counter.
-    int take_next_id(std::string_view kind);
-    // Loading: the counter becomes at least id + 1.
-    void note_loaded_id(std::string_view kind, int id);
-    void reset_counters();
+    // Calls f(registry) for each of the nine registries in registry order:
+    // boxes, nodes, markers, connectors, rhombs, frames, swimlanes, meanders,
+    // meander sums. Every loop over kinds goes through here.
+    template <class F>
+    void for_each_registry(F&& f) {
+        walk(*this, f);
+    }
+    template <class F>
+    void for_each_registry(F&& f) const {
+        walk(*this, f);
+    }
+
+    int take_next_id(ElementKind kind);
+    bool note_loaded_id(ElementKind kind, int id);
+    int next_id(ElementKind kind) const;
     // Empties every registry and resets the counters (new diagram, loading).
     void clear();
 
     bool contains(std::string_view element_tag) const;
+
+private:
+    template <class Self, class F>
+    static void walk(Self& self, F& f) {
+        f(self.boxes);
+        f(self.nodes);
+        f(self.markers);
+        f(self.connectors);
+        f(self.rhombs);
+        f(self.frames);
+        f(self.swimlanes);
+        f(self.meanders);
+        f(self.meander_sums);
+    }
 };
 
 // The record behind an element tag of any kind.
@@ -57,7 +99,7 @@ ElementRef _get_element_info(Registries& reg, std::string_view tag);
 
 // The fields shared by boxes, nodes and markers, reached through one shape.
 struct FourPortFields {
-    std::string_view kind;
+    ElementKind kind;
     int& id;
     std::string& type;
     ItemId& shape_id;
@@ -76,7 +118,7 @@ FourPortFields four_port_fields(MarkerRecord& r);
 // Accessors over element tags; absent results for unknown tags or records.
 std::optional<FourPortFields> _get_all_4_port_elements_info(Registries& reg, std::string_view tag);
 std::optional<std::string> _get_element_tag_of_canvas_item(const canvas::ItemCanvas& canvas, ItemId item,
-                                                           const std::vector<std::string_view>& allowed_kinds = {});
+                                                           std::span<const ElementKind> allowed_kinds = {});
 std::optional<std::string> _get_all_4_port_elements_tag_of_item(const canvas::ItemCanvas& canvas, ItemId item);
 std::vector<std::string> _iter_all_4_port_elements_tags(const Registries& reg);
 bool _delete_all_4_port_elements_info(Registries& reg, std::string_view tag);

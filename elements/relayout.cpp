@@ -14,9 +14,31 @@ void set_fill(canvas::ItemCanvas& canvas, ItemId item, const QString& color) {
 
 }  // namespace
 
-void relayout_all_four_port_elements(ElementContext& ctx) {
-    for (const std::string& tag : _iter_all_4_port_elements_tags(ctx.registries))
-        _update_all_4_port_elements_canvas_geometry(ctx, tag);
+void _update_element_canvas_geometry(ElementContext& ctx, ElementKind kind, int id) {
+    switch (kind) {
+        case ElementKind::box:
+        case ElementKind::node:
+        case ElementKind::marker:
+            _update_all_4_port_elements_canvas_geometry(ctx, make_element_tag(kind, id));
+            break;
+        // These kinds draw no canvas items yet; their geometry updates join here.
+        case ElementKind::connector:
+        case ElementKind::rhomb:
+        case ElementKind::frame:
+        case ElementKind::swimlane:
+        case ElementKind::meander:
+        case ElementKind::meander_sum:
+            break;
+    }
+}
+
+void relayout_all_elements(ElementContext& ctx) {
+    ctx.registries.for_each_registry([&](auto& registry) {
+        // A geometry update never adds or removes elements, but the keys are
+        // taken first so that the loop does not depend on it.
+        for (const int id : registry.keys()) _update_element_canvas_geometry(ctx, registry.kind, id);
+    });
+    // Docked connector ends go back onto their ports here once connectors exist.
 }
 
 void recolor_all_four_port_elements(ElementContext& ctx) {
@@ -39,6 +61,28 @@ void relabel_all_marker_letters(ElementContext& ctx) {
         const QString letter = round_element_letter(ctx, marker.dict_marker_type);
         ctx.canvas.itemconfigure(marker.dict_marker_title_id, [&](canvas::ItemOptions& o) { o.text = letter; });
     }
+}
+
+void _expand_world(Diagram& diagram, WorldEdge edge, double delta) {
+    WorldState& world = diagram.world;
+    double dx = 0;
+    double dy = 0;
+    switch (edge) {
+        case WorldEdge::bottom: world.canvas_height_log += delta; break;
+        case WorldEdge::right: world.canvas_width_log += delta; break;
+        case WorldEdge::top:
+            world.canvas_height_log += delta;
+            dy = delta;
+            break;
+        case WorldEdge::left:
+            world.canvas_width_log += delta;
+            dx = delta;
+            break;
+    }
+    if (dx == 0 && dy == 0) return;
+    diagram.registries.for_each_registry([&](auto& registry) {
+        for (auto& [id, record] : registry) shift_log_position(record, dx, dy);
+    });
 }
 
 }  // namespace zv

@@ -2,6 +2,7 @@
 
 #include "canvas/element_tags.h"
 #include "canvas/world.h"
+#include "core/role_tags.h"
 #include "elements/box_types.h"
 #include "elements/boxes.h"
 
@@ -22,19 +23,19 @@ RoundElementItems items_of(const FourPortFields& f) {
 // Kind tag, element tag, type, then the item's role ("node_rect", ...).
 void tag_round_element_items(canvas::ItemCanvas& canvas, const RoundElementItems& items, const std::string& kind,
                              const std::string& element_tag, const std::string& type) {
-    const auto tag = [&](ItemId item, const std::string& role) {
-        for (const std::string& t : {kind, element_tag, type, kind + role}) canvas.add_tag(item, t);
+    const auto tag = [&](ItemId item, const char* role_ending) {
+        for (const std::string& t : {kind, element_tag, type, kind + role_ending}) canvas.add_tag(item, t);
     };
-    tag(items.disc, "_rect");
-    tag(items.ring, "_ring");
-    tag(items.letter, "_title");
-    for (ItemId port : items.ports) tag(port, "_port");
+    tag(items.disc, role::ROUND_DISC_ENDING);
+    tag(items.ring, role::ROUND_RING_ENDING);
+    tag(items.letter, role::ROUND_LETTER_ENDING);
+    for (ItemId port : items.ports) tag(port, role::ROUND_PORT_ENDING);
 }
 
 std::string register_items(ElementContext& ctx, const std::string& element_tag) {
     const auto f = _get_all_4_port_elements_info(ctx.registries, element_tag);
     register_four_port_ports(ctx.registries, f->ports, element_tag);
-    tag_round_element_items(ctx.canvas, items_of(*f), std::string(f->kind), element_tag, f->type);
+    tag_round_element_items(ctx.canvas, items_of(*f), std::string(kind_name(f->kind)), element_tag, f->type);
     _update_all_4_port_elements_canvas_geometry(ctx, element_tag);
     return element_tag;
 }
@@ -50,8 +51,8 @@ void print_created(std::string_view type, int id, ItemId disc) {
 }  // namespace
 
 QString round_element_letter(const ElementContext& ctx, std::string_view element_type) {
-    if (element_type == NODE_TYPE || !ctx.services.translate) return {};
-    return ctx.services.translate("language_marker_letter_" + std::string(element_type));
+    if (element_type == NODE_TYPE) return {};
+    return ctx.texts.translate("language_marker_letter_" + std::string(element_type));
 }
 
 RoundElementItems _draw_round_element_items(ElementContext& ctx, std::string_view element_type) {
@@ -94,12 +95,15 @@ namespace {
 
 // Nodes and markers are made the same way; only their record type differs.
 template <class Record>
-std::string create_round_element(ElementContext& ctx, std::string_view kind, std::string_view type,
-                                 double canvas_x, double canvas_y) {
+std::string create_round_element(ElementContext& ctx, std::string_view type, double canvas_x, double canvas_y) {
     const QPointF centre = snapped_log_centre(ctx, canvas_x, canvas_y);
     Record record;
     const FourPortFields fields = four_port_fields(record);
-    fields.id = ctx.registries.take_next_id(kind);
+    fields.id = ctx.registries.take_next_id(Record::KIND);
+    if (fields.id == 0) {
+        std::cout << "⚠️ Keine freie Elementnummer mehr: " << type << std::endl;
+        return {};
+    }
     const RoundElementItems items = _draw_round_element_items(ctx, type);
     fields.type = std::string(type);
     fields.shape_id = items.disc;
@@ -118,11 +122,11 @@ std::string create_round_element(ElementContext& ctx, std::string_view kind, std
 }  // namespace
 
 std::string _create_node(ElementContext& ctx, double canvas_x, double canvas_y) {
-    return create_round_element<NodeRecord>(ctx, "node", NODE_TYPE, canvas_x, canvas_y);
+    return create_round_element<NodeRecord>(ctx, NODE_TYPE, canvas_x, canvas_y);
 }
 
 std::string _create_marker(ElementContext& ctx, std::string_view marker_type, double canvas_x, double canvas_y) {
-    return create_round_element<MarkerRecord>(ctx, "marker", marker_type, canvas_x, canvas_y);
+    return create_round_element<MarkerRecord>(ctx, marker_type, canvas_x, canvas_y);
 }
 
 void _update_round_element_geometry(ElementContext& ctx, std::string_view element_tag) {
@@ -138,9 +142,9 @@ void _update_round_element_geometry(ElementContext& ctx, std::string_view elemen
     canvas.set_coords(f->shape_id, {cx - R, cy - R, cx + R, cy + R});
     canvas.set_coords(*f->ring_id, {cx - R, cy - R, cx + R, cy + R});
 
-    const bool selected = ctx.services.is_selected && ctx.services.is_selected(f->shape_id);
+    const bool selected = ctx.selection.contains(f->shape_id);
     bool fixed = false;
-    if (f->kind == "marker")
+    if (f->kind == ElementKind::marker)
         if (const MarkerRecord* marker = ctx.registries.markers.find(f->id)) fixed = marker->dict_marker_is_fixated;
     canvas.itemconfigure(*f->ring_id, [&](canvas::ItemOptions& o) {
         o.outline = QColor(selected ? COLOR_SELECTION : fixed ? COLOR_ROUND_ELEMENT_RING_FIX : COLOR_ROUND_ELEMENT_RING);

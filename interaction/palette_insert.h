@@ -3,15 +3,31 @@
 // type; a drag of 20 screen pixels shows a dashed red preview over the canvas
 // and a release there inserts; otherwise the next canvas press inserts.
 
-#include "interaction/interaction_context.h"
+#include "core/item_id.h"
 
 #include <QObject>
 #include <QPoint>
+
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace zv {
+
+struct InteractionContext;
+
+// The armed type, the tracked palette press and its preview.
+struct PaletteInsertState {
+    std::string armed_element_type;
+    std::string dragged_element_type;
+    bool is_dragging_element = false;
+    std::optional<int> element_drag_start_root_x;
+    std::optional<int> element_drag_start_root_y;
+    std::vector<ItemId> element_preview_ids;
+    int element_drag_threshold = 20;
+};
 
 // Logical preview size of a palette type.
 std::pair<double, double> _get_preview_size_log(std::string_view palette_type);
@@ -29,6 +45,12 @@ bool _create_armed_element_at_canvas(InteractionContext& ctx, double canvas_x, d
 // Disarms completely: type, press position, preview and button marking.
 void _reset_armed_element_insert(InteractionContext& ctx);
 
+// A press on a palette button carrying `palette_type` (empty: none): arms the
+// type and starts tracking the press. True when tracking started.
+bool _on_element_drag_start(InteractionContext& ctx, const std::string& palette_type, QPoint screen_pos);
+void _on_global_drag_move(InteractionContext& ctx, QPoint screen_pos);
+void _on_global_drag_end(InteractionContext& ctx, QPoint screen_pos);
+
 // Application-wide tracking of one palette press: every pointer motion and the
 // first button-1 release anywhere in the application come here.
 class PaletteDragTracker : public QObject {
@@ -37,20 +59,13 @@ public:
     explicit PaletteDragTracker(InteractionContext& ctx, QObject* parent = nullptr);
     ~PaletteDragTracker() override;
 
-    // A press on a palette button carrying `palette_type` (empty: none).
-    void _on_element_drag_start(QObject* button, const std::string& palette_type, QPoint screen_pos);
-
-    void _on_global_drag_move(QPoint screen_pos);
-    void _on_global_drag_end(QPoint screen_pos);
-
+    void _on_element_drag_start(const std::string& palette_type, QPoint screen_pos);
     bool tracking() const { return tracking_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool over_canvas(QPoint screen_pos) const;
-    QPointF to_canvas(QPoint screen_pos) const;
     void install();
     void remove();
 

@@ -1,20 +1,16 @@
 #include "interaction/pointer_dispatch.h"
 
 #include "canvas/layering.h"
-#include "interaction/element_drag.h"
-#include "interaction/palette_insert.h"
-
-#include <QMouseEvent>
+#include "core/role_tags.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 namespace zv {
 namespace {
 
 constexpr double RELEASE_PICK = 1;
-
-bool call(const std::function<bool()>& f) { return f && f(); }
 
 std::vector<ItemId> hit_square(const canvas::ItemCanvas& canvas, double x, double y, double half) {
     return canvas.find_overlapping(x - half, y - half, x + half, y + half);
@@ -28,7 +24,7 @@ bool has_tag(const std::vector<std::string>& tags, std::string_view tag) {
 
 ItemId PointerDispatcher::press_top_item(const std::vector<ItemId>& hits) const {
     // End dots first, then middle circles and symbols, then the topmost item.
-    for (const char* preferred : {"connector_dot", "connector_mid"}) {
+    for (const char* preferred : {role::CONNECTOR_DOT, role::CONNECTOR_MID}) {
         for (auto it = hits.rbegin(); it != hits.rend(); ++it)
             if (ctx_.elements.canvas.item(*it)->has_tag(preferred)) return *it;
     }
@@ -36,81 +32,75 @@ ItemId PointerDispatcher::press_top_item(const std::vector<ItemId>& hits) const 
 }
 
 void PointerDispatcher::end_pan() {
-    ctx_.world.canvas_pan_active = false;
-    if (ctx_.hooks.set_pan_cursor) ctx_.hooks.set_pan_cursor(false);
-    ctx_.drag.drag_data = DragData{};
+    ctx_.session.pan.canvas_pan_active = false;
+    ctx_.host.set_pan_cursor(false);
+    ctx_.session.drag.drag_data = DragData{};
 }
 
-void PointerDispatcher::_on_canvas_button_press(QMouseEvent& event) {
+void PointerDispatcher::_on_canvas_button_press(const PointerEvent& event) {
     auto& canvas = ctx_.elements.canvas;
-    DragData& drag = ctx_.drag.drag_data;
+    InteractionSession& session = ctx_.session;
+    DragData& drag = session.drag.drag_data;
 
-    // 1. A new gesture: clear what the last one was dragging.
-    drag.item.clear();
-    drag.type.clear();
-    const double x = ctx_.view.canvasx(event.position().x());
-    const double y = ctx_.view.canvasy(event.position().y());
-    ctx_.view.setFocus(Qt::MouseFocusReason);
+    // 1. A new gesture: forget what the last one was dragging.
+    drag.mode = std::monostate{};
+    const double x = event.canvas.x();
+    const double y = event.canvas.y();
+    ctx_.viewport.take_focus();
 
     // 2. Pan with the space bar held.
-    if (ctx_.world.spacebar_pressed) {
-        ctx_.world.canvas_pan_active = true;
-        ctx_.drag.drag_data = DragData{};
-        ctx_.view.scan_mark(int(event.position().x()), int(event.position().y()));
-        if (ctx_.hooks.set_pan_cursor) ctx_.hooks.set_pan_cursor(true);
+    if (session.pan.spacebar_pressed) {
+        session.pan.canvas_pan_active = true;
+        drag = DragData{};
+        ctx_.viewport.scan_mark(event.window);
+        ctx_.host.set_pan_cursor(true);
         return;
     }
 
     // 3. Insert an armed palette type.
-    if (!ctx_.palette.armed_element_type.empty() && _create_armed_element_at_canvas(ctx_, x, y)) return;
+    if (!session.palette.armed_element_type.empty() && _create_armed_element_at_canvas(ctx_, x, y)) return;
 
     // 4. Collect the hit square and record the press.
     const auto hits = hit_square(canvas, x, y, SNAP_PICK_RADIUS);
-    ctx_.drag.dragging = false;
+    session.drag.dragging = false;
     drag.press_canvas_x = x;
     drag.press_canvas_y = y;
-    const bool control = event.modifiers().testFlag(Qt::ControlModifier);
 
-    // 5. Empty spot (or only grid lines): rubber band.
+    // 5. Empty spot (or only grid lines): the connector interaction goes idle;
+    // the rubber band of the selection starts here.
     const bool only_grid = std::all_of(hits.begin(), hits.end(),
-                                       [&](ItemId id) { return canvas.item(id)->has_tag("grid"); });
+                                       [&](ItemId id) { return canvas.item(id)->has_tag(role::GRID); });
     if (hits.empty() || only_grid) {
-        if (ctx_.hooks.connector_reset_state) ctx_.hooks.connector_reset_state();
-        if (ctx_.hooks.start_rubber_band) ctx_.hooks.start_rubber_band(x, y);
+        _connector_reset_state(session.connector_ui);
         return;
     }
 
     // 6.-7. The top item, its tags, and the clicked core item.
     const ItemId top = press_top_item(hits);
     const std::vector<std::string> tags = canvas.gettags(top);
-    const ItemId clicked_core = top;
+    const std::vector<ItemId> core_items = _get_element_core_items(ctx_.elements, top);
+    if (core_items.empty()) std::cout << "⚠️ Keine Kernelemente für Element " << top << std::endl;
+    const ItemId clicked_core = core_items.empty() ? top : core_items.front();
 
-    // 8. Control toggles the selection and never starts a drag.
-    if (control) {
-        if (has_tag(tags, "grid")) return;
-        if (ctx_.hooks.toggle_selection) ctx_.hooks.toggle_selection(top);
-        return;
-    }
+    // 8. Control toggles the selection with the core items and never starts a drag.
+    if (event.control) return;
 
     // 9. Picking meanders for an open meander sum joins here with the sums.
 
-    // 10. A press on a selected element moves the whole selection.
-    if (ctx_.hooks.is_selected && ctx_.hooks.is_selected(clicked_core)) {
-        if (ctx_.hooks.start_group_drag) ctx_.hooks.start_group_drag(x, y);
-        return;
-    }
+    // 10. A press on a selected element moves the whole selection: the group
+    // drag starts here.
+    if (_is_selected(session.selection, clicked_core)) return;
 
     // 11. Otherwise the selection goes.
-    if (call(ctx_.hooks.has_selection) && ctx_.hooks.clear_selection) ctx_.hooks.clear_selection();
+    if (_has_selection(session.selection)) _clear_selection(session.selection);
 
-    // 12. The connector interaction.
-    if (ctx_.hooks.connector_press && ctx_.hooks.connector_press(x, y)) return;
+    // 12. The connector interaction takes the press here once connectors exist.
 
     // 13.-15. Frame, swimlane and meander handles join with those elements.
 
     // 16. Box, node or marker.
     if (_has_all_4_port_elements_tag(tags)) {
-        const auto element_tag = _get_element_tag_from_tags(tags, {"box", "node", "marker"});
+        const auto element_tag = _get_element_tag_from_tags(tags, ALL_4_PORT_ELEMENT_KINDS);
         if (!element_tag) return;
         if (_get_all_4_port_elements_info(ctx_.elements.registries, *element_tag)) {
             start_all_4_port_elements_drag(ctx_, *element_tag, x, y);
@@ -125,110 +115,94 @@ void PointerDispatcher::_on_canvas_button_press(QMouseEvent& event) {
     _ensure_layering_order(canvas);
 }
 
-void PointerDispatcher::_on_canvas_motion(QMouseEvent& event) {
-    const double x = ctx_.view.canvasx(event.position().x());
-    const double y = ctx_.view.canvasy(event.position().y());
-    DragData& drag = ctx_.drag.drag_data;
+void PointerDispatcher::_on_canvas_motion(const PointerEvent& event) {
+    const double x = event.canvas.x();
+    const double y = event.canvas.y();
+    InteractionSession& session = ctx_.session;
+    const DragData& drag = session.drag.drag_data;
 
-    if (ctx_.world.canvas_pan_active) {
-        ctx_.view.scan_dragto(int(event.position().x()), int(event.position().y()), 1.0);
-        if (ctx_.hooks.update_all_swimlanes) ctx_.hooks.update_all_swimlanes();
+    // 2. A pan lets the view follow.
+    if (session.pan.canvas_pan_active) {
+        ctx_.viewport.scan_dragto(event.window);
+        ctx_.host.view_moved();
         return;
     }
-    if (ctx_.hooks.connector_motion && ctx_.hooks.connector_motion(x, y)) return;
+    // 3. The connector interaction takes the motion here once connectors exist.
 
-    const bool rubber_band = call(ctx_.hooks.rubber_band_active);
-    if (!drag.press_canvas_x || !drag.press_canvas_y) {
-        if (rubber_band && ctx_.hooks.stretch_rubber_band) ctx_.hooks.stretch_rubber_band(x, y);
-        return;
-    }
-    if (!ctx_.drag.dragging) {
-        if (std::abs(x - *drag.press_canvas_x) >= DRAG_THRESHOLD ||
-            std::abs(y - *drag.press_canvas_y) >= DRAG_THRESHOLD) {
-            ctx_.drag.dragging = true;
-        } else {
-            if (rubber_band && ctx_.hooks.stretch_rubber_band) ctx_.hooks.stretch_rubber_band(x, y);
+    // 4.-6. Without a press point, and below the drag threshold, only a rubber
+    // band would follow the pointer.
+    if (!drag.press_canvas_x || !drag.press_canvas_y) return;
+    if (!session.drag.dragging) {
+        if (std::abs(x - *drag.press_canvas_x) < DRAG_THRESHOLD && std::abs(y - *drag.press_canvas_y) < DRAG_THRESHOLD)
             return;
-        }
+        session.drag.dragging = true;
     }
-    if (rubber_band) {
-        if (ctx_.hooks.stretch_rubber_band) ctx_.hooks.stretch_rubber_band(x, y);
-        return;
-    }
-    if (call(ctx_.hooks.group_drag_active)) {
-        if (ctx_.hooks.move_group) ctx_.hooks.move_group(x, y);
-        return;
-    }
-    apply_drag_motion(ctx_, x, y, event.modifiers().testFlag(Qt::ShiftModifier));
+    // 7. A group drag moves the selection here.
+
+    // 8. The motion rule of the drag mode.
+    apply_drag_motion(ctx_, x, y, event.shift);
 }
 
-void PointerDispatcher::_on_canvas_button_release(QMouseEvent& event) {
-    const double x = ctx_.view.canvasx(event.position().x());
-    const double y = ctx_.view.canvasy(event.position().y());
+void PointerDispatcher::_on_canvas_button_release(const PointerEvent& event) {
+    const double x = event.canvas.x();
+    const double y = event.canvas.y();
+    InteractionSession& session = ctx_.session;
 
-    if (ctx_.world.canvas_pan_active) {
+    // 2. A pan ends.
+    if (session.pan.canvas_pan_active) {
         end_pan();
         return;
     }
     // 3. Meander alignment guides go with the meanders' own release.
+    // 4. The release pick.
     const auto hits = hit_square(ctx_.elements.canvas, x, y, RELEASE_PICK);
 
-    if (call(ctx_.hooks.rubber_band_active)) {
-        if (ctx_.hooks.finish_rubber_band) ctx_.hooks.finish_rubber_band(x, y);
-        return;
-    }
-    if (call(ctx_.hooks.group_drag_active)) {
-        if (ctx_.hooks.finish_group_drag) ctx_.hooks.finish_group_drag(x, y);
-        return;
-    }
-    if (ctx_.hooks.connector_release && ctx_.hooks.connector_release(x, y)) {
-        ctx_.drag.dragging = false;
-        return;
-    }
-    const bool was_drag = ctx_.drag.dragging;
-    ctx_.drag.dragging = false;
+    // 5.-7. Rubber band, group drag and connector interaction finish here
+    // once they exist.
 
+    // 8. Whether this release ends a drag.
+    const bool was_drag = session.drag.dragging;
+    session.drag.dragging = false;
+
+    // 9. A click.
     if (!was_drag) {
         if (hits.empty()) return;
-        if (ctx_.drag._suppress_connector_click_release) {
-            ctx_.drag._suppress_connector_click_release = false;
+        if (session.drag._suppress_connector_click_release) {
+            session.drag._suppress_connector_click_release = false;
             return;
         }
         // A click on a connector line or symbol joins here with the connectors.
     }
+    // 10. The commit of the drag mode, for a drag and a click alike.
     commit_drag(ctx_);
 }
 
-void PointerDispatcher::_on_canvas_double_click(QMouseEvent& event) {
+void PointerDispatcher::_on_canvas_double_click(const PointerEvent& event) {
     auto& canvas = ctx_.elements.canvas;
-    const double x = ctx_.view.canvasx(event.position().x());
-    const double y = ctx_.view.canvasy(event.position().y());
-    const auto hits = hit_square(canvas, x, y, SNAP_PICK_RADIUS);
+    const auto hits = hit_square(canvas, event.canvas.x(), event.canvas.y(), SNAP_PICK_RADIUS);
     if (hits.empty()) return;
     const std::vector<std::string> tags = canvas.gettags(hits.back());
-    const QPoint screen = event.globalPosition().toPoint();
-    const int sx = screen.x() + 25;
-    const int sy = screen.y();
+    // Every editor opens 25 pixels right of the pointer.
+    const QPoint at = event.screen + QPoint(25, 0);
 
     // Connector symbols and labels join here with the connectors.
     if (_has_all_4_port_elements_tag(tags)) {
-        const auto element_tag = _get_element_tag_from_tags(tags, {"box", "node", "marker"});
+        const auto element_tag = _get_element_tag_from_tags(tags, ALL_4_PORT_ELEMENT_KINDS);
         if (element_tag) {
             const auto type = _get_all_4_port_elements_type(ctx_.elements.registries, *element_tag);
-            if (type && *type != "special" && ctx_.hooks.edit_box_fields)
-                ctx_.hooks.edit_box_fields(*element_tag, sx, sy);
+            if (type && *type != "special") ctx_.host.open_box_editor(*element_tag, at);
         }
     }
     // Rhombs, frames, swimlanes, meanders and meander sums join with their editors.
 }
 
-void PointerDispatcher::_on_space_press() { ctx_.world.spacebar_pressed = true; }
+void PointerDispatcher::_on_space_press() { ctx_.session.pan.spacebar_pressed = true; }
 
 void PointerDispatcher::_on_space_release() {
-    ctx_.world.spacebar_pressed = false;
-    if (ctx_.world.canvas_pan_active) {
-        ctx_.world.canvas_pan_active = false;
-        if (ctx_.hooks.set_pan_cursor) ctx_.hooks.set_pan_cursor(false);
+    ctx_.session.pan.spacebar_pressed = false;
+    if (ctx_.session.pan.canvas_pan_active) {
+        ctx_.session.pan.canvas_pan_active = false;
+        ctx_.host.set_pan_cursor(false);
     }
 }
 

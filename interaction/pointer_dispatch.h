@@ -1,11 +1,10 @@
 #pragma once
 // One dispatcher for every button-1 gesture on the canvas. Each handler asks
 // the interactions in a fixed order of priority; the first that takes the
-// event ends it. Interactions that arrive later plug into the hooks.
+// event ends it.
 
 #include "interaction/interaction_context.h"
-
-class QMouseEvent;
+#include "interaction/pointer_event.h"
 
 namespace zv {
 
@@ -13,10 +12,10 @@ class PointerDispatcher {
 public:
     explicit PointerDispatcher(InteractionContext& ctx) : ctx_(ctx) {}
 
-    void _on_canvas_button_press(QMouseEvent& event);
-    void _on_canvas_motion(QMouseEvent& event);
-    void _on_canvas_button_release(QMouseEvent& event);
-    void _on_canvas_double_click(QMouseEvent& event);
+    void _on_canvas_button_press(const PointerEvent& event);
+    void _on_canvas_motion(const PointerEvent& event);
+    void _on_canvas_button_release(const PointerEvent& event);
+    void _on_canvas_double_click(const PointerEvent& event);
 
     // Panning with the space bar held.
     void _on_space_press();

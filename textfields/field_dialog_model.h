@@ -30,7 +30,7 @@ struct TextfieldDialogRow {
 };
 
 using TextfieldDialogRows = std::vector<TextfieldDialogRow>;
-using TextfieldDialogModel = FieldOrderedMap<std::string, TextfieldDialogRows>;
+using TextfieldDialogModel = OrderedMap<std::string, TextfieldDialogRows>;
 
 // Writes the user source to the user data file (`_save_user_box_field_definitions`).
 using SaveUserBoxFieldDefinitions = std::function<void(const FieldDefinitionsByBoxType& definitions)>;

@@ -246,7 +246,7 @@ TEST_F(MainWindowTest, SpaceBarPanningMovesTheViewAndNothingElse) {
     EXPECT_DOUBLE_EQ(tool.view().canvasx(0), x0 + 100);
     EXPECT_DOUBLE_EQ(tool.view().canvasy(0), y0 + 60);
     QTest::keyRelease(viewport(), Qt::Key_Space);
-    EXPECT_FALSE(tool.world().canvas_pan_active);
+    EXPECT_FALSE(tool.session().pan.canvas_pan_active);
     canvas_release({300, 340});
     EXPECT_TRUE(tool.registries().boxes.empty());
     EXPECT_TRUE(tool.canvas().find_withtag("box").empty());

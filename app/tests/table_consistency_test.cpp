@@ -22,7 +22,7 @@ TEST(TableConsistency, TranslationKeysCoverExactlyTheBuiltInFields) {
 
 TEST(TableConsistency, TranslationKeysCoverExactlyThePaletteTypes) {
     std::vector<std::string> palette;
-    for (const auto& entry : palette_entries()) palette.emplace_back(entry.element_type);
+    for (const auto& entry : palette_types()) palette.emplace_back(entry.type);
     std::vector<std::string> keys;
     for (auto type : language::palette_element_types()) keys.emplace_back(type);
     EXPECT_EQ(keys, palette);

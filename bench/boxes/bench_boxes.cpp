@@ -31,25 +31,14 @@ constexpr int kColumns = 40;
 
 const QString kSentence = "Montage des vorderen Gehäuses an Station drei mit zwei Mitarbeitern";
 
-// A diagram with everything an ElementContext refers to.
-struct Diagram {
-    canvas::ItemCanvas canvas;
-    double zoom = 1.0;
-    Registries registries;
-    DisplaySettings settings;
-    BoxTypeColors colors = _build_box_type_colors(settings);
-    ElementServices services;
-    ElementContext ctx{canvas, zoom, registries, settings, colors, services, platform::ui_font_family()};
-
+// A diagram of filled boxes.
+struct Diagram : bench::BenchDiagram {
     Diagram() {
-        canvas.set_layer_rule(layering_rule());
-        bench::set_plain_box_services(services);
-
         for (int i = 0; i < kBoxes; ++i) {
             const std::string tag =
                 _create_box(ctx, "production", (i % kColumns) * 240.0, (i / kColumns) * 600.0).element_tag;
-            BoxRecord& box = *registries.boxes.find(i + 1);
-            for (const FieldDefinitionView& field : bench::production_fields())
+            BoxRecord& box = *diagram.registries.boxes.find(i + 1);
+            for (const FieldDefinition& field : production_fields())
                 box.dict_box_field_values.insert_or_assign(field.field_id, kSentence);
             _update_all_4_port_elements_canvas_geometry(ctx, tag);
         }
@@ -67,8 +56,8 @@ void BM_ZoomStepRelayout(benchmark::State& state) {
     bool zoomed_in = false;
     for (auto _ : state) {
         zoomed_in = !zoomed_in;
-        diagram->zoom = zoomed_in ? 1.1 : 1.0;
-        relayout_all_four_port_elements(diagram->ctx);
+        diagram->diagram.world.zoom_level = zoomed_in ? 1.1 : 1.0;
+        relayout_all_elements(diagram->ctx);
         diagram->canvas.apply_layering_now();
     }
     state.counters["items"] = static_cast<double>(diagram->canvas.item_count());

@@ -66,22 +66,14 @@ protected:
 };
 
 // The diagram, its world and a view showing the middle of it.
-struct Diagram {
-    canvas::ItemCanvas canvas;
-    WorldState world;
-    Registries registries;
-    DisplaySettings settings;
-    BoxTypeColors colors = _build_box_type_colors(settings);
-    ElementServices services;
-    ElementContext ctx{canvas, world.zoom_level, registries, settings, colors, services, platform::ui_font_family()};
+struct Diagram : bench::BenchDiagram {
+    WorldState& world = diagram.world;
+    Registries& registries = diagram.registries;
     canvas::CanvasView view{canvas};
     PaintProbe probe;
     std::string dragged;
 
     Diagram() {
-        canvas.set_layer_rule(layering_rule());
-        bench::set_plain_box_services(services);
-
         const int rows = (kBoxes + kColumns - 1) / kColumns;
         world.canvas_width_log = kColumns * kColumnPitch + 200;
         world.canvas_height_log = rows * kRowPitch + 200;
@@ -90,15 +82,15 @@ struct Diagram {
             const double x = 40 + (i % kColumns) * kColumnPitch, y = 40 + (i / kColumns) * kRowPitch;
             const std::string tag = _create_box(ctx, "production", x, y).element_tag;
             BoxRecord& box = *registries.boxes.find(i + 1);
-            for (std::size_t f = 0; f < bench::production_fields().size(); ++f)
-                box.dict_box_field_values.insert_or_assign(bench::production_fields()[f].field_id, short_value(i + 1, f));
+            for (std::size_t f = 0; f < production_fields().size(); ++f)
+                box.dict_box_field_values.insert_or_assign(production_fields()[f].field_id, short_value(i + 1, f));
             _update_all_4_port_elements_canvas_geometry(ctx, tag);
         }
         canvas.apply_layering_now();
 
         // A box in the middle of the diagram, in the middle of the view.
         const int middle = (rows / 2) * kColumns + kColumns / 2;
-        dragged = make_element_tag("box", middle + 1);
+        dragged = make_element_tag(ElementKind::box, middle + 1);
         const BoxRecord& box = *registries.boxes.find(middle + 1);
         view.resize(1600, 1000);
         view.set_scroll_region(world_scroll_region(world));
@@ -123,10 +115,12 @@ struct Diagram {
 };
 
 Diagram& diagram() {
-    static const std::unique_ptr<Diagram> made = [] {
+    // The view must go before the application object: main releases it.
+    static std::unique_ptr<Diagram> made = [] {
         std::cout.setstate(std::ios::failbit);  // 2,000 creation lines are not the point here
         auto d = std::make_unique<Diagram>();
         std::cout.clear();
+        bench::releases_before_exit().push_back([] { made.reset(); });
         return d;
     }();
     return *made;

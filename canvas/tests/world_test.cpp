@@ -69,7 +69,7 @@ TEST(ElementTags, ParsesOnlyKindUnderscoreDigits) {
     for (const Case c : {Case{"meander_sum_12", "meander_sum", 12}, {"meander_12", "meander", 12}, {"box_1", "box", 1}}) {
         const auto parts = _split_element_tag(c.tag);
         ASSERT_TRUE(parts) << c.tag;
-        EXPECT_EQ(parts->kind, c.kind);
+        EXPECT_EQ(kind_name(parts->kind), c.kind);
         EXPECT_EQ(parts->id, c.id);
     }
     for (const char* bad : {"", "box_", "_5", "frame_1a", "box_port", "box_id=3", "connector_port_top",
@@ -80,7 +80,8 @@ TEST(ElementTags, ParsesOnlyKindUnderscoreDigits) {
 TEST(ElementTags, FindsTheFirstElementTagOfAllowedKinds) {
     const std::vector<std::string> tags = {"box", "box_3", "production", "box_port"};
     EXPECT_EQ(_get_element_tag_from_tags(tags), "box_3");
-    EXPECT_FALSE(_get_element_tag_from_tags(tags, {"rhomb"}));
+    const std::vector<ElementKind> rhombs = {ElementKind::rhomb};
+    EXPECT_FALSE(_get_element_tag_from_tags(tags, rhombs));
     EXPECT_TRUE(_has_all_4_port_elements_tag(tags));
     EXPECT_FALSE(_has_all_4_port_elements_tag({"rhomb", "rhomb_1"}));
 }

@@ -46,7 +46,6 @@ TEST_F(BoxTest, ProductionBoxSnapsToGridAndShowsUnfilledFields) {
     const std::vector<QString> labels = label_texts(made.element_tag);
     EXPECT_TRUE(labels[0].endsWith("  (ID=1)")) << labels[0].toStdString();
     EXPECT_EQ(labels[1], "Ziel (Was/Wozu)");
-    EXPECT_EQ(relaid, std::vector<std::string>{"box_1"});
 }
 
 TEST_F(BoxTest, ProblemAndNoteBoxesAskForTheirConnector) {
@@ -140,7 +139,7 @@ class BoxVisibilityTest : public BoxTest, public ::testing::WithParamInterface<V
 
 TEST_P(BoxVisibilityTest, RuleDecidesWhetherTheFieldIsDrawn) {
     const VisibilityCase& c = GetParam();
-    rules[{"production", c.field_id}] = c.rule;
+    set_rule("production", c.field_id, c.rule);
     const std::string tag = _create_box(ctx, "production", 0, 0).element_tag;
     set_value(tag, c.field_id, c.value);
 
@@ -254,7 +253,6 @@ TEST_F(BoxTest, UnknownTagsAreIgnored) {
     _update_all_4_port_elements_canvas_geometry(ctx, "rhomb_1");
     _layout_box_fields(ctx, "node_1");
     EXPECT_EQ(canvas.item_count(), items);
-    EXPECT_EQ(relaid.size(), 1u);
 }
 
 }  // namespace

@@ -1,54 +1,67 @@
 #pragma once
-// A real canvas, registries and display settings with small stand-ins for the
-// services of the language and text-field subsystems.
+// A real canvas, diagram and display settings with a small stand-in for the
+// language table.
 
 #include "canvas/item_canvas.h"
 #include "canvas/layering.h"
 #include "elements/box_types.h"
 #include "elements/element_context.h"
 #include "platform/platform.h"
+#include "textfields/field_definitions.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zv::testing {
 
+// Translations from a map (the key itself where it has none); field labels
+// are the fields' names.
+class MapTexts : public ElementTexts {
+public:
+    QString translate(std::string_view key) const override {
+        const auto it = translations.find(std::string(key));
+        return it != translations.end() ? it->second : QString::fromStdString(std::string(key));
+    }
+    QString translate_field_label(std::string_view, std::string_view, const QString& name) const override {
+        return name;
+    }
+    QString language() const override { return "de"; }
+
+    std::map<std::string, QString> translations;
+};
+
 class ElementFixture : public ::testing::Test {
 protected:
     ElementFixture() {
         canvas.set_layer_rule(layering_rule());
-        fields["production"] = {{"prozessname_produktion", "Prozessname Produktion"},
-                                {"ziel_was_wozu", "Ziel (Was/Wozu)"},
-                                {"mitarbeiteranzahl", "Mitarbeiteranzahl"},
-                                {"sonstiges", "Sonstiges"}};
-        fields["heading"] = {{"ueberschrift", "Überschrift"}, {"unternehmen_bereich", "Unternehmen & Bereich"}};
-        fields["note"] = {{"hinweis_frage", "Hinweis/Frage"}};
-        fields["problem"] = {{"problembeschreibung", "Problembeschreibung"}};
+        set_fields("production", {{"prozessname_produktion", "Prozessname Produktion"},
+                                  {"ziel_was_wozu", "Ziel (Was/Wozu)"},
+                                  {"mitarbeiteranzahl", "Mitarbeiteranzahl"},
+                                  {"sonstiges", "Sonstiges"}});
+        set_fields("heading", {{"ueberschrift", "Überschrift"}, {"unternehmen_bereich", "Unternehmen & Bereich"}});
+        set_fields("note", {{"hinweis_frage", "Hinweis/Frage"}});
+        set_fields("problem", {{"problembeschreibung", "Problembeschreibung"}});
+    }
 
-        services.translate = [this](std::string_view key) {
-            const auto it = translations.find(std::string(key));
-            return it != translations.end() ? it->second : QString::fromStdString(std::string(key));
-        };
-        services.translate_field_label = [](std::string_view, std::string_view, const QString& name) { return name; };
-        services.box_field_definitions = [this](std::string_view type) {
-            const auto it = fields.find(std::string(type));
-            return it != fields.end() ? it->second : std::vector<FieldDefinitionView>{};
-        };
-        services.visibility_rule = [this](std::string_view type, std::string_view field_id) {
-            const auto it = rules.find({std::string(type), std::string(field_id)});
-            return it != rules.end() ? it->second : std::string("immer");
-        };
-        // Just enough of a formula evaluator for the one formula the tests use.
-        services.formula_display_text = [](const QString& value) {
-            return value == "=2*3" ? QString("6") : value;
-        };
-        services.is_selected = [this](ItemId item) { return selected.count(item) != 0; };
-        services.after_four_port_geometry = [this](const std::string& tag) { relaid.push_back(tag); };
+    // The effective fields of a box type, first = top field, every rule "immer".
+    void set_fields(const std::string& type, const std::vector<std::pair<std::string, std::string>>& fields) {
+        FieldDefinitionList list;
+        for (const auto& [id, name] : fields) {
+            FieldDefinition definition;
+            definition.field_id = id;
+            definition.field_name = name;
+            list.push_back(definition);
+            diagram.fields.field_visibility_rules[type].insert_or_assign(id, std::string(VISIBILITY_ALWAYS));
+        }
+        diagram.fields.box_field_definitions.insert_or_assign(type, std::move(list));
+    }
+
+    void set_rule(const std::string& type, const std::string& field_id, const std::string& rule) {
+        diagram.fields.field_visibility_rules[type].insert_or_assign(field_id, rule);
     }
 
     const canvas::ItemOptions& options(ItemId id) const { return canvas.item(id)->options; }
@@ -72,17 +85,16 @@ protected:
     }
 
     canvas::ItemCanvas canvas;
-    double zoom = 1.0;
-    Registries registries;
+    Diagram diagram;
+    double& zoom = diagram.world.zoom_level;
+    Registries& registries = diagram.registries;
     DisplaySettings settings;
     BoxTypeColors box_type_colors = _build_box_type_colors(settings);
-    ElementServices services;
-    std::map<std::string, std::vector<FieldDefinitionView>> fields;
-    std::map<std::pair<std::string, std::string>, std::string> rules;
-    std::map<std::string, QString> translations;
-    std::set<ItemId> selected;
-    std::vector<std::string> relaid;
-    ElementContext ctx{canvas, zoom, registries, settings, box_type_colors, services, platform::ui_font_family()};
+    MapTexts texts;
+    std::map<std::string, QString>& translations = texts.translations;
+    SelectedItems selection;
+    std::unordered_set<ItemId>& selected = selection.items;
+    ElementContext ctx{canvas, diagram, settings, box_type_colors, texts, selection, platform::ui_font_family()};
 };
 
 }  // namespace zv::testing

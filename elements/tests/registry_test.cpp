@@ -7,25 +7,48 @@ namespace {
 
 TEST(Registries, CountersNeverReuseAnId) {
     Registries reg;
-    const int first = reg.take_next_id("box");
-    const int second = reg.take_next_id("box");
+    const int first = reg.take_next_id(ElementKind::box);
+    const int second = reg.take_next_id(ElementKind::box);
     BoxRecord box;
     box.dict_box_id = second;
     _store_all_4_port_elements_info(reg, box);
     EXPECT_TRUE(_delete_all_4_port_elements_info(reg, "box_2"));
-    EXPECT_EQ(reg.take_next_id("box"), 3);
+    EXPECT_EQ(reg.take_next_id(ElementKind::box), 3);
     EXPECT_EQ(first, 1);
-    EXPECT_EQ(reg.take_next_id("node"), 1);  // counted per kind
+    EXPECT_EQ(reg.take_next_id(ElementKind::node), 1);  // counted per kind
 }
 
 TEST(Registries, LoadedIdsRaiseTheCounter) {
     Registries reg;
-    reg.note_loaded_id("box", 4);
-    reg.note_loaded_id("box", 9);
-    reg.note_loaded_id("box", 2);
-    EXPECT_EQ(reg.next_box_id, 10);
+    reg.note_loaded_id(ElementKind::box, 4);
+    reg.note_loaded_id(ElementKind::box, 9);
+    reg.note_loaded_id(ElementKind::box, 2);
+    EXPECT_EQ(reg.next_id(ElementKind::box), 10);
+    EXPECT_EQ(reg.next_id(ElementKind::node), 1);
     reg.clear();
-    EXPECT_EQ(reg.next_box_id, 1);
+    EXPECT_EQ(reg.next_id(ElementKind::box), 1);
+}
+
+TEST(Registries, StoredIdsOutsideTheRangeAreRefusedAndTheCounterNeverOverflows) {
+    Registries reg;
+    for (const int bad : {0, -3, 2147483647}) {
+        EXPECT_FALSE(reg.note_loaded_id(ElementKind::meander, bad)) << bad;
+        EXPECT_EQ(reg.next_id(ElementKind::meander), 1) << bad;
+    }
+    // The largest number that may be stored is handed out once, then no more.
+    EXPECT_TRUE(reg.note_loaded_id(ElementKind::box, 2147483645));
+    EXPECT_EQ(reg.take_next_id(ElementKind::box), 2147483646);
+    EXPECT_EQ(reg.take_next_id(ElementKind::box), 0);
+    EXPECT_EQ(reg.take_next_id(ElementKind::box), 0);
+    EXPECT_EQ(reg.take_next_id(ElementKind::node), 1);
+}
+
+TEST(Registries, OneWalkVisitsTheNineRegistriesInRegistryOrder) {
+    Registries reg;
+    std::vector<std::string_view> kinds;
+    reg.for_each_registry([&](const auto& registry) { kinds.push_back(kind_name(registry.kind)); });
+    EXPECT_EQ(kinds, (std::vector<std::string_view>{"box", "node", "marker", "connector", "rhomb", "frame",
+                                                    "swimlane", "meander", "meander_sum"}));
 }
 
 TEST(Registries, KeepInsertionOrderAndReplaceInPlace) {

@@ -2,6 +2,7 @@
 
 #include "canvas/layering.h"
 #include "elements/box_types.h"
+#include "interaction/tests/interaction_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,61 +35,30 @@ TEST(PaletteInsert, PreviewSizesFollowTheElementDefaults) {
     }
 }
 
-// A small world with a real view, as the main window wires it.
-class InsertFixture : public ::testing::Test {
-protected:
-    InsertFixture() : view(canvas) {
-        canvas.set_layer_rule(layering_rule());
-        services.translate = [](std::string_view key) { return QString::fromUtf8(key.data(), qsizetype(key.size())); };
-        services.translate_field_label = [](auto, auto, const QString& name) { return name; };
-        services.box_field_definitions = [](std::string_view) {
-            return std::vector<FieldDefinitionView>{{"name", "Name"}};
-        };
-        services.visibility_rule = [](auto, auto) { return std::string("immer"); };
-        services.formula_display_text = [](const QString& v) { return v; };
-        services.is_selected = [](ItemId) { return false; };
-        hooks.set_armed_button_marking = [this](QObject* b) { marked = b; };
-        view.resize(800, 600);
-        view.set_scroll_region(QRectF(0, 0, 4400, 3100));
-    }
-
-    canvas::ItemCanvas canvas;
-    canvas::CanvasView view;
-    WorldState world;
-    Registries registries;
-    DisplaySettings settings;
-    BoxTypeColors colors = _build_box_type_colors(settings);
-    ElementServices services;
-    ElementContext elements{canvas, world.zoom_level, registries, settings, colors, services, "Open Sans"};
-    CanvasDragState drag;
-    PaletteInsertState palette;
-    InteractionHooks hooks;
-    InteractionContext ctx{elements, view, world, drag, palette, hooks};
-    QObject* marked = reinterpret_cast<QObject*>(1);
-};
+using InsertFixture = testing::InteractionFixture;
 
 TEST_F(InsertFixture, AtSeventyPerCentThePointIsRoundedTwice) {
-    world.zoom_level = 0.7;
+    zoom = 0.7;
     palette.armed_element_type = "node";
-    ASSERT_TRUE(_create_armed_element_at_canvas(ctx, 75, 75));
+    ASSERT_TRUE(_create_armed_element_at_canvas(ictx, 75, 75));
     const NodeRecord& node = registries.nodes.begin()->second;
     EXPECT_EQ(node.dict_node_log_x, 120);  // 75 -> 80 canvas -> 114.3 logical -> 120
     EXPECT_EQ(node.dict_node_log_y, 120);
     EXPECT_TRUE(palette.armed_element_type.empty());
-    EXPECT_EQ(marked, nullptr);
+    EXPECT_EQ(host.marked, "");
 }
 
 TEST_F(InsertFixture, TypesWithoutACreatorStayArmed) {
     palette.armed_element_type = "push_material_connector";
-    EXPECT_FALSE(_create_armed_element_at_canvas(ctx, 100, 100));
+    EXPECT_FALSE(_create_armed_element_at_canvas(ictx, 100, 100));
     EXPECT_EQ(palette.armed_element_type, "push_material_connector");
     palette.armed_element_type.clear();
-    EXPECT_FALSE(_create_armed_element_at_canvas(ctx, 100, 100));
+    EXPECT_FALSE(_create_armed_element_at_canvas(ictx, 100, 100));
 }
 
 TEST_F(InsertFixture, PreviewShapesAreDashedRedOutlinesOnTop) {
     const ItemId older = canvas.create_rectangle(0, 0, 500, 500, {}, {"marker", "marker_1"});
-    _draw_element_preview_at_canvas(ctx, 100, 100, "meander_up");
+    _draw_element_preview_at_canvas(ictx, 100, 100, "meander_up");
     ASSERT_EQ(palette.element_preview_ids.size(), 3u);
     for (ItemId id : palette.element_preview_ids) {
         EXPECT_EQ(canvas.item(id)->options.fill, QColor(COLOR_SELECTION));
@@ -96,10 +66,29 @@ TEST_F(InsertFixture, PreviewShapesAreDashedRedOutlinesOnTop) {
     }
     EXPECT_EQ(canvas.coords(palette.element_preview_ids[1]), (std::vector<double>{100, 80, 300, 80}));
     EXPECT_NE(canvas.find_all().back(), older);
-    _draw_element_preview_at_canvas(ctx, 100, 100, "rahmen");
+    _draw_element_preview_at_canvas(ictx, 100, 100, "rahmen");
     EXPECT_EQ(palette.element_preview_ids.size(), 2u);  // the old preview went
-    _reset_element_preview(ctx);
+    _reset_element_preview(ictx);
     EXPECT_EQ(canvas.find_all(), std::vector<ItemId>{older});
+}
+
+TEST_F(InsertFixture, ADraggedPressInsertsOnlyOverTheCanvas) {
+    const QPoint start(100, 900);  // on the palette, left of the canvas
+    ASSERT_TRUE(_on_element_drag_start(ictx, "production", start));
+    EXPECT_EQ(host.marked, "production");
+    _on_global_drag_move(ictx, start + QPoint(19, 0));  // below the threshold
+    EXPECT_FALSE(palette.is_dragging_element);
+    _on_global_drag_move(ictx, QPoint(1300, 700));  // over the canvas at (300, 200)
+    EXPECT_TRUE(palette.is_dragging_element);
+    EXPECT_EQ(palette.element_preview_ids.size(), 1u);
+    _on_global_drag_move(ictx, QPoint(900, 700));  // off the canvas: no preview
+    EXPECT_TRUE(palette.element_preview_ids.empty());
+    _on_global_drag_end(ictx, QPoint(1300, 700));
+    ASSERT_EQ(registries.boxes.size(), 1u);
+    EXPECT_EQ(registries.boxes.begin()->second.dict_box_log_x, 300);
+    EXPECT_EQ(registries.boxes.begin()->second.dict_box_log_y, 200);
+    EXPECT_TRUE(palette.armed_element_type.empty());
+    EXPECT_EQ(host.marked, "");
 }
 
 }  // namespace

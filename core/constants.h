@@ -43,10 +43,6 @@ inline constexpr int WORLD_GROWTH_STEP = 400;
 inline constexpr int MAIN_WINDOW_WIDTH = 1600;
 inline constexpr int MAIN_WINDOW_HEIGHT = 1000;
 
-// Element kinds, in registry order.
-inline constexpr std::array<std::string_view, 9> ELEMENT_KINDS = {
-    "box", "node", "marker", "connector", "rhomb", "frame", "swimlane", "meander", "meander_sum"};
-inline constexpr std::array<std::string_view, 3> ALL_4_PORT_ELEMENT_KINDS = {"box", "node", "marker"};
 inline constexpr std::string_view NODE_TYPE = "node";
 inline constexpr std::array<std::string_view, 5> MARKER_TYPES = {"pacemaker", "time_spread", "waiting_time",
                                                                  "bottleneck", "priority"};
@@ -108,11 +104,11 @@ inline constexpr const char* COLOR_DOTS_RED = "#FF0000";
 inline constexpr const char* COLOR_SELECTION = "#FF0000";
 inline constexpr const char* COLOR_CANVAS_BACKGROUND = "#ffffff";
 
-// Display settings in force; changed at run time by the settings setters.
-struct DisplaySettings {
-    int UI_FONT_SIZE = 10;
-    std::string ELEMENT_COLOR_MODE = "color";  // "color" or "white"
-    int CONNECTOR_CIRCLE_SIZE = 100;
-};
+// Values the display settings may take: what the start-up accepts from the
+// user data file and what the settings dialog offers.
+inline constexpr std::array<std::string_view, 3> SUPPORTED_LANGUAGES = {"de", "en", "es"};
+inline constexpr std::array<std::string_view, 2> ELEMENT_COLOR_MODES = {"color", "white"};
+inline constexpr std::array<int, 4> UI_FONT_SIZES = {9, 10, 11, 12};
+
 
 }  // namespace zv
