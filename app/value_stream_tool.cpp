@@ -79,7 +79,7 @@ ValueStreamTool::ValueStreamTool(QWidget* parent) : QMainWindow(parent) {
     read_startup_settings();       // 2., 4.-6. (the language before its table)
     load_language_table();         // 3.
     apply_ui_font_style();         // 4.
-    set_window_icon();             // 7.
+    _set_window_icon(_resource_path("Icons/QELT-Desktop-Icon_V05_256x256.ico"));  // 7.
     set_document_identity_and_title();  // 8.-9.
     resize(MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT);  // 10.
     _migrate_user_data_types_to_english();
@@ -121,8 +121,7 @@ void ValueStreamTool::apply_ui_font_style() {
     QApplication::setFont(font);
 }
 
-void ValueStreamTool::set_window_icon() {
-    const QString path = _resource_path("Icons/QELT-Desktop-Icon_V05_256x256.ico");
+void ValueStreamTool::_set_window_icon(const QString& path) {
     if (!QFileInfo::exists(path)) {
         std::cout << "Icon-Datei nicht gefunden: " << path.toStdString() << std::endl;
         return;

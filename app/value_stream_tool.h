@@ -91,6 +91,10 @@ public:
     // A new, empty diagram in place of the one shown (start-up runs it too).
     void start_new_diagram();
 
+    // The window icon from an icon file; a missing or unreadable file is
+    // reported on the console and leaves the icon as it was.
+    void _set_window_icon(const QString& path);
+
     // Language.
     void _set_language(const std::string& language);
     void _relabel_all_elements();
@@ -134,7 +138,6 @@ private:
     void read_startup_settings();
     void load_language_table();
     void apply_ui_font_style();
-    void set_window_icon();
     void set_document_identity_and_title();
     void set_up_field_definitions();
     void _build_box_type_colors();

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
+#include <sstream>
 
 namespace zv {
 namespace {
@@ -89,8 +91,27 @@ protected:
         QApplication::sendEvent(viewport(), &event);
     }
 
+    void send_wheel_angle(QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPoint p(200, 200);
+        QWheelEvent event(QPointF(p), QPointF(viewport()->mapToGlobal(p)), QPoint(), angle, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport(), &event);
+    }
+
     QTemporaryDir appdata_;
     std::unique_ptr<ValueStreamTool> tool_;
+};
+
+// What a piece of code prints on the console.
+class ConsoleCapture {
+public:
+    ConsoleCapture() : old_(std::cout.rdbuf(text_.rdbuf())) {}
+    ~ConsoleCapture() { std::cout.rdbuf(old_); }
+    std::string text() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::streambuf* old_;
 };
 
 // ---- Start-up ---------------------------------------------------------------
@@ -110,6 +131,22 @@ TEST_F(MainWindowTest, FirstStartUsesTheDefaults) {
     EXPECT_FALSE(QFile::exists(appdata_.path() + "/QELT-Zuvudever-Tool/QELT-Benutzerdaten.json"));
     EXPECT_EQ(tool.windowTitle(), tool._translate("language_app_name") + " (Version 2.43)");
     EXPECT_NE(tool._translate("language_app_name"), "language_app_name");  // the table was read
+}
+
+TEST_F(MainWindowTest, PaletteButtonsTakeTheirTableColours) {
+    start();
+    const std::pair<const char*, const char*> expected[] = {
+        {"heading", "#c4c4c4"},        {"production", "#d8f5d0"},     {"logistics", "#cfe8ff"},
+        {"control", "#fff7c7"},        {"administration", "#ffe285"}, {"problem", "#ffd6e8"},
+        {"note", "#ffffff"},           {"info", "#e6e6e6"},           {"rhomb_material", "#cfe8ff"},
+        {"rhomb_information", "#fff7c7"}, {"pull_info_connector", "#fff7c7"}, {"box_connector", "#f0f0f0"},
+        {"node", "#f0f0f0"},           {"priority", "#ef6d6d"},       {"meandersum", "#f0f0f0"},
+    };
+    for (const auto& [type, color] : expected) {
+        ASSERT_TRUE(button(type)) << type;
+        EXPECT_EQ(button(type)->face_color(), QColor(color)) << type;
+        EXPECT_EQ(button(type)->border_color(), QColor("#555555")) << type;
+    }
 }
 
 TEST_F(MainWindowTest, StartsInTheStoredLanguageAndIgnoresValuesOutsideTheirSets) {
@@ -192,6 +229,31 @@ TEST_F(MainWindowTest, ControlWheelStepsTheZoomAndTheGridFollows) {
     EXPECT_EQ(tool.zoom_label()->text(), "150%");
 }
 
+TEST_F(MainWindowTest, ZoomingOutAndBackKeepsTheGridOnTheElementGrid) {
+    ValueStreamTool& tool = start();
+    for (int i = 0; i < 5; ++i) send_wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(tool.world().zoom_level, 1.5);
+    for (int i = 0; i < 5; ++i) send_wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(tool.world().zoom_level, 1.0);  // exactly, not 0.9999999999999997
+    const auto lines = tool.canvas().find_withtag("grid");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(tool.canvas().coords(lines[1])[0], 20.0);
+}
+
+TEST_F(MainWindowTest, ASidewaysWheelScrollsHorizontallyWithoutShift) {
+    ValueStreamTool& tool = start();
+    const auto x0 = tool.view().xview().first;
+    const auto y0 = tool.view().yview().first;
+    send_wheel_angle(QPoint(-120, 0));  // tilted right, or a touchpad swipe to the right
+    EXPECT_GT(tool.view().xview().first, x0);
+    EXPECT_EQ(tool.view().yview().first, y0);
+    send_wheel_angle(QPoint(120, 10));  // mostly sideways: back to the left
+    EXPECT_EQ(tool.view().xview().first, x0);
+    EXPECT_EQ(tool.view().yview().first, y0);
+    send_wheel_angle(QPoint(0, -120));  // the plain wheel still scrolls down
+    EXPECT_GT(tool.view().yview().first, y0);
+}
+
 TEST_F(MainWindowTest, BoxesFollowTheZoom) {
     ValueStreamTool& tool = start();
     _create_box(tool.element_context(), "production", 100, 200);
@@ -260,7 +322,7 @@ TEST_F(MainWindowTest, AClickOnAButtonArmsItAndTheNextCanvasPressInserts) {
     const QPoint on_button = production->mapToGlobal(QPoint(10, 10));
     send_mouse(production, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
     palette_release_at_screen(production, on_button);
-    EXPECT_EQ(production->border_color(), QColor(COLOR_SELECTION));
+    EXPECT_EQ(production->border_color(), QColor("#FF0000"));
     EXPECT_TRUE(tool.palette_insert_state().element_preview_ids.empty());
     EXPECT_EQ(tool.palette_insert_state().armed_element_type, "production");
 
@@ -272,7 +334,7 @@ TEST_F(MainWindowTest, AClickOnAButtonArmsItAndTheNextCanvasPressInserts) {
     const double y0 = tool.view().canvasy(0);
     EXPECT_EQ(box.dict_box_log_x, snap_to_grid(std::max(20.0, snap_to_grid(105 + x0))));
     EXPECT_EQ(box.dict_box_log_y, snap_to_grid(std::max(20.0, snap_to_grid(47 + y0))));
-    EXPECT_EQ(production->border_color(), QColor(COLOR_BUTTON_FRAME));
+    EXPECT_EQ(production->border_color(), QColor("#555555"));
     EXPECT_TRUE(tool.palette_insert_state().armed_element_type.empty());
 }
 
@@ -292,7 +354,7 @@ TEST_F(MainWindowTest, ThePreviewStartsAtTwentyPixels) {
     const auto& preview = tool.palette_insert_state().element_preview_ids;
     ASSERT_EQ(preview.size(), 1u);
     const auto* item = tool.canvas().item(preview[0]);
-    EXPECT_EQ(item->options.outline, QColor(COLOR_SELECTION));
+    EXPECT_EQ(item->options.outline, QColor("#FF0000"));
     EXPECT_EQ(item->options.dash, (std::vector<double>{4, 2}));
     EXPECT_EQ(tool.canvas().find_all().back(), preview[0]);  // above everything
     palette_release_at_screen(node, over_canvas);
@@ -309,7 +371,7 @@ TEST_F(MainWindowTest, AReleaseOutsideTheCanvasKeepsTheTypeArmed) {
     palette_release_at_screen(marker, origin + QPoint(40, 40));
     EXPECT_TRUE(tool.registries().markers.empty());
     EXPECT_EQ(tool.palette_insert_state().armed_element_type, "bottleneck");
-    EXPECT_EQ(marker->border_color(), QColor(COLOR_SELECTION));
+    EXPECT_EQ(marker->border_color(), QColor("#FF0000"));
 }
 
 TEST_F(MainWindowTest, AReleaseOnTheCanvasOuterEdgeCountsAsInside) {
@@ -434,6 +496,42 @@ TEST_F(MainWindowTest, SwitchingToSpanishWidensAndRelabelsThePalette) {
         EXPECT_EQ(b->text(), tool._translate("language_button_" + b->element_type()));
     EXPECT_NE(button("production")->text(), QString());
     EXPECT_TRUE(tool.windowTitle().startsWith(tool._translate("language_app_name")));
+}
+
+TEST_F(MainWindowTest, TheLanguageInForceChangesNothingAndASwitchIsPrinted) {
+    ValueStreamTool& tool = start();
+    QTest::mouseClick(button("production"), Qt::LeftButton);
+    ASSERT_EQ(tool.palette_insert_state().armed_element_type, "production");
+    {
+        ConsoleCapture console;
+        tool._set_language("de");
+        EXPECT_EQ(console.text(), "");
+    }
+    EXPECT_EQ(tool.palette_insert_state().armed_element_type, "production");
+    EXPECT_EQ(button("production")->border_color(), QColor("#FF0000"));
+
+    ConsoleCapture console;
+    tool._set_language("en");
+    EXPECT_EQ(console.text(), "🌐 Sprache umgeschaltet auf: en\n");
+    EXPECT_TRUE(tool.palette_insert_state().armed_element_type.empty());
+}
+
+TEST_F(MainWindowTest, ABrokenIconFileIsReportedAndAMissingOneNamed) {
+    ValueStreamTool& tool = start();
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("broken.ico");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an icon at all");
+    file.close();
+    {
+        ConsoleCapture console;
+        tool._set_window_icon(broken);
+        EXPECT_EQ(console.text().rfind("Fehler beim Setzen des Icons: ", 0), 0u) << console.text();
+    }
+    ConsoleCapture console;
+    tool._set_window_icon(dir.filePath("missing.ico"));
+    EXPECT_EQ(console.text(), "Icon-Datei nicht gefunden: " + dir.filePath("missing.ico").toStdString() + "\n");
 }
 
 }  // namespace

@@ -187,6 +187,33 @@ TEST_F(UserDataFileTest, FailureToWriteTheTemporaryFileLeavesTheFileUntouched) {
     expect_write_fails_leaving_file_untouched(file_path());
 }
 
+TEST_F(UserDataFileTest, HostileFilesReadAsUnreadableAndAreNeverOverwritten) {
+    const QByteArray deep = R"({"bevorzugte_sprache": )" + QByteArray(50000, '[') + QByteArray(50000, ']') + "}";
+    const QByteArray hostile[] = {
+        R"({"fremd": 1e400, "bevorzugte_sprache": "es"})",  // a number out of range, any key
+        R"({"bevorzugte_sprache": "es", "verbinder_kreisgroesse": -1e999})",
+        deep,                                                // nesting that would exhaust the stack
+        R"({"bevorzugte_sprache": "es", "x": ")" + QByteArray(1, '\xff') + "\"}",  // not UTF-8
+    };
+    for (const QByteArray& bytes : hostile) {
+        SCOPED_TRACE(bytes.left(60).toStdString());
+        write_file(bytes);
+        const UserData values = zv::_read_user_data_file(10);
+        EXPECT_EQ(values["bevorzugte_sprache"], "");
+        EXPECT_EQ(values["verbinder_kreisgroesse"], 100);
+        EXPECT_EQ(zv::read_startup_settings().language, "de");
+        EXPECT_EQ(zv::_load_user_box_field_definitions({"production"})["production"], UserData::array());
+        expect_write_fails_leaving_file_untouched(file_path());
+    }
+}
+
+TEST_F(UserDataFileTest, NestingOfOurOwnDepthIsRead) {
+    write_file(R"({"user_box_field_definitions": {"production": [{"field_id": "a", "x": [[[[1]]]]}]},
+                   "bevorzugte_sprache": "en"})");
+    EXPECT_EQ(zv::read_startup_settings().language, "en");
+    EXPECT_EQ(zv::_load_user_box_field_definitions({"production"})["production"].size(), 1u);
+}
+
 TEST_F(UserDataFileTest, SavingFieldDefinitionsWritesMissingKeysWithTheirDefaults) {
     write_file(R"({"fremd": "bleibt", "elementfarbe_modus": "white"})");
     const UserData definitions = UserData::parse(

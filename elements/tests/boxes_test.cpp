@@ -37,7 +37,7 @@ TEST_F(BoxTest, ProductionBoxSnapsToGridAndShowsUnfilledFields) {
     EXPECT_EQ(b.dict_box_log_width, 200);
     EXPECT_EQ(canvas.coords(b.dict_box_shape_id)[0], 100);
     EXPECT_EQ(canvas.coords(b.dict_box_shape_id)[2], 300);
-    EXPECT_EQ(options(b.dict_box_shape_id).fill, QColor(COLOR_ELEMENT_PRODUCTION));
+    EXPECT_EQ(options(b.dict_box_shape_id).fill, QColor("#d8f5d0"));
     EXPECT_EQ(options(b.dict_box_title_id).text, "");
 
     EXPECT_EQ(value_texts(made.element_tag), std::vector<QString>(4, "???"));
@@ -184,8 +184,8 @@ TEST_F(BoxTest, FontsOfLabelsValuesAndTitle) {
     const auto& [top_label, top_value] = b.dict_box_field_item_ids[0];
     const auto& [other_label, other_value] = b.dict_box_field_item_ids[1];
     EXPECT_EQ(options(top_label).font.size_pt, 7);
-    EXPECT_EQ(options(top_label).fill, QColor(COLOR_TEXT_2));
-    EXPECT_EQ(options(top_value).fill, QColor(COLOR_TEXT_1));
+    EXPECT_EQ(options(top_label).fill, QColor("#555555"));
+    EXPECT_EQ(options(top_value).fill, QColor("#000000"));
     EXPECT_EQ(options(top_value).font, (canvas::Font{ctx.font_family, 10, true}));
     EXPECT_EQ(options(other_value).font, (canvas::Font{ctx.font_family, 10, false}));
     // The value starts one normal font size below its label.

@@ -100,7 +100,7 @@ TEST_F(RoundElementTest, RingShowsSelectionThenFixationState) {
     selected = {marker(1).dict_marker_shape_id, marker(2).dict_marker_shape_id};
     relayout_all_elements(ctx);
     for (int id : {1, 2}) {
-        EXPECT_EQ(ring(id).outline, QColor(COLOR_SELECTION));
+        EXPECT_EQ(ring(id).outline, QColor("#FF0000"));
         EXPECT_EQ(ring(id).width, 2);
     }
 
@@ -132,7 +132,7 @@ TEST_F(RoundElementTest, RecolouringFollowsTheColourMode) {
 
     set_color_mode("color");
     recolor_all_four_port_elements(ctx);
-    EXPECT_EQ(options(registries.boxes.find(1)->dict_box_shape_id).fill, QColor(COLOR_ELEMENT_PRODUCTION));
+    EXPECT_EQ(options(registries.boxes.find(1)->dict_box_shape_id).fill, QColor("#d8f5d0"));
     EXPECT_EQ(options(marker(1).dict_marker_shape_id).fill, QColor("#FFFF66"));
     EXPECT_EQ(options(marker(1).dict_marker_title_id).fill, QColor("#000000"));
 }

@@ -61,7 +61,7 @@ TEST_F(InsertFixture, PreviewShapesAreDashedRedOutlinesOnTop) {
     _draw_element_preview_at_canvas(ictx, 100, 100, "meander_up");
     ASSERT_EQ(palette.element_preview_ids.size(), 3u);
     for (ItemId id : palette.element_preview_ids) {
-        EXPECT_EQ(canvas.item(id)->options.fill, QColor(COLOR_SELECTION));
+        EXPECT_EQ(canvas.item(id)->options.fill, QColor("#FF0000"));
         EXPECT_EQ(canvas.item(id)->options.dash, (std::vector<double>{4, 2}));
     }
     EXPECT_EQ(canvas.coords(palette.element_preview_ids[1]), (std::vector<double>{100, 80, 300, 80}));
