@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <charconv>
 #include <deque>
+#include <iostream>
 #include <limits>
 #include <span>
-#include <stdexcept>
 
 namespace zv::canvas {
 
@@ -40,7 +40,22 @@ bool is_decimal_id(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void check_coords(ItemType type, std::span<const double> coords) {
+const char* type_name(ItemType type) {
+    switch (type) {
+    case ItemType::Rectangle: return "rectangle";
+    case ItemType::Oval: return "oval";
+    case ItemType::Polygon: return "polygon";
+    case ItemType::Line: return "line";
+    case ItemType::Arc: return "arc";
+    case ItemType::Text: return "text";
+    case ItemType::Image: break;
+    }
+    return "image";
+}
+
+// Creating and moving items runs inside event handlers, where nothing may
+// throw: a count that does not fit the type is refused with a console line.
+bool check_coords(ItemType type, std::span<const double> coords) {
     const std::size_t n = coords.size();
     bool ok = n % 2 == 0;
     switch (type) {
@@ -52,7 +67,10 @@ void check_coords(ItemType type, std::span<const double> coords) {
     case ItemType::Text:
     case ItemType::Image: ok = n == 2; break;
     }
-    if (!ok) throw std::invalid_argument("wrong number of coordinates for a canvas item");
+    if (!ok)
+        std::cout << "⚠️ Falsche Anzahl Koordinaten für ein Canvas-Element: " << type_name(type) << ' ' << n
+                  << std::endl;
+    return ok;
 }
 
 // Both rectangles normalised; closed, so touching counts.
@@ -128,7 +146,7 @@ struct ItemCanvas::Impl {
 
 ItemId ItemCanvas::Impl::create(ItemType type, std::span<const double> coords, ItemOptions&& options,
                                 std::vector<std::string>&& tag_list) {
-    check_coords(type, coords);
+    if (!check_coords(type, coords)) return 0;
     const std::uint32_t e = take_entry();
     const ItemId id = static_cast<ItemId>(entry_of_id.size());
     entry_of_id.push_back(e);
@@ -426,7 +444,7 @@ void ItemCanvas::set_coords(ItemId id, std::vector<double> coords) {
     const std::uint32_t e = d->entry_index(id);
     if (e == kNoEntry) return;
     Entry& entry = d->entries[e];
-    check_coords(entry.item.type, coords);
+    if (!check_coords(entry.item.type, coords)) return;
     const QRectF old = entry.bbox;
     entry.item.coords = std::move(coords);
     d->changed(e, old, !entry.item.options.hidden);

@@ -102,7 +102,11 @@ public:
     ItemCanvas(const ItemCanvas&) = delete;
     ItemCanvas& operator=(const ItemCanvas&) = delete;
 
-    // Creation. New items go to the top of the display list.
+    // Creation. New items go to the top of the display list. A number of
+    // coordinates that does not fit the type (other than 4 for rectangles,
+    // ovals and arcs, 2 for texts and images, an odd number or fewer than 4
+    // for lines, fewer than 6 for polygons) makes no item: the result is 0
+    // and a diagnostic line goes to standard output.
     ItemId create_rectangle(double x1, double y1, double x2, double y2, ItemOptions options,
                             std::vector<std::string> tags);
     ItemId create_oval(double x1, double y1, double x2, double y2, ItemOptions options,
@@ -130,6 +134,8 @@ public:
     std::optional<QRectF> bbox(std::string_view tag_or_id) const;
 
     std::vector<double> coords(ItemId id) const;
+    // A number of coordinates that does not fit the item's type leaves the
+    // item unchanged, with a diagnostic line on standard output.
     void set_coords(ItemId id, std::vector<double> coords);
 
     // Change options in place: `change` edits them, the canvas then updates the

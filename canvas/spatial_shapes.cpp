@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <numbers>
 
 namespace zv::canvas::detail {
@@ -81,6 +83,68 @@ std::vector<QPointF> points_of(const std::vector<double>& coords) {
     return pts;
 }
 
+// Whether the convex hull of `pts` meets the closed box. Separating axes: the
+// box's two and the normal of every pair of points, which includes every edge
+// of the hull; extra axes cannot hide a meeting.
+bool hull_meets_box(std::initializer_list<QPointF> pts, const Box& r) {
+    const auto separated = [&](QPointF axis) {
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (QPointF p : pts) {
+            const double v = QPointF::dotProduct(p, axis);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        double box_lo = std::numeric_limits<double>::infinity(), box_hi = -box_lo;
+        for (QPointF c : {QPointF(r.x1, r.y1), QPointF(r.x2, r.y1), QPointF(r.x1, r.y2), QPointF(r.x2, r.y2)}) {
+            const double v = QPointF::dotProduct(c, axis);
+            box_lo = std::min(box_lo, v);
+            box_hi = std::max(box_hi, v);
+        }
+        return hi < box_lo || box_hi < lo;
+    };
+    if (separated(QPointF(1, 0)) || separated(QPointF(0, 1))) return false;
+    for (auto i = pts.begin(); i != pts.end(); ++i)
+        for (auto j = i + 1; j != pts.end(); ++j) {
+            const QPointF d = *j - *i;
+            if (d.isNull()) continue;
+            if (separated(QPointF(-d.y(), d.x()) / std::hypot(d.x(), d.y()))) return false;
+        }
+    return true;
+}
+
+// The band a pen of half width `hw` draws along ab, reaching `before` beyond a
+// and `after` beyond b (half the width at a square cap, nothing otherwise).
+bool band_meets_box(QPointF a, QPointF b, double before, double after, double hw, const Box& r) {
+    const QPointF d = b - a;
+    const QPointF u = d / std::hypot(d.x(), d.y());
+    const QPointF side(-u.y() * hw, u.x() * hw);
+    const QPointF from = a - before * u, to = b + after * u;
+    return hull_meets_box({from - side, from + side, to - side, to + side}, r);
+}
+
+// An open polyline as the pen strokes it with round joins: a band along each
+// segment, a disc at each join, and the cap at the two ends (a flat cap stops
+// at the end point, a square one goes half the width beyond it, a round one
+// is a disc). Zero-length segments draw nothing, nor does a line without any
+// length.
+bool stroke_meets(const std::vector<QPointF>& pts, Qt::PenCapStyle cap, double hw, const Box& area) {
+    std::vector<QPointF> path;
+    path.reserve(pts.size());
+    for (QPointF p : pts)
+        if (path.empty() || p != path.back()) path.push_back(p);
+    if (path.size() < 2) return false;
+    const double limit = hw * hw;
+    const double reach = cap == Qt::SquareCap ? hw : 0.0;
+    const std::size_t last = path.size() - 2;  // index of the last segment
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (band_meets_box(path[i], path[i + 1], i == 0 ? reach : 0.0, i == last ? reach : 0.0, hw, area))
+            return true;
+        if (i > 0 && point_rect_distance2(path[i], area) <= limit) return true;
+    }
+    return cap == Qt::RoundCap &&
+           (point_rect_distance2(path.front(), area) <= limit || point_rect_distance2(path.back(), area) <= limit);
+}
+
 bool polyline_within(const std::vector<QPointF>& pts, bool closed, const Box& area, double half_width) {
     const double limit = half_width * half_width;
     const std::size_t n = pts.size();
@@ -139,6 +203,66 @@ QPointF point_on_oval(const QRectF& oval, double degrees) {
     const QPointF c = oval.center();
     // Canvas y grows downwards, so counter-clockwise means subtracting.
     return {c.x() + oval.width() / 2 * std::cos(a), c.y() - oval.height() / 2 * std::sin(a)};
+}
+
+// Angles as the painter hands them on: in whole sixteenths of a degree.
+double drawn_degrees(double degrees) { return static_cast<double>(std::lround(degrees * 16)) / 16.0; }
+
+// The stroke of an arc, flat at both ends as the painter draws it: quads
+// between the pen's cross-sections at points close enough along the curve
+// that their outer chords stay within a twentieth of a pixel of it, and
+// closer still where the curve turns fast (the tips of a flat oval), so that
+// no two neighbouring cross-sections differ by more than 6 degrees. Each
+// cross-section lies on the curve's normal, so the ends are cut exactly
+// where the drawing is, and neighbouring quads share their cross-section.
+bool arc_stroke_meets(const QRectF& oval, double start, double extent, double hw, const Box& area) {
+    const double rx = oval.width() / 2, ry = oval.height() / 2;
+    const double sweep = normalised_extent(extent);
+    if ((rx <= 0 && ry <= 0) || sweep == 0) return false;  // nothing is drawn
+    if (!std::isfinite(rx + ry + hw + start + sweep)) return false;  // nor anything one could point at
+    const double outer = std::max(rx, ry) + hw;
+    struct Section {
+        QPointF at, side;  // side: hw along the normal
+    };
+    const auto section = [&](double degrees) {
+        const auto tangent = [&](double d) {
+            const double a = d * std::numbers::pi / 180;
+            return QPointF(-rx * std::sin(a), -ry * std::cos(a));
+        };
+        QPointF t = tangent(degrees);
+        // Where an oval without height or width turns, the tangent vanishes;
+        // the curve runs on along the tangent beside it.
+        if (std::hypot(t.x(), t.y()) <= 1e-12 * outer) t = tangent(degrees + (sweep > 0 ? 1e-6 : -1e-6));
+        const double length = std::hypot(t.x(), t.y());
+        return Section{point_on_oval(oval, degrees),
+                       length > 0 ? QPointF(-t.y(), t.x()) * (hw / length) : QPointF()};
+    };
+    const auto quad_meets = [&](const Section& a, const Section& b) {
+        return hull_meets_box({a.at - a.side, a.at + a.side, b.at - b.side, b.at + b.side}, area);
+    };
+    const double max_turn = std::cos(6.0 * std::numbers::pi / 180);
+    const auto turns_fast = [&](const Section& a, const Section& b) {
+        const double n = std::hypot(a.side.x(), a.side.y()) * std::hypot(b.side.x(), b.side.y());
+        return n > 0 && QPointF::dotProduct(a.side, b.side) < max_turn * n;
+    };
+    // Splits the piece from a to b until it turns slowly enough.
+    const auto piece_meets = [&](auto&& self, double from, double to, const Section& a, const Section& b,
+                                 int depth) -> bool {
+        if (depth == 0 || !turns_fast(a, b)) return quad_meets(a, b);
+        const double middle = (from + to) / 2;
+        const Section m = section(middle);
+        return self(self, from, middle, a, m, depth - 1) || self(self, middle, to, m, b, depth - 1);
+    };
+    const double step = std::clamp(2 * std::acos(std::max(0.0, 1 - 0.05 / outer)) * 180 / std::numbers::pi, 0.25, 5.0);
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / step)));
+    Section previous = section(start);
+    for (int i = 1; i <= steps; ++i) {
+        const double from = start + sweep * (i - 1) / steps, to = start + sweep * i / steps;
+        const Section next = section(to);
+        if (piece_meets(piece_meets, from, to, previous, next, 24)) return true;
+        previous = next;
+    }
+    return false;
 }
 
 Box grown(const Box& b, double by) { return {b.x1 - by, b.y1 - by, b.x2 + by, b.y2 + by}; }
@@ -241,9 +365,10 @@ QRectF shape_bbox(const Item& item) {
     }
     case ItemType::Arc: {
         const QRectF oval = oval_rect(item);
-        std::vector<QPointF> pts = arc_points(oval, o.start, o.extent, 90.0);
+        const double start = drawn_degrees(o.start), extent = drawn_degrees(o.extent);
+        std::vector<QPointF> pts = arc_points(oval, start, extent, 90.0);
         for (double axis : {0.0, 90.0, 180.0, 270.0})
-            if (angle_in_sweep(axis, o.start, normalised_extent(o.extent))) pts.push_back(point_on_oval(oval, axis));
+            if (angle_in_sweep(axis, start, normalised_extent(extent))) pts.push_back(point_on_oval(oval, axis));
         return round_outward(points_extent(pts, outline_half_width(o)));
     }
     case ItemType::Text:
@@ -278,9 +403,11 @@ bool shape_meets(const Item& item, const QRectF& area) {
         return filled && point_in_polygon(QPointF(q.x1, q.y1), pts);
     }
     case ItemType::Line:
-        return polyline_within(points_of(item.coords), false, q, std::max(0.0, o.width) / 2.0);
+        return stroke_meets(points_of(item.coords), o.cap, std::max(0.0, o.width) / 2.0, q);
     case ItemType::Arc:
-        return polyline_within(arc_points(oval_rect(item), o.start, o.extent), false, q, outline_half_width(o));
+        // Arcs are drawn with flat ends whatever their cap option says.
+        return arc_stroke_meets(oval_rect(item), drawn_degrees(o.start), drawn_degrees(o.extent),
+                                outline_half_width(o), q);
     case ItemType::Text:
     case ItemType::Image: break;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace zv {
 
@@ -59,9 +60,14 @@ std::string BigInteger::to_string() const
 double BigInteger::to_double() const
 {
     // Going through the decimal text lets the standard library round correctly.
+    // A whole number cannot be too small, so a range error means too large:
+    // rounding to the nearest then gives the infinity of its sign.
     const std::string text = to_string();
     double value = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        return negative_ ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
     return value;
 }
 

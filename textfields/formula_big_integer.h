@@ -25,7 +25,8 @@ public:
 
     // Decimal digits with a leading "-" when negative; zero is "0".
     std::string to_string() const;
-    // The nearest double (correctly rounded).
+    // The nearest double (correctly rounded); beyond the largest double, the
+    // infinity of its sign.
     double to_double() const;
 
     friend BigInteger operator-(BigInteger value);

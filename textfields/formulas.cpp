@@ -162,14 +162,22 @@ std::optional<Number> _parse_number(const QString& value)
     }
     std::string ascii = text.toStdString();
     if (!text.contains(u'.') && !text.contains(u',')) {
+        // Integers are exact at any length, as in formulas.
         const bool negative = ascii.front() == '-';
-        const BigInteger magnitude =
-            *BigInteger::from_digits(std::string_view(ascii).substr(negative ? 1 : 0));
-        return Number{negative ? -magnitude : magnitude};
+        const auto magnitude = BigInteger::from_digits(std::string_view(ascii).substr(negative ? 1 : 0));
+        if (!magnitude) {
+            return std::nullopt;
+        }
+        return Number{negative ? -*magnitude : *magnitude};
     }
     std::replace(ascii.begin(), ascii.end(), ',', '.');
+    // A decimal beyond the range of a double, either way, has no value that
+    // could stand for it; written as text it keeps every digit.
     double decimal = 0.0;
-    std::from_chars(ascii.data(), ascii.data() + ascii.size(), decimal);
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), decimal);
+    if (error != std::errc{} || end != ascii.data() + ascii.size()) {
+        return std::nullopt;
+    }
     return Number{decimal};
 }
 

@@ -245,7 +245,8 @@ TEST(ItemCanvasTest, MovedItemsAreFoundWhereTheyAreNow) {
     canvas.set_coords(a, {-300, -300, -290, -290});
     EXPECT_EQ(canvas.find_overlapping(-295, -295, -295, -295), Ids{a});
     EXPECT_EQ(canvas.coords(b), (std::vector<double>{1000, 500, 1010, 500, 1005, 510}));
-    EXPECT_THROW(canvas.set_coords(b, {1, 2, 3, 4}), std::invalid_argument);
+    canvas.set_coords(b, {1, 2, 3, 4});  // refused: a polygon needs three points
+    EXPECT_EQ(canvas.coords(b), (std::vector<double>{1000, 500, 1010, 500, 1005, 510}));
 }
 
 TEST(ItemCanvasTest, OverlapQueriesFindWhatLiesThereWhereverItLies) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 
 namespace zv {
@@ -211,5 +212,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseNumber, testing::Values(
     ParseCase{"???", std::nullopt},
     ParseCase{"", std::nullopt},
     ParseCase{QString::fromUtf8("\u0661\u0662"), std::nullopt}));  // Arabic-Indic digits
+
+}  // namespace
+
+namespace {
+
+using zv::BigInteger;
+using zv::Number;
+
+QString digits(char digit, int count)
+{
+    return QString(count, QLatin1Char(digit));
+}
+
+// Numbers beyond a double's range are not read as some other number: a
+// decimal there is not a number at all, while integers stay exact at any
+// length and only turn into the infinity of their sign as doubles.
+TEST(ParseNumberRange, OutOfRangeDecimalsAreNoNumbersAndLongIntegersStayExact)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        QString value;
+        std::optional<Number> expected;
+        double as_double;  // when a number
+    };
+    const Case cases[] = {
+        {"310-digit decimal", "1" + digits('0', 309) + ",5", std::nullopt, 0},
+        {"negative 310-digit decimal", "-9" + digits('9', 309) + ".25", std::nullopt, 0},
+        {"decimal below the smallest double", "0," + digits('0', 400) + "1", std::nullopt, 0},
+        {"309-digit decimal, within range", "1" + digits('0', 308) + ",0", Number{1e308}, 1e308},
+        {"tiny decimal, within range", "0." + digits('0', 309) + "1", Number{1e-310}, 1e-310},
+        {"400-digit integer", digits('9', 400), Number{*BigInteger::from_digits(digits('9', 400).toStdString())}, inf},
+        {"negative 400-digit integer", "-" + digits('9', 400),
+         Number{-*BigInteger::from_digits(digits('9', 400).toStdString())}, -inf},
+        {"308-digit integer", "1" + digits('0', 307), Number{*BigInteger::from_digits("1" + std::string(307, '0'))},
+         1e307},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Number> parsed = zv::_parse_number(c.value);
+        EXPECT_EQ(parsed, c.expected) << c.what;
+        if (parsed && c.expected) {
+            EXPECT_EQ(zv::to_double(*parsed), c.as_double) << c.what;
+        }
+    }
+}
 
 }  // namespace
