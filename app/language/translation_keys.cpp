@@ -1,5 +1,9 @@
 #include "app/language/translation_keys.h"
 
+#include "core/constants.h"
+#include "elements/palette_types.h"
+#include "textfields/field_definitions.h"
+
 #include <array>
 
 namespace zv::language {
@@ -102,16 +106,6 @@ constexpr std::array FIXED_KEYS = {
     "language_table_section_box_type", "language_table_section_elements"
 };
 
-constexpr std::array<std::string_view, 27> PALETTE_ELEMENT_TYPES = {
-    "heading", "customer_supplier", "production", "logistics", "control", "administration",
-    "problem", "note", "info", "rhomb_material", "rhomb_information", "push_material_connector",
-    "pull_material_connector", "push_info_connector", "pull_info_connector", "box_connector",
-    "node", "pacemaker", "time_spread", "waiting_time", "bottleneck", "priority", "rahmen",
-    "swimlane", "meander_up", "meander_down", "meandersum"};
-
-constexpr std::array<std::string_view, 5> MARKER_TYPES = {
-    "pacemaker", "time_spread", "waiting_time", "bottleneck", "priority"};
-
 // Element kinds that tables name in element descriptions.
 constexpr std::array<std::string_view, 4> DESCRIBED_ELEMENT_KINDS = {
     "box", "rhomb", "connector", "marker"};
@@ -129,105 +123,12 @@ struct SymbolFamily {
 constexpr std::array<SymbolFamily, 4> SYMBOL_NAME_FAMILIES = {{
     {"material", 18}, {"info", 17}, {"rhomb_material", 8}, {"rhomb_information", 4}}};
 
-// Ids are stored in documents and reproduced exactly, odd spellings included.
-constexpr std::array<BuiltinField, 84> BUILTIN_FIELDS = {{
-    {"heading", "ueberschrift"},
-    {"heading", "unternehmen_bereich"},
-    {"customer_supplier", "unternehmensname"},
-    {"customer_supplier", "rolle_kunde_lieferant"},
-    {"customer_supplier", "land_ort"},
-    {"customer_supplier", "sonstiges"},
-    {"customer_supplier", "kategoriebezeichnung"},
-    {"production", "prozessname_produktion"},
-    {"production", "ziel_was_wozu"},
-    {"production", "ort_position_station_anlage"},
-    {"production", "mitarbeiteranzahl"},
-    {"production", "max_zykluszeit"},
-    {"production", "mittlere_zykluszeit"},
-    {"production", "min_zykluszeit"},
-    {"production", "arbeitszeit"},
-    {"production", "wartezeit"},
-    {"production", "stoerungszeit"},
-    {"production", "auslastung_oee"},
-    {"production", "fehler_nacharbeit_ausschuss"},
-    {"production", "material_bestand"},
-    {"production", "material_bereitstellung"},
-    {"production", "material_bedarfsmeldung"},
-    {"production", "werkzeuge_hilfsmittel"},
-    {"production", "sonstiges"},
-    {"production", "kategoriebezeichnung"},
-    {"logistics", "prozessname_logistik"},
-    {"logistics", "ziel_was_wozu"},
-    {"logistics", "ort_position_bereich_anlage"},
-    {"logistics", "mitarbeiteranzahl"},
-    {"logistics", "arbeitszeit_fuer_1x"},
-    {"logistics", "dauer_fuer_1x"},
-    {"logistics", "material_bestand"},
-    {"logistics", "material_bereitstellung"},
-    {"logistics", "reichweite_liegezeit"},
-    {"logistics", "transpot_handling_intern"},
-    {"logistics", "sonstiges"},
-    {"logistics", "kategoriebezeichnung"},
-    {"control", "prozessname_steuerung"},
-    {"control", "ziel_was_wozu"},
-    {"control", "trigger"},
-    {"control", "prozess_aktivität"},
-    {"control", "durchfuehrender"},
-    {"control", "entscheider"},
-    {"control", "software"},
-    {"control", "sonstiges"},
-    {"control", "kategoriebezeichnung"},
-    {"administration", "prozessname_verwaltung"},
-    {"administration", "ziel_was_wozu"},
-    {"administration", "bereich_abteilung_team_wer"},
-    {"administration", "anzahl_fähiger_mitarbeiter"},
-    {"administration", "trigger"},
-    {"administration", "supplier_liefernaten"},
-    {"administration", "input"},
-    {"administration", "prozess_aktivität"},
-    {"administration", "output"},
-    {"administration", "customer_kunden"},
-    {"administration", "durchfuehrender"},
-    {"administration", "entscheider"},
-    {"administration", "entscheidungsfindungart"},
-    {"administration", "software"},
-    {"administration", "arbeitszeit_fuer_1x"},
-    {"administration", "dauer_fuer_1x"},
-    {"administration", "haeufigkeit"},
-    {"administration", "sonstiges"},
-    {"administration", "kategoriebezeichnung"},
-    {"problem", "problembeschreibung"},
-    {"problem", "haeufigkeit"},
-    {"problem", "dauer"},
-    {"problem", "folgen"},
-    {"problem", "schlimmheit"},
-    {"problem", "verbesserungsvorschlag"},
-    {"problem", "foto_nummern"},
-    {"problem", "sonstiges"},
-    {"problem", "kategoriebezeichnung"},
-    {"note", "hinweis_frage"},
-    {"info", "email_letzter_ersteller"},
-    {"info", "datum_letzte_aenderung"},
-    {"info", "einheit_aller_zeitangaben"},
-    {"info", "schichtzeiten"},
-    {"info", "summe_aller_mitarbeiter"},
-    {"info", "summe_prozesszeiten"},
-    {"info", "summe_wartezeiten"},
-    {"info", "Summe durchlaufzeit"},
-    {"info", "sonstiges"},
-}};
 
 QString from_utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
-
-std::span<const BuiltinField> builtin_fields() { return BUILTIN_FIELDS; }
-
-std::span<const std::string_view> palette_element_types() { return PALETTE_ELEMENT_TYPES; }
-
-std::span<const std::string_view> marker_types() { return MARKER_TYPES; }
 
 QString field_label_key(const QString& box_type, const QString& field_id) {
     return QStringLiteral("language_field_") + box_type + u'_' + field_id;
@@ -244,7 +145,7 @@ QString marker_letter_key(const QString& marker_type) {
 QStringList all_translation_keys() {
     QStringList keys;
     for (const char* key : FIXED_KEYS) keys << QString::fromUtf8(key);
-    for (auto type : PALETTE_ELEMENT_TYPES) keys << palette_button_key(from_utf8(type));
+    for (const PaletteType& type : palette_types()) keys << palette_button_key(from_utf8(type.type));
     for (auto type : MARKER_TYPES) keys << marker_letter_key(from_utf8(type));
     for (auto kind : DESCRIBED_ELEMENT_KINDS)
         keys << QStringLiteral("language_element_name_") + from_utf8(kind);
@@ -257,8 +158,9 @@ QStringList all_translation_keys() {
                         .arg(number, 2, 10, QChar(u'0'));
         }
     }
-    for (const auto& field : BUILTIN_FIELDS)
-        keys << field_label_key(from_utf8(field.box_type), from_utf8(field.field_id));
+    for (const auto& [box_type, fields] : _build_builtin_box_field_definitions())
+        for (const FieldDefinition& field : fields)
+            keys << field_label_key(from_utf8(box_type), from_utf8(field.field_id));
     keys.removeDuplicates();
     return keys;
 }

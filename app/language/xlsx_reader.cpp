@@ -22,6 +22,8 @@ constexpr qint64 MAX_FILE_BYTES = 256LL * 1024 * 1024;
 constexpr qint64 MAX_PART_BYTES = 256LL * 1024 * 1024;
 constexpr int MAX_COLUMNS = 16384;  // column XFD, the format's last column
 
+QString file_too_large() { return QStringLiteral("Datei zu groß"); }
+
 const QString RELATIONSHIPS_NS = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
 struct Part {
@@ -29,17 +31,14 @@ struct Part {
     QString error;  // set when the part is missing or could not be read completely
 };
 
-// One open archive, read from a copy of the file held in memory, so that paths
-// with any characters work the same on every platform.
+// One open archive over bytes held in memory, so that paths with any
+// characters work the same on every platform and a workbook that never was a
+// file reads the same way.
 class ZipArchive {
 public:
-    static std::pair<std::unique_ptr<ZipArchive>, QString> open(const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {nullptr, QStringLiteral("Datei nicht lesbar: %1").arg(file.errorString())};
-        if (file.size() > MAX_FILE_BYTES)
-            return {nullptr, QStringLiteral("Datei zu groß")};
-        auto archive = std::unique_ptr<ZipArchive>(new ZipArchive(file.readAll()));
+    static std::pair<std::unique_ptr<ZipArchive>, QString> open(const QByteArray& bytes) {
+        if (bytes.size() > MAX_FILE_BYTES) return {nullptr, file_too_large()};
+        auto archive = std::unique_ptr<ZipArchive>(new ZipArchive(bytes));
 
         zip_error_t error;
         zip_error_init(&error);
@@ -101,7 +100,7 @@ public:
     }
 
 private:
-    explicit ZipArchive(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    explicit ZipArchive(const QByteArray& bytes) : bytes_(bytes) {}
 
     // Part names are case-insensitive in the package format.
     zip_int64_t locate(const QString& name) const {
@@ -388,8 +387,16 @@ QString read_sheet_rows(const ZipArchive& zip, const QString& sheet_part, const 
 }  // namespace
 
 XlsxSheet read_active_sheet(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {{}, QStringLiteral("Datei nicht lesbar: %1").arg(file.errorString())};
+    // Checked before reading, so that a huge file is never loaded.
+    if (file.size() > MAX_FILE_BYTES) return {{}, file_too_large()};
+    return read_active_sheet_from_bytes(file.readAll());
+}
+
+XlsxSheet read_active_sheet_from_bytes(const QByteArray& bytes) {
     XlsxSheet sheet;
-    auto [zip, open_error] = ZipArchive::open(path);
+    auto [zip, open_error] = ZipArchive::open(bytes);
     if (!zip) {
         sheet.error = open_error;
         return sheet;

@@ -2,6 +2,7 @@
 // A small read-only XLSX reader: the cell values of one worksheet as text.
 // Formula cells give their stored result, never the formula.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,5 +23,9 @@ struct XlsxSheet {
 // workbook names another. On a damaged file the rows read before the damage
 // are returned together with the error.
 XlsxSheet read_active_sheet(const QString& path);
+
+// The same for a workbook held in memory, for example the bytes of a file
+// read elsewhere.
+XlsxSheet read_active_sheet_from_bytes(const QByteArray& bytes);
 
 }  // namespace zv::language
