@@ -10,6 +10,9 @@ ZV_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth
+  # The fuzz build (libFuzzer is in the clang runtime package) and readable
+  # sanitizer stacks (llvm-symbolizer).
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 zv_missing_packages() {
@@ -32,9 +35,27 @@ zv_install_dependencies() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 }
 
+# zv_build_in FOLDER [CMAKE_OPTION...] [-- TARGET...]: configures the folder
+# (RelWithDebInfo unless an option says otherwise) and builds the targets
+# given, or everything.
+zv_build_in() {
+  local root folder options=() targets=()
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  folder=$1
+  shift
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  targets=("$@")
+  cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$folder" -j "$(nproc)" --target "${targets[@]}"
+  else
+    cmake --build "$folder" -j "$(nproc)"
+  fi
+}
+
 zv_build() {
   local root
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$root/build" -j "$(nproc)"
+  zv_build_in "$root/build"
 }
