@@ -254,6 +254,22 @@ TEST_F(MainWindowTest, ASidewaysWheelScrollsHorizontallyWithoutShift) {
     EXPECT_GT(tool.view().yview().first, y0);
 }
 
+TEST_F(MainWindowTest, ANewDiagramClearsTheCanvasAndStartsAtOneHundredPerCent) {
+    ValueStreamTool& tool = start();
+    _create_box(tool.element_context(), "production", 100, 200);
+    send_wheel(-120, Qt::ControlModifier);
+    tool.start_new_diagram();
+    EXPECT_TRUE(tool.registries().boxes.empty());
+    EXPECT_TRUE(tool.canvas().find_withtag("box").empty());
+    EXPECT_EQ(tool.zoom_label()->text(), "100%");
+    const auto lines = tool.canvas().find_withtag("grid");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(tool.canvas().coords(lines[1])[0], 20.0);
+    EXPECT_EQ(tool.document().current_filename, tool._translate("language_default_filename_qelt"));
+    const std::string tag = _create_box(tool.element_context(), "production", 100, 200).element_tag;
+    EXPECT_EQ(tag, "box_1");  // the counters start again
+}
+
 TEST_F(MainWindowTest, BoxesFollowTheZoom) {
     ValueStreamTool& tool = start();
     _create_box(tool.element_context(), "production", 100, 200);
