@@ -123,7 +123,7 @@ public:
 
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    static constexpr std::size_t LINEAR_LIMIT = 16;
+    static constexpr std::size_t LINEAR_LIMIT = 32;
 
     template <class K>
     std::size_t position_of(const K& key) const {

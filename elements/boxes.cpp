@@ -244,7 +244,7 @@ void _layout_box_fields(ElementContext& ctx, std::string_view box_tag) {
     delete_field_items(ctx, *box);
 
     const std::string& type = box->dict_box_type;
-    const FieldDefinitionList definitions = _get_box_field_definitions(ctx.fields, type);
+    const FieldDefinitionList& definitions = _get_box_field_definitions(ctx.fields, type);
     if (box->dict_box_field_values.empty())
         box->dict_box_field_values = _build_field_values_from_legacy_data(ctx.fields, type, box->dict_box_data);
 

@@ -268,7 +268,7 @@ VisibilityRulesByBoxType _build_default_field_visibility_rules(const FieldSetup&
 
 // ---- Queries -----------------------------------------------------------------
 
-FieldDefinitionList _get_box_field_definitions(const FieldSetup& setup, std::string_view box_type) {
+const FieldDefinitionList& _get_box_field_definitions(const FieldSetup& setup, std::string_view box_type) {
     return list_of(setup.box_field_definitions, box_type);
 }
 

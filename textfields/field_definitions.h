@@ -42,7 +42,8 @@ VisibilityRulesByBoxType _build_default_field_visibility_rules(const FieldSetup&
 
 // ---- Queries -----------------------------------------------------------------
 
-FieldDefinitionList _get_box_field_definitions(const FieldSetup& setup, std::string_view box_type);
+// The effective definitions of a type, first = top field; valid until the setup changes.
+const FieldDefinitionList& _get_box_field_definitions(const FieldSetup& setup, std::string_view box_type);
 std::optional<FieldDefinition> _get_primary_box_field_definition(const FieldSetup& setup,
                                                                  std::string_view box_type);
 // Built-in ids in list order, then document ids by order index, each once.
