@@ -10,22 +10,26 @@ ZV_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth
-  # The fuzz build (libFuzzer is in the clang runtime package) and readable
-  # sanitizer stacks (llvm-symbolizer).
-  clang-14 libclang-rt-14-dev llvm-14
 )
 
+# What test.sh needs on top: the fuzz build (libFuzzer is in the clang runtime
+# package) and readable sanitizer stacks (llvm-symbolizer).
+ZV_CHECK_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
+
+# zv_missing_packages [PACKAGE...]: those of ZV_PACKAGES and the ones given
+# that are not installed.
 zv_missing_packages() {
   local missing=()
-  for p in "${ZV_PACKAGES[@]}"; do
+  for p in "${ZV_PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   echo "${missing[@]:-}"
 }
 
+# zv_install_dependencies [PACKAGE...]: installs ZV_PACKAGES and the ones given.
 zv_install_dependencies() {
   local missing
-  missing=$(zv_missing_packages)
+  missing=$(zv_missing_packages "$@")
   [ -z "$missing" ] && return 0
   echo "Installing: $missing"
   local sudo=""
@@ -46,7 +50,7 @@ zv_build_in() {
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   targets=("$@")
-  cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+  cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null || return
   if [ ${#targets[@]} -gt 0 ]; then
     cmake --build "$folder" -j "$(nproc)" --target "${targets[@]}"
   else

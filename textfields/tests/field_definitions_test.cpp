@@ -482,7 +482,8 @@ TEST_F(DialogChangeTest, ClearingTheDocumentCheckBoxDropsValuesButKeepsTheUserFi
     EXPECT_EQ(find_field(setup, "production", "neues_textfeld"), nullptr);
     EXPECT_EQ(ids_of(*saved_user.find("production")), FieldIdList{"neues_textfeld"});
 
-    const TextfieldDialogRows& rows = *_build_textfield_dialog_model(setup).find("production");
+    const TextfieldDialogModel rebuilt = _build_textfield_dialog_model(setup);
+    const TextfieldDialogRows& rows = *rebuilt.find("production");
     EXPECT_EQ(rows.back().field_id, "neues_textfeld") << "moves to the user stock at the end";
     EXPECT_FALSE(rows.back().source_state);
 }
