@@ -5,6 +5,7 @@
 #include "canvas/world.h"
 #include "core/role_tags.h"
 #include "elements/box_types.h"
+#include "elements/docking.h"
 #include "elements/round_elements.h"
 #include "textfields/field_definitions.h"
 #include "textfields/formulas.h"
@@ -195,9 +196,11 @@ CreatedElement _create_box(ElementContext& ctx, std::string_view box_type, doubl
 
     const std::string tag = _register_box(ctx, std::move(box));
     print_created_box(*find_box(ctx.registries, tag));
-    // Every new problem or note box, whoever creates it, asks for a box
-    // connector docked at its top port; the connectors draw it from here.
-    return {tag, box_type_gets_auto_connector(box_type)};
+    // Every new problem or note box, whoever creates it, gets a box connector
+    // docked at its top port.
+    const bool with_connector = box_type_gets_auto_connector(box_type);
+    if (with_connector) _auto_create_box_connector_for_new_box(ctx, tag);
+    return {tag, with_connector};
 }
 
 std::string _register_box(ElementContext& ctx, BoxRecord record) {

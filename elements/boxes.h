@@ -10,10 +10,10 @@
 
 namespace zv {
 
-// What a creation made. Newly placed "problem" and "note" boxes want a box
-// connector docked at their top port; the caller creates it
-// (`_auto_create_box_connector_for_new_box`) when `needs_auto_box_connector`
-// is set. Copies and loaded boxes never ask for one.
+// What a creation made. Newly placed "problem" and "note" boxes get a box
+// connector docked at their top port, made by `_create_box` itself
+// (`needs_auto_box_connector` says so); copies and loaded boxes, registered
+// through `_register_box`, never get one.
 struct CreatedElement {
     std::string element_tag;
     bool needs_auto_box_connector = false;

@@ -16,6 +16,8 @@
 
 namespace zv {
 
+struct SymbolImages;
+
 // box type -> fill colour for the colour mode in force
 using BoxTypeColors = std::map<std::string, QString, std::less<>>;
 
@@ -64,6 +66,9 @@ struct ElementContext {
     const ElementTexts& texts;
     const SelectedItems& selection;
     QString font_family;  // "Segoe UI" or its fallback
+    // The symbol images of the language and colour mode in force; none: the
+    // symbols stay empty.
+    SymbolImages* symbols = nullptr;
 };
 
 }  // namespace zv

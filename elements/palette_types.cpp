@@ -2,6 +2,7 @@
 
 #include "core/constants.h"
 #include "elements/box_types.h"
+#include "elements/connectors.h"
 #include "elements/round_elements.h"
 
 #include <algorithm>
@@ -22,6 +23,14 @@ CreatedElement create_node(ElementContext& ctx, std::string_view, double x, doub
     return {_create_node(ctx, x, y)};
 }
 
+// From the snapped press point to 160 × 40 logical units further.
+CreatedElement create_connector(ElementContext& ctx, std::string_view type, double x, double y) {
+    const double z = ctx.zoom_level;
+    const int id = _create_connector(ctx, type, x, y, x + CONNECTOR_DEFAULT_WIDTH * z, y + CONNECTOR_DEFAULT_HEIGHT * z);
+    if (id == 0) return {};
+    return {make_element_tag(ElementKind::connector, id)};
+}
+
 CreatedElement create_marker(ElementContext& ctx, std::string_view type, double x, double y) {
     return {_create_marker(ctx, type, x, y)};
 }
@@ -33,7 +42,7 @@ PaletteType box_entry(std::string_view type) {
 
 PaletteType connector_entry(std::string_view type, const char* color) {
     return {type, ElementKind::connector, CONNECTORS, color, PreviewShape::connector,
-            CONNECTOR_DEFAULT_WIDTH, CONNECTOR_DEFAULT_HEIGHT, nullptr};
+            CONNECTOR_DEFAULT_WIDTH, CONNECTOR_DEFAULT_HEIGHT, &create_connector};
 }
 
 PaletteType marker_entry(std::string_view type, const char* color) {

@@ -70,12 +70,33 @@ struct MarkerRecord {
 
 // The kinds below get their full records with their own elements; for now they
 // carry what the world growth and the registries need.
+// A straight arrow between two points; the end (x2, y2) is the arrow tip.
 struct ConnectorRecord {
     static constexpr ElementKind KIND = ElementKind::connector;
     int dict_connector_id = 0;
     std::string dict_connector_type;
     double dict_connector_log_x1 = 0, dict_connector_log_y1 = 0;
     double dict_connector_log_x2 = 0, dict_connector_log_y2 = 0;
+    double dict_connector_log_circle_radius = 25;
+    ItemId dict_connector_line_id = 0;
+    ItemId dict_connector_start_dot_id = 0;
+    ItemId dict_connector_end_dot_id = 0;
+    std::optional<ItemId> dict_connector_arrow_id;  // none for box connectors
+    ItemId dict_connector_circle_id = 0;
+    ItemId dict_connector_symbol_id = 0;
+    std::string dict_connector_symbol_key;
+    std::optional<ItemId> dict_connector_text_top_id;        // flow types
+    std::optional<ItemId> dict_connector_text_fifo_id;       // material types
+    std::optional<ItemId> dict_connector_text_quantity_id;   // material types
+    std::optional<ItemId> dict_connector_text_frequency_id;  // flow types
+    std::optional<ItemId> dict_connector_id_label_text_id;   // flow types
+    std::vector<ItemId> dict_connector_ports;                // [top, bottom] for material types
+    std::optional<ItemId> dict_connector_start_port_id;
+    std::optional<ItemId> dict_connector_end_port_id;
+    std::optional<int> dict_connector_start_box_id, dict_connector_start_box_port_index;
+    std::optional<int> dict_connector_end_box_id, dict_connector_end_box_port_index;
+    std::optional<std::pair<int, int>> dict_connector_dash;  // (5, 5) for push types
+    int dict_connector_line_width = 2;
 };
 
 struct RhombRecord {

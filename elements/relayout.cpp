@@ -2,6 +2,7 @@
 
 #include "elements/box_types.h"
 #include "elements/boxes.h"
+#include "elements/connectors.h"
 #include "elements/round_elements.h"
 
 namespace zv {
@@ -21,8 +22,10 @@ void _update_element_canvas_geometry(ElementContext& ctx, ElementKind kind, int 
         case ElementKind::marker:
             _update_all_4_port_elements_canvas_geometry(ctx, make_element_tag(kind, id));
             break;
-        // These kinds draw no canvas items yet; their geometry updates join here.
         case ElementKind::connector:
+            _update_connector_canvas_geometry(ctx, id);
+            break;
+        // These kinds draw no canvas items yet; their geometry updates join here.
         case ElementKind::rhomb:
         case ElementKind::frame:
         case ElementKind::swimlane:
@@ -38,7 +41,7 @@ void relayout_all_elements(ElementContext& ctx) {
         // taken first so that the loop does not depend on it.
         for (const int id : registry.keys()) _update_element_canvas_geometry(ctx, registry.kind, id);
     });
-    // Docked connector ends go back onto their ports here once connectors exist.
+    _reconnect_all_connectors_to_ports(ctx);
 }
 
 void recolor_all_four_port_elements(ElementContext& ctx) {

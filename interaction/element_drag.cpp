@@ -2,6 +2,7 @@
 
 #include "canvas/world.h"
 #include "elements/boxes.h"
+#include "elements/docking.h"
 #include "interaction/interaction_context.h"
 
 #include <algorithm>
@@ -71,8 +72,8 @@ void apply_drag_motion(InteractionContext& ctx, double canvas_x, double canvas_y
     const double y = std::max(MIN_FOUR_PORT_POSITION, snap_to_grid(drag->start_log_y + delta.dy));
     _set_all_4_port_elements_log_position(ctx.elements.registries, drag->item, x, y);
     _update_all_4_port_elements_canvas_geometry(ctx.elements, drag->item);
-    // Connector ends docked at the ports follow, and the search highlighting
-    // is re-applied, from here once connectors and the search exist.
+    _update_all_connected_connectors(ctx.elements, _get_all_4_port_elements_ports(ctx.elements.registries, drag->item));
+    // The search highlighting is re-applied here once the search exists.
 }
 
 void commit_drag(InteractionContext& ctx) {
@@ -87,6 +88,7 @@ void commit_drag(InteractionContext& ctx) {
                 set_marker_ring(ctx, *marker, COLOR_ROUND_ELEMENT_RING);
             }
             _update_all_4_port_elements_canvas_geometry(ctx.elements, tag);
+            _update_all_connected_connectors(ctx.elements, _get_all_4_port_elements_ports(ctx.elements.registries, tag));
         }
     }
     mode = std::monostate{};

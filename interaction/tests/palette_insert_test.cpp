@@ -49,9 +49,9 @@ TEST_F(InsertFixture, AtSeventyPerCentThePointIsRoundedTwice) {
 }
 
 TEST_F(InsertFixture, TypesWithoutACreatorStayArmed) {
-    palette.armed_element_type = "push_material_connector";
+    palette.armed_element_type = "rhomb_material";
     EXPECT_FALSE(_create_armed_element_at_canvas(ictx, 100, 100));
-    EXPECT_EQ(palette.armed_element_type, "push_material_connector");
+    EXPECT_EQ(palette.armed_element_type, "rhomb_material");
     palette.armed_element_type.clear();
     EXPECT_FALSE(_create_armed_element_at_canvas(ictx, 100, 100));
 }

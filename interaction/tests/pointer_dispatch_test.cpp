@@ -58,10 +58,10 @@ TEST_F(DispatchTest, AnArmedTypeIsInsertedBeforeTheElementUnderThePointerIsDragg
 }
 
 TEST_F(DispatchTest, AnArmedTypeThatCannotBeInsertedYetLetsThePressThrough) {
-    palette.armed_element_type = "push_material_connector";
+    palette.armed_element_type = "rhomb_material";
     dispatcher._on_canvas_button_press(at(200, 100));
     EXPECT_TRUE(dragging_a_box());
-    EXPECT_EQ(palette.armed_element_type, "push_material_connector");
+    EXPECT_EQ(palette.armed_element_type, "rhomb_material");
 }
 
 TEST_F(DispatchTest, AnEmptySpotReturnsTheConnectorInteractionToIdleAndStartsNoDrag) {

@@ -1,0 +1,299 @@
+#include "elements/connectors.h"
+
+#include "canvas/element_tags.h"
+#include "canvas/layering.h"
+#include "canvas/world.h"
+#include "core/role_tags.h"
+#include "elements/box_types.h"
+#include "elements/boxes.h"
+
+#include <array>
+#include <cmath>
+#include <iostream>
+
+namespace zv {
+
+namespace {
+
+constexpr double ARROW_LENGTH = 14;
+constexpr double ARROW_WIDTH = 7;
+
+constexpr std::array<ConnectorTypeInfo, 5> CONNECTOR_TYPES = {{
+    {"push_material_connector", 5, true, COLOR_MATERIAL_CONNECTOR_LINES, true, COLOR_ELEMENT_LOGISTIC, "unklar_blau",
+     true, true},
+    {"pull_material_connector", 5, false, COLOR_MATERIAL_CONNECTOR_LINES, true, COLOR_ELEMENT_LOGISTIC, "unklar_blau",
+     true, true},
+    {"push_info_connector", 2, true, COLOR_INFO_CONNECTOR_LINES, true, COLOR_ELEMENT_STEERING, "unklar_gelb", false,
+     true},
+    {"pull_info_connector", 2, false, COLOR_INFO_CONNECTOR_LINES, true, COLOR_ELEMENT_STEERING, "unklar_gelb", false,
+     true},
+    {"box_connector", 2, false, COLOR_BOX_CONNECTOR_LINES, false, COLOR_ELEMENT_INFORMATION, "verbinder", false,
+     false},
+}};
+
+constexpr ConnectorTypeInfo UNKNOWN_TYPE = {"", 2, false, COLOR_SELECTION, false, COLOR_SELECTION, "verbinder",
+                                            false, false};
+
+ConnectorRecord* find_connector(Registries& reg, int id) { return reg.connectors.find(id); }
+
+canvas::Font label_font(const ElementContext& ctx) {
+    return {ctx.font_family, zoomed_font_size(TEXT_FONT_SIZE, ctx.zoom_level)};
+}
+
+const QColor& label_color() {
+    static const QColor color(COLOR_TEXT_2);
+    return color;
+}
+
+std::vector<double> circle_coords(double cx, double cy, double r) { return {cx - r, cy - r, cx + r, cy + r}; }
+
+ItemId create_label(ElementContext& ctx, const QString& text) {
+    canvas::ItemOptions o;
+    o.text = text;
+    o.font = label_font(ctx);
+    o.fill = label_color();
+    o.anchor = canvas::Anchor::Center;
+    return ctx.canvas.create_text(0, 0, o, {});
+}
+
+ItemId create_port(ElementContext& ctx) {
+    canvas::ItemOptions o;
+    o.fill = QColor(COLOR_PORTS);
+    o.outline = QColor(COLOR_PORTS);
+    o.width = 1;
+    return ctx.canvas.create_polygon(port_diamond_coords(0, 0, 0), o, {});
+}
+
+void tag(canvas::ItemCanvas& canvas, ItemId item, const std::string& element_tag,
+         std::initializer_list<std::string_view> roles) {
+    canvas.add_tag(item, "connector");
+    canvas.add_tag(item, element_tag);
+    for (const std::string_view role : roles) canvas.add_tag(item, std::string(role));
+}
+
+void tag_items(canvas::ItemCanvas& canvas, const ConnectorRecord& c) {
+    const std::string element = make_element_tag(ElementKind::connector, c.dict_connector_id);
+    tag(canvas, c.dict_connector_line_id, element, {role::CONNECTOR_LINE, c.dict_connector_type});
+    tag(canvas, c.dict_connector_start_dot_id, element, {role::CONNECTOR_DOT, "connector_start"});
+    tag(canvas, c.dict_connector_end_dot_id, element, {role::CONNECTOR_DOT, "connector_end"});
+    tag(canvas, c.dict_connector_circle_id, element, {role::CONNECTOR_MID, "connector_circle"});
+    tag(canvas, c.dict_connector_symbol_id, element, {role::CONNECTOR_MID, role::CONNECTOR_SYMBOL});
+    if (c.dict_connector_arrow_id) tag(canvas, *c.dict_connector_arrow_id, element, {role::CONNECTOR_ARROW});
+    const std::array<std::pair<std::optional<ItemId>, std::string_view>, 5> labels = {{
+        {c.dict_connector_text_top_id, "connector_label_top"},
+        {c.dict_connector_text_fifo_id, "connector_label_fifo"},
+        {c.dict_connector_text_quantity_id, "connector_label_quantity"},
+        {c.dict_connector_text_frequency_id, "connector_label_frequency"},
+        {c.dict_connector_id_label_text_id, "connector_label_id"},
+    }};
+    for (const auto& [item, role_tag] : labels)
+        if (item) tag(canvas, *item, element, {role::CONNECTOR_LABEL, role_tag});
+    if (c.dict_connector_ports.size() == 2) {
+        tag(canvas, c.dict_connector_ports[0], element, {role::CONNECTOR_PORT, "connector_port_top"});
+        tag(canvas, c.dict_connector_ports[1], element, {role::CONNECTOR_PORT, "connector_port_bottom"});
+    }
+}
+
+void place_label(ElementContext& ctx, const std::optional<ItemId>& item, double x, double y) {
+    if (!item) return;
+    ctx.canvas.set_coords(*item, {x, y});
+    ctx.canvas.itemconfigure(*item, [&](canvas::ItemOptions& o) { o.font = label_font(ctx); });
+}
+
+}  // namespace
+
+const ConnectorTypeInfo& connector_type_info(std::string_view type) {
+    for (const ConnectorTypeInfo& info : CONNECTOR_TYPES)
+        if (info.type == type) return info;
+    return UNKNOWN_TYPE;
+}
+
+bool is_connector_type(std::string_view type) { return !connector_type_info(type).type.empty(); }
+
+double connector_circle_radius_log(std::string_view type, int circle_size_percent) {
+    if (connector_type_info(type).circle_follows_size) return CONNECTOR_CIRCLE_RADIUS * circle_size_percent / 100.0;
+    return CONNECTOR_CIRCLE_RADIUS - 10;
+}
+
+int _create_connector(ElementContext& ctx, std::string_view connector_type, double canvas_x1, double canvas_y1,
+                      double canvas_x2, double canvas_y2) {
+    const double z = ctx.zoom_level;
+    if (z <= 0) return 0;
+    const ConnectorTypeInfo& info = connector_type_info(connector_type);
+    ConnectorRecord c;
+    c.dict_connector_type = std::string(connector_type);
+    c.dict_connector_log_x1 = snap_to_grid(canvas_x1 / z);
+    c.dict_connector_log_y1 = snap_to_grid(canvas_y1 / z);
+    c.dict_connector_log_x2 = snap_to_grid(canvas_x2 / z);
+    c.dict_connector_log_y2 = snap_to_grid(canvas_y2 / z);
+    c.dict_connector_line_width = info.line_width;
+    if (info.dashed) c.dict_connector_dash = std::pair{5, 5};
+    c.dict_connector_symbol_key = std::string(info.default_symbol_key);
+
+    const int id = ctx.registries.take_next_id(ElementKind::connector);
+    if (id == 0) {
+        std::cout << "⚠️ Keine freie Verbindernummer mehr" << std::endl;
+        return 0;
+    }
+    c.dict_connector_id = id;
+
+    canvas::ItemCanvas& canvas = ctx.canvas;
+    canvas::ItemOptions line;
+    line.fill = QColor(info.line_color);
+    line.width = info.line_width;
+    c.dict_connector_line_id = canvas.create_line({0, 0, 1, 1}, line, {});
+    canvas::ItemOptions dot;
+    dot.fill = QColor(COLOR_DOTS_BLACK);
+    dot.outline = QColor(COLOR_DOTS_BLACK);
+    dot.width = 1;
+    c.dict_connector_start_dot_id = canvas.create_oval(0, 0, 0, 0, dot, {});
+    c.dict_connector_end_dot_id = canvas.create_oval(0, 0, 0, 0, dot, {});
+    if (info.flow) {
+        canvas::ItemOptions arrow;
+        arrow.fill = QColor(COLOR_DOTS_BLACK);
+        c.dict_connector_arrow_id = canvas.create_polygon({0, 0, 0, 0, 0, 0}, arrow, {});
+    }
+    canvas::ItemOptions circle;
+    circle.fill = QColor(_resolve_fill_color(ctx.settings, info.circle_fill));
+    circle.outline = QColor(COLOR_CONNECTOR_CIRCLES);
+    circle.width = 1;
+    c.dict_connector_circle_id = canvas.create_oval(0, 0, 0, 0, circle, {});
+    c.dict_connector_symbol_id = canvas.create_image(0, 0, {}, {});
+    if (info.material) {
+        c.dict_connector_text_top_id = create_label(ctx, ctx.texts.translate("language_connector_field_bedingung_material"));
+        c.dict_connector_text_fifo_id = create_label(ctx, ctx.texts.translate("language_connector_field_fifo_material"));
+        c.dict_connector_text_quantity_id =
+            create_label(ctx, ctx.texts.translate("language_connector_field_menge_material"));
+        c.dict_connector_text_frequency_id =
+            create_label(ctx, ctx.texts.translate("language_connector_field_haeufigkeit_material"));
+        c.dict_connector_ports = {create_port(ctx), create_port(ctx)};
+    } else if (info.flow) {
+        c.dict_connector_text_top_id = create_label(ctx, ctx.texts.translate("language_connector_field_bedingung_info"));
+        c.dict_connector_text_frequency_id =
+            create_label(ctx, ctx.texts.translate("language_connector_field_haeufigkeit_info"));
+    }
+    if (info.flow) c.dict_connector_id_label_text_id = create_label(ctx, QStringLiteral("ID = %1").arg(id));
+
+    for (const ItemId port : c.dict_connector_ports) {
+        PortRecord record;
+        record.connector_id = id;
+        ctx.registries.port_links.insert_or_assign(port, std::move(record));
+    }
+    tag_items(canvas, c);
+    const ConnectorRecord& stored = ctx.registries.connectors.insert_or_assign(id, std::move(c));
+    _update_connector_canvas_geometry(ctx, id);
+    std::cout << "➡️ Verbinder erstellt: ID=" << id << ", Typ=" << stored.dict_connector_type << ", Linie="
+              << stored.dict_connector_line_id << std::endl;
+    _ensure_layering_order(canvas);
+    return id;
+}
+
+void _update_connector_canvas_geometry(ElementContext& ctx, int connector_id) {
+    ConnectorRecord* c = find_connector(ctx.registries, connector_id);
+    if (!c) return;
+    canvas::ItemCanvas& canvas = ctx.canvas;
+    const double s = ctx.zoom_level;
+    const ConnectorTypeInfo& info = connector_type_info(c->dict_connector_type);
+    c->dict_connector_log_circle_radius =
+        connector_circle_radius_log(c->dict_connector_type, ctx.settings.CONNECTOR_CIRCLE_SIZE);
+
+    const double x1 = c->dict_connector_log_x1 * s, y1 = c->dict_connector_log_y1 * s;
+    const double x2 = c->dict_connector_log_x2 * s, y2 = c->dict_connector_log_y2 * s;
+    const double mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+    const double p = HANDLE_SIZE * s;
+    const double r = c->dict_connector_log_circle_radius * s;
+
+    canvas.set_coords(c->dict_connector_line_id, {x1, y1, x2, y2});
+    canvas.itemconfigure(c->dict_connector_line_id, [&](canvas::ItemOptions& o) {
+        o.width = std::max(1, static_cast<int>(c->dict_connector_line_width * s));
+        o.dash.clear();
+        if (c->dict_connector_dash) {
+            const double on = static_cast<int>(c->dict_connector_dash->first * s);
+            const double off = static_cast<int>(c->dict_connector_dash->second * s);
+            o.dash = {on, off};
+        }
+    });
+    canvas.set_coords(c->dict_connector_start_dot_id, circle_coords(x1, y1, p));
+    canvas.set_coords(c->dict_connector_end_dot_id, circle_coords(x2, y2, p));
+    canvas.set_coords(c->dict_connector_circle_id, circle_coords(mx, my, r));
+
+    canvas.set_coords(c->dict_connector_symbol_id, {mx, my});
+    // The symbol image joins here with the symbol images.
+
+    if (info.flow) {
+        const int T = zoomed_font_size(TEXT_FONT_SIZE, s);
+        const double L = T + 4 * s;
+        const double below = my + (r + T);
+        place_label(ctx, c->dict_connector_text_top_id, mx, my - (r + T));
+        place_label(ctx, c->dict_connector_id_label_text_id, mx, below);
+        if (info.material) {
+            place_label(ctx, c->dict_connector_text_fifo_id, mx, below + L);
+            place_label(ctx, c->dict_connector_text_quantity_id, mx, my + (r + T + 4 * s + T) + L);
+            place_label(ctx, c->dict_connector_text_frequency_id, mx, my + (r + T + 4 * s + T + 4 * s + T) + L);
+        } else {
+            place_label(ctx, c->dict_connector_text_frequency_id, mx, below + L);
+        }
+        if (c->dict_connector_ports.size() == 2) {
+            canvas.set_coords(c->dict_connector_ports[0], port_diamond_coords(mx, my - r - 20 * s, p));
+            canvas.set_coords(c->dict_connector_ports[1], port_diamond_coords(mx, my + r + 50 * s + L, p));
+        }
+    }
+    _update_arrowhead(ctx, *c);
+    // The connector's fixation points and the markers fixed to them are
+    // re-laid here once fixation exists.
+    _ensure_layering_order(canvas);
+}
+
+void _update_arrowhead(ElementContext& ctx, const ConnectorRecord& c) {
+    if (!c.dict_connector_arrow_id) return;
+    const std::vector<double> line = ctx.canvas.coords(c.dict_connector_line_id);
+    if (line.size() < 4) return;
+    const double dx = line[2] - line[0], dy = line[3] - line[1];
+    const double length = std::hypot(dx, dy);
+    if (length == 0) return;
+    const double s = ctx.zoom_level;
+    const double ux = dx / length, uy = dy / length;
+    const double vx = -uy, vy = ux;
+    const double tip_x = line[2], tip_y = line[3];
+    const double base_x = tip_x - ux * ARROW_LENGTH * s, base_y = tip_y - uy * ARROW_LENGTH * s;
+    ctx.canvas.set_coords(*c.dict_connector_arrow_id,
+                          {tip_x, tip_y, base_x + vx * ARROW_WIDTH * s, base_y + vy * ARROW_WIDTH * s,
+                           base_x - vx * ARROW_WIDTH * s, base_y - vy * ARROW_WIDTH * s});
+}
+
+std::optional<QPointF> port_centre(const canvas::ItemCanvas& canvas, ItemId port) {
+    if (!canvas.exists(port)) return std::nullopt;
+    const std::vector<double> c = canvas.coords(port);
+    if (c.size() < 2) return std::nullopt;
+    double x = 0, y = 0;
+    for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
+        x += c[i];
+        y += c[i + 1];
+    }
+    const double n = static_cast<double>(c.size() / 2);
+    return QPointF(x / n, y / n);
+}
+
+void _reconnect_all_connectors_to_ports(ElementContext& ctx) {
+    const double s = ctx.zoom_level;
+    if (s <= 0) return;
+    for (const auto& [port, record] : ctx.registries.port_links) {
+        if (record.connectors.empty()) continue;
+        const auto centre = port_centre(ctx.canvas, port);
+        if (!centre) continue;
+        for (const DockedEnd& end : record.connectors) {
+            ConnectorRecord* c = find_connector(ctx.registries, end.connector_id);
+            if (!c) continue;
+            if (end.end == ConnectorEnd::start) {
+                c->dict_connector_log_x1 = centre->x() / s;
+                c->dict_connector_log_y1 = centre->y() / s;
+            } else {
+                c->dict_connector_log_x2 = centre->x() / s;
+                c->dict_connector_log_y2 = centre->y() / s;
+            }
+            _update_connector_canvas_geometry(ctx, end.connector_id);
+        }
+    }
+}
+
+}  // namespace zv
