@@ -294,6 +294,10 @@ void ValueStreamTool::open_box_editor(const std::string& /*element_tag*/, QPoint
     // The box text editor opens here once it exists.
 }
 
+void ValueStreamTool::open_symbol_editor(const std::string& /*element_tag*/, QPoint /*screen_position*/) {
+    // The symbol choice dialog opens here once the symbol images are loaded.
+}
+
 // ---- Closing ---------------------------------------------------------------
 
 void ValueStreamTool::closeEvent(QCloseEvent* event) {

@@ -163,6 +163,7 @@ private:
     void set_armed_button_marking(std::string_view palette_type) override;
     void view_moved() override;
     void open_box_editor(const std::string& element_tag, QPoint screen_position) override;
+    void open_symbol_editor(const std::string& element_tag, QPoint screen_position) override;
 
     // State groups: the settings in force, the diagram, the session.
     DisplaySettings settings_;

@@ -199,8 +199,8 @@ CreatedElement _create_box(ElementContext& ctx, std::string_view box_type, doubl
     // Every new problem or note box, whoever creates it, gets a box connector
     // docked at its top port.
     const bool with_connector = box_type_gets_auto_connector(box_type);
-    if (with_connector) _auto_create_box_connector_for_new_box(ctx, tag);
-    return {tag, with_connector};
+    const int connector_id = with_connector ? _auto_create_box_connector_for_new_box(ctx, tag) : 0;
+    return {tag, with_connector, connector_id};
 }
 
 std::string _register_box(ElementContext& ctx, BoxRecord record) {

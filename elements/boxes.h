@@ -17,6 +17,7 @@ namespace zv {
 struct CreatedElement {
     std::string element_tag;
     bool needs_auto_box_connector = false;
+    int box_connector_id = 0;  // the box connector made for it, if any
 };
 
 bool box_type_gets_auto_connector(std::string_view box_type);

@@ -2,6 +2,7 @@
 
 #include "canvas/world.h"
 #include "elements/boxes.h"
+#include "elements/connectors.h"
 #include "elements/docking.h"
 #include "interaction/interaction_context.h"
 
@@ -61,7 +62,49 @@ void start_all_4_port_elements_drag(InteractionContext& ctx, const std::string& 
     }
 }
 
+void start_connector_drag(InteractionContext& ctx, int connector_id, double canvas_x, double canvas_y) {
+    const ConnectorRecord* c = ctx.elements.registries.connectors.find(connector_id);
+    if (!c) return;
+    const double z = ctx.elements.zoom_level;
+    ctx.session.drag.drag_data.mode =
+        ConnectorDrag{connector_id, (c->dict_connector_log_x1 + c->dict_connector_log_x2) / 2,
+                      (c->dict_connector_log_y1 + c->dict_connector_log_y2) / 2, canvas_x / z, canvas_y / z};
+}
+
+namespace {
+
+void move_connector_by_midpoint(InteractionContext& ctx, const ConnectorDrag& drag, double canvas_x, double canvas_y,
+                                bool shift_held) {
+    ConnectorRecord* c = ctx.elements.registries.connectors.find(drag.connector_id);
+    if (!c) return;
+    const double z = ctx.elements.zoom_level;
+    const DragDelta delta = apply_shift_lock(
+        {canvas_x / z - drag.start_mouse_log_x, canvas_y / z - drag.start_mouse_log_y}, shift_held);
+    const double mx = std::max(MIN_FOUR_PORT_POSITION, snap_to_grid(drag.start_log_x + delta.dx));
+    const double my = std::max(MIN_FOUR_PORT_POSITION, snap_to_grid(drag.start_log_y + delta.dy));
+    const double dx = mx - (c->dict_connector_log_x1 + c->dict_connector_log_x2) / 2;
+    const double dy = my - (c->dict_connector_log_y1 + c->dict_connector_log_y2) / 2;
+    shift_log_position(*c, dx, dy);
+    _update_connector_canvas_geometry(ctx.elements, drag.connector_id);
+    _connector_paint_connector_idle(ctx, drag.connector_id);
+}
+
+void commit_connector_drag(InteractionContext& ctx, const ConnectorDrag& drag) {
+    ConnectorRecord* c = ctx.elements.registries.connectors.find(drag.connector_id);
+    if (!c || c->dict_connector_start_port_id || c->dict_connector_end_port_id) return;
+    for (double* v : {&c->dict_connector_log_x1, &c->dict_connector_log_y1, &c->dict_connector_log_x2,
+                      &c->dict_connector_log_y2})
+        *v = snap_to_grid(*v);
+    _update_connector_canvas_geometry(ctx.elements, drag.connector_id);
+}
+
+}  // namespace
+
 void apply_drag_motion(InteractionContext& ctx, double canvas_x, double canvas_y, bool shift_held) {
+    if (const auto* connector_drag = std::get_if<ConnectorDrag>(&ctx.session.drag.drag_data.mode)) {
+        move_connector_by_midpoint(ctx, *connector_drag, canvas_x, canvas_y, shift_held);
+        return;
+    }
     auto* drag = std::get_if<FourPortDrag>(&ctx.session.drag.drag_data.mode);
     if (!drag || !_get_all_4_port_elements_info(ctx.elements.registries, drag->item)) return;
 
@@ -78,6 +121,7 @@ void apply_drag_motion(InteractionContext& ctx, double canvas_x, double canvas_y
 
 void commit_drag(InteractionContext& ctx) {
     DragMode& mode = ctx.session.drag.drag_data.mode;
+    if (const auto* connector_drag = std::get_if<ConnectorDrag>(&mode)) commit_connector_drag(ctx, *connector_drag);
     if (const auto* drag = std::get_if<FourPortDrag>(&mode)) {
         const std::string tag = drag->item;
         if (auto fields = _get_all_4_port_elements_info(ctx.elements.registries, tag)) {

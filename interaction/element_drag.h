@@ -26,8 +26,18 @@ struct FourPortDrag {
     std::optional<FixationPointKey> preview_fixation_point;
 };
 
+// Drag mode `connector`: a free connector moved by its line, its midpoint on
+// the grid.
+struct ConnectorDrag {
+    int connector_id = 0;
+    double start_log_x = 0;  // midpoint of the two ends
+    double start_log_y = 0;
+    double start_mouse_log_x = 0;
+    double start_mouse_log_y = 0;
+};
+
 // The drag mode started by a press with its start values; empty when none.
-using DragMode = std::variant<std::monostate, FourPortDrag>;
+using DragMode = std::variant<std::monostate, FourPortDrag, ConnectorDrag>;
 
 struct DragData {
     DragMode mode;
@@ -51,6 +61,9 @@ DragDelta apply_shift_lock(DragDelta delta, bool shift_held);
 // Starts `all_4_port_elements` for a box, node or marker.
 void start_all_4_port_elements_drag(InteractionContext& ctx, const std::string& element_tag, double canvas_x,
                                     double canvas_y);
+
+// Starts `connector` for a connector neither of whose ends is docked.
+void start_connector_drag(InteractionContext& ctx, int connector_id, double canvas_x, double canvas_y);
 
 // Applies the motion rule of the drag mode in the drag record.
 void apply_drag_motion(InteractionContext& ctx, double canvas_x, double canvas_y, bool shift_held);

@@ -39,6 +39,8 @@ public:
     virtual void view_moved() = 0;
     // The box text editor of a box, at a screen position.
     virtual void open_box_editor(const std::string& element_tag, QPoint screen_position) = 0;
+    // The symbol choice dialog of a connector or rhomb, at a screen position.
+    virtual void open_symbol_editor(const std::string& element_tag, QPoint screen_position) = 0;
 };
 
 }  // namespace zv

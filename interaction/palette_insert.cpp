@@ -122,9 +122,21 @@ bool _create_armed_element_at_canvas(InteractionContext& ctx, double canvas_x, d
     // A kind that cannot be inserted yet stays armed.
     if (!entry || !entry->create) return false;
     const auto [x, y] = armed_insert_point(canvas_x, canvas_y);
-    if (entry->create(ctx.elements, type, x, y).element_tag.empty()) return false;
+    const CreatedElement made = entry->create(ctx.elements, type, x, y);
+    if (made.element_tag.empty()) return false;
 
     _reset_armed_element_insert(ctx);
+    if (entry->kind == ElementKind::connector) {
+        // The new connector's end follows the pointer while the button is held.
+        const int id = _split_element_tag(made.element_tag)->id;
+        const ConnectorRecord& c = *ctx.elements.registries.connectors.find(id);
+        const double z = ctx.elements.zoom_level;
+        _connector_select_end(ctx, id, ConnectorEnd::end);
+        _connector_begin_pending_dot_press(ctx, c.dict_connector_log_x2 * z, c.dict_connector_log_y2 * z);
+    } else if (made.box_connector_id) {
+        // The next port click docks the free start of the new box connector.
+        _connector_select_end(ctx, made.box_connector_id, ConnectorEnd::start);
+    }
     _ensure_layering_order(ctx.elements.canvas);
     return true;
 }
@@ -145,7 +157,7 @@ bool _on_element_drag_start(InteractionContext& ctx, const std::string& palette_
         std::puts("DEBUG: Unbekannter Elementtyp!");
         return false;
     }
-    _connector_reset_state(ctx.session.connector_ui);
+    _connector_reset_state(ctx);
     _reset_element_preview(ctx);
     auto& p = ctx.session.palette;
     p.armed_element_type = palette_type;

@@ -71,7 +71,7 @@ void PointerDispatcher::_on_canvas_button_press(const PointerEvent& event) {
     const bool only_grid = std::all_of(hits.begin(), hits.end(),
                                        [&](ItemId id) { return canvas.item(id)->has_tag(role::GRID); });
     if (hits.empty() || only_grid) {
-        _connector_reset_state(session.connector_ui);
+        if (session.connector_ui.mode != ConnectorUiState::Mode::idle) _connector_reset_state(ctx_);
         return;
     }
 
@@ -94,7 +94,8 @@ void PointerDispatcher::_on_canvas_button_press(const PointerEvent& event) {
     // 11. Otherwise the selection goes.
     if (_has_selection(session.selection)) _clear_selection(session.selection);
 
-    // 12. The connector interaction takes the press here once connectors exist.
+    // 12. The connector interaction.
+    if (_process_connector_interaction_on_press(ctx_, x, y)) return;
 
     // 13.-15. Frame, swimlane and meander handles join with those elements.
 
@@ -108,8 +109,24 @@ void PointerDispatcher::_on_canvas_button_press(const PointerEvent& event) {
         }
     }
 
-    // 17.-22. Rhombs, connectors, frames, swimlanes, meanders and meander sums
-    // join with their elements.
+    // 17. Rhombs join here with their elements.
+
+    // 18. A free connector is dragged as a whole; a docked one is not.
+    if (has_tag(tags, "connector")) {
+        if (const auto id = _connector_resolve_connector_id_from_tags(ctx_, tags)) {
+            const ConnectorRecord& c = *ctx_.elements.registries.connectors.find(*id);
+            if (c.dict_connector_start_port_id || c.dict_connector_end_port_id) {
+                std::cout << "ℹ️ Verbinder " << *id << " ist angedockt und wird nicht verschoben" << std::endl;
+            } else {
+                if (session.connector_ui.mode != ConnectorUiState::Mode::idle) _connector_reset_state(ctx_);
+                start_connector_drag(ctx_, *id, x, y);
+                return;
+            }
+        }
+    }
+
+    // 19.-22. Frames, swimlanes, meanders and meander sums join with their
+    // elements.
 
     // 23. Nothing took the press.
     _ensure_layering_order(canvas);
@@ -127,7 +144,8 @@ void PointerDispatcher::_on_canvas_motion(const PointerEvent& event) {
         ctx_.host.view_moved();
         return;
     }
-    // 3. The connector interaction takes the motion here once connectors exist.
+    // 3. The connector interaction.
+    if (_process_connector_interaction_on_motion(ctx_, x, y)) return;
 
     // 4.-6. Without a press point, and below the drag threshold, only a rubber
     // band would follow the pointer.
@@ -157,8 +175,13 @@ void PointerDispatcher::_on_canvas_button_release(const PointerEvent& event) {
     // 4. The release pick.
     const auto hits = hit_square(ctx_.elements.canvas, x, y, RELEASE_PICK);
 
-    // 5.-7. Rubber band, group drag and connector interaction finish here
-    // once they exist.
+    // 5.-6. Rubber band and group drag finish here once they exist.
+
+    // 7. The connector interaction.
+    if (_process_connector_interaction_on_release(ctx_, x, y)) {
+        session.drag.dragging = false;
+        return;
+    }
 
     // 8. Whether this release ends a drag.
     const bool was_drag = session.drag.dragging;
@@ -171,7 +194,19 @@ void PointerDispatcher::_on_canvas_button_release(const PointerEvent& event) {
             session.drag._suppress_connector_click_release = false;
             return;
         }
-        // A click on a connector line or symbol joins here with the connectors.
+        // A click on a connector's line or symbol toggles it.
+        const std::vector<std::string> tags = ctx_.elements.canvas.gettags(hits.back());
+        if ((has_tag(tags, role::CONNECTOR_LINE) || has_tag(tags, role::CONNECTOR_SYMBOL)) &&
+            !has_tag(tags, role::CONNECTOR_DOT)) {
+            if (const auto id = _connector_resolve_connector_id_from_tags(ctx_, tags)) {
+                const ConnectorUiState& ui = session.connector_ui;
+                if (ui.connector_id == id && ui.mode == ConnectorUiState::Mode::connector_selected)
+                    _connector_reset_state(ctx_);
+                else
+                    _connector_activate_connector(ctx_, *id);
+                return;
+            }
+        }
     }
     // 10. The commit of the drag mode, for a drag and a click alike.
     commit_drag(ctx_);
@@ -185,7 +220,13 @@ void PointerDispatcher::_on_canvas_double_click(const PointerEvent& event) {
     // Every editor opens 25 pixels right of the pointer.
     const QPoint at = event.screen + QPoint(25, 0);
 
-    // Connector symbols and labels join here with the connectors.
+    // A connector's middle circle or symbol: its symbol dialog.
+    if (has_tag(tags, role::CONNECTOR_MID)) {
+        if (const auto id = _connector_resolve_connector_id_from_tags(ctx_, tags)) {
+            ctx_.host.open_symbol_editor(make_element_tag(ElementKind::connector, *id), at);
+            return;
+        }
+    }
     if (_has_all_4_port_elements_tag(tags)) {
         const auto element_tag = _get_element_tag_from_tags(tags, ALL_4_PORT_ELEMENT_KINDS);
         if (element_tag) {

@@ -44,6 +44,9 @@ public:
     void open_box_editor(const std::string& tag, QPoint at) override {
         calls.push_back("box editor " + tag + " at " + FakeViewport::point(at));
     }
+    void open_symbol_editor(const std::string& tag, QPoint at) override {
+        calls.push_back("symbol editor " + tag + " at " + FakeViewport::point(at));
+    }
 
     std::vector<std::string> calls;
     std::optional<std::string> marked;
