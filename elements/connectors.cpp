@@ -6,6 +6,7 @@
 #include "core/role_tags.h"
 #include "elements/box_types.h"
 #include "elements/boxes.h"
+#include "elements/symbols.h"
 
 #include <array>
 #include <cmath>
@@ -218,7 +219,12 @@ void _update_connector_canvas_geometry(ElementContext& ctx, int connector_id) {
     canvas.set_coords(c->dict_connector_circle_id, circle_coords(mx, my, r));
 
     canvas.set_coords(c->dict_connector_symbol_id, {mx, my});
-    // The symbol image joins here with the symbol images.
+    if (!c->dict_connector_symbol_key.empty() && ctx.symbols) {
+        // A key without an image keeps the previous one.
+        if (const QImage* image =
+                _get_scaled_symbol_image(*ctx.symbols, c->dict_connector_symbol_key, r * SYMBOL_SIZE_FACTOR))
+            canvas.itemconfigure(c->dict_connector_symbol_id, [&](canvas::ItemOptions& o) { o.image = *image; });
+    }
 
     if (info.flow) {
         const int T = zoomed_font_size(TEXT_FONT_SIZE, s);

@@ -3,12 +3,12 @@
 //
 //   zv_resource_generator <resource folder> <documents source folder> <translation table>
 
+#include "elements/symbol_catalogue.h"
 #include "tools/resource_images/ico_writer.h"
 #include "tools/resource_images/icon_painter.h"
 #include "tools/resource_images/drawing_kit.h"
 #include "tools/resource_images/pdf_document.h"
 #include "tools/resource_images/resource_manifest.h"
-#include "tools/resource_images/symbol_catalogue.h"
 #include "tools/resource_images/symbol_overview.h"
 #include "tools/resource_images/symbol_painter.h"
 #include "tools/resource_images/translation_table.h"

@@ -4,7 +4,7 @@
 // (means of transport, information medium, kind of stock), drawn from the
 // icon font and composed by hand where the font has no picture of it.
 
-#include "tools/resource_images/symbol_catalogue.h"
+#include "elements/symbol_catalogue.h"
 
 #include <QColor>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // The symbol tables of the symbol overview document, generated from the
 // catalogue: every picture with its translated name.
 
-#include "tools/resource_images/symbol_catalogue.h"
+#include "elements/symbol_catalogue.h"
 #include "tools/resource_images/translation_table.h"
 
 #include <QString>

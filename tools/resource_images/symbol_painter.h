@@ -4,7 +4,7 @@
 // tells push (dashed, like a push line) from pull (a circulating arrow, the
 // pull sign of value stream maps), and the pictogram inside.
 
-#include "tools/resource_images/symbol_catalogue.h"
+#include "elements/symbol_catalogue.h"
 
 #include <QImage>
 #include <QString>

@@ -2,8 +2,8 @@
 // draws from: every file present, of the size its name promises, readable
 // the way the program reads it.
 
+#include "elements/symbol_catalogue.h"
 #include "tools/resource_images/resource_manifest.h"
-#include "tools/resource_images/symbol_catalogue.h"
 
 #include <QDir>
 #include <QFile>

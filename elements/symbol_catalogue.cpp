@@ -1,8 +1,8 @@
-#include "tools/resource_images/symbol_catalogue.h"
+#include "elements/symbol_catalogue.h"
 
 #include <array>
 
-namespace zv::resources {
+namespace zv {
 namespace {
 
 struct NumberedFamily {
@@ -74,6 +74,13 @@ const QStringList& interface_languages() {
 
 QString color_mode_folder(ColorMode mode) { return mode == ColorMode::color ? "color" : "white"; }
 
+const SymbolEntry* find_symbol_entry(QStringView key) {
+    for (const SymbolEntry& entry : symbol_catalogue()) {
+        if (entry.key == key) return &entry;
+    }
+    return nullptr;
+}
+
 QStringList symbol_files(ColorMode mode) {
     QStringList files;
     for (const SymbolEntry& entry : symbol_catalogue()) {
@@ -83,4 +90,4 @@ QStringList symbol_files(ColorMode mode) {
     return files;
 }
 
-}  // namespace zv::resources
+}  // namespace zv

@@ -2,13 +2,16 @@
 
 // The connector and rhomb symbol catalogue as the resource folder holds it:
 // every key, the family it belongs to and its file name per colour mode.
-// The generator draws from it and the resource check verifies against it.
+// The keys are stored in documents, so this table is part of the file format.
+// The program loads from it, the resource generator draws from it and the
+// resource check verifies against it; it needs nothing beyond QtCore so the
+// generator can compile it on its own.
 
 #include <QString>
 #include <QStringList>
 #include <vector>
 
-namespace zv::resources {
+namespace zv {
 
 // What a symbol's picture is drawn around; decides badge colour and ring style.
 enum class SymbolFamily {
@@ -42,8 +45,11 @@ enum class ColorMode { color, white };
 const QStringList& interface_languages();  // "DE", "EN", "ES"
 QString color_mode_folder(ColorMode mode);  // "color" / "white"
 
+// The entry of a key, or null for a key the catalogue does not know.
+const SymbolEntry* find_symbol_entry(QStringView key);
+
 // The distinct files of one folder Symbole/<language>/<mode> (the three
 // unclear keys share one file in mode "white").
 QStringList symbol_files(ColorMode mode);
 
-}  // namespace zv::resources
+}  // namespace zv

@@ -1,0 +1,67 @@
+#pragma once
+// The connector and rhomb symbol images: the masters loaded from the resource
+// folder of the current language and colour mode, the cache of scaled copies
+// the drawing canvas shows, and which keys each element type may show.
+
+#include "core/element_kind.h"
+#include "elements/symbol_catalogue.h"
+
+#include <QImage>
+#include <QString>
+
+#include <iostream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+// Held once by the main window. Loading replaces both maps, so pointers
+// answered by _get_scaled_symbol_image stay valid only until the next load
+// (which is followed by a re-layout of every element anyway).
+struct SymbolImages {
+    // key -> master image as loaded, Format_RGBA8888
+    std::map<std::string, QImage, std::less<>> connector_symbol_master;
+    // key -> bucket width -> scaled image; every loaded key has an entry
+    std::map<std::string, std::map<int, QImage>, std::less<>> connector_symbol_images;
+};
+
+// "white" is the white mode; any other setting draws in colour.
+ColorMode symbol_color_mode(std::string_view element_color_mode);
+
+// The folder the masters of a language ("de", "EN", …) and mode come from:
+// symbol_root / language in upper case / "color" or "white".
+QString symbol_folder(const QString& symbol_root, const QString& language, ColorMode mode);
+
+// Empties both maps and loads every catalogue key from symbol_folder(...)
+// (in white mode the three unclear keys share the white file). A missing or
+// unreadable file leaves its keys without a master: every user of the images
+// copes with that, so one console line per file is all the loader does about it.
+void _load_connector_symbols(SymbolImages& images, const QString& symbol_root, const QString& language,
+                             ColorMode mode, std::ostream& console = std::cout);
+
+// The bucket a target width falls into: max(4, 4 × floor(target / 4)). The
+// buckets bound the scaled copies per symbol while the zoom moves continuously.
+int symbol_bucket_width(double target_width_px);
+
+// The master scaled (Lanczos) to the bucket of `target_width_px`, height in
+// proportion; made once per key and bucket and answered as the same object
+// after that. Null when the key has no master, the master is 0 wide or the
+// scaled image cannot be made.
+const QImage* _get_scaled_symbol_image(SymbolImages& images, std::string_view symbol_key, double target_width_px);
+
+// The keys an element of the type may show, in the order its symbol dialog
+// offers them. `kind` tells a connector from a rhomb for the types the table
+// does not name; kinds other than those two have no symbols.
+std::vector<std::string> symbol_keys_for_element_type(ElementKind kind, std::string_view element_type);
+
+// Those of `keys` that have a master image, in their order.
+std::vector<std::string> keys_with_master_image(const SymbolImages& images, const std::vector<std::string>& keys);
+
+// The key with the same number in the other family of its kind when a
+// connector switches between push and pull (push_material_NN <-> pull_material_NN,
+// push_info_NN <-> pull_info_NN); any other key is answered unchanged.
+std::string push_pull_switched_symbol_key(std::string_view symbol_key);
+
+}  // namespace zv
