@@ -6,6 +6,8 @@
 #include "documents/user_data_file.h"
 #include "elements/box_types.h"
 #include "elements/boxes.h"
+#include "elements/connectors.h"
+#include "elements/symbol_dialog.h"
 #include "interaction/palette_insert.h"
 #include "interaction/pointer_dispatch.h"
 #include "platform/platform.h"
@@ -90,7 +92,8 @@ ValueStreamTool::ValueStreamTool(QWidget* parent) : QMainWindow(parent) {
     build_header_bar();            // 16.-17.
     _build_main_area();            // 18.
     _build_element_column();       // 19.
-    // 20.-21. Context menus and symbol images join with their features.
+    // 20. Context menus join with their feature.
+    _load_connector_symbols();     // 21.
     _bind_canvas_events();         // 22.
     set_initial_interaction_state();  // 23.
     // 24. Show and draw at once.
@@ -171,6 +174,7 @@ void ValueStreamTool::_build_box_type_colors() { box_type_colors_ = zv::_build_b
 void ValueStreamTool::build_services() {
     element_ctx_ = std::make_unique<ElementContext>(canvas_, diagram_, settings_, box_type_colors_, texts_,
                                                     session_.selection.selected_items, font_family_);
+    element_ctx_->symbols = &symbol_images_;
 }
 
 void ValueStreamTool::build_header_bar() {
@@ -294,8 +298,26 @@ void ValueStreamTool::open_box_editor(const std::string& /*element_tag*/, QPoint
     // The box text editor opens here once it exists.
 }
 
-void ValueStreamTool::open_symbol_editor(const std::string& /*element_tag*/, QPoint /*screen_position*/) {
-    // The symbol choice dialog opens here once the symbol images are loaded.
+void ValueStreamTool::open_symbol_editor(const std::string& element_tag, QPoint screen_position) {
+    const auto parts = _split_element_tag(element_tag);
+    if (parts && parts->kind == ElementKind::connector)
+        _edit_connector_symbol(parts->id, screen_position.x(), screen_position.y());
+}
+
+void ValueStreamTool::_load_connector_symbols() {
+    zv::_load_connector_symbols(symbol_images_, _resource_path("Symbole"), translator_.current_language(),
+                                symbol_color_mode(settings_.ELEMENT_COLOR_MODE));
+}
+
+void ValueStreamTool::_edit_connector_symbol(int connector_id, int dlg_x, int dlg_y) {
+    const ConnectorRecord* connector = diagram_.registries.connectors.find(connector_id);
+    if (!connector) return;
+    const auto key = choose_symbol(this, _translate("language_connector_dialog_title_symbol"), {dlg_x, dlg_y},
+                                   symbol_keys_for_element_type(ElementKind::connector, connector->dict_connector_type),
+                                   symbol_images_);
+    if (!key) return;
+    diagram_.registries.connectors.find(connector_id)->dict_connector_symbol_key = *key;
+    _update_connector_canvas_geometry(*element_ctx_, connector_id);
 }
 
 // ---- Closing ---------------------------------------------------------------
@@ -333,6 +355,7 @@ void ValueStreamTool::_set_language(const std::string& language) {
     const QString code = QString::fromStdString(language);
     if (!language::is_supported_language(code) || code == translator_.current_language()) return;
     translator_._set_current_language(code);
+    _load_connector_symbols();
     diagram_.document.current_filename =
         translator_._placeholder_filename_after_switch(diagram_.document.current_filename);
     _reset_armed_element_insert();

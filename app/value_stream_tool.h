@@ -13,6 +13,7 @@
 #include "elements/diagram.h"
 #include "elements/element_context.h"
 #include "elements/relayout.h"
+#include "elements/symbols.h"
 #include "interaction/interaction_context.h"
 #include "interaction/pointer_event.h"
 
@@ -95,6 +96,12 @@ public:
     // reported on the console and leaves the icon as it was.
     void _set_window_icon(const QString& path);
 
+    // Symbols: the images of the language and colour mode in force, and the
+    // symbol choice dialog of a connector at a screen position.
+    void _load_connector_symbols();
+    void _edit_connector_symbol(int connector_id, int dlg_x, int dlg_y);
+    const SymbolImages& symbol_images() const { return symbol_images_; }
+
     // Language.
     void _set_language(const std::string& language);
     void _relabel_all_elements();
@@ -171,6 +178,7 @@ private:
     TranslatorTexts texts_{translator_};
     Diagram diagram_;
     BoxTypeColors box_type_colors_;
+    SymbolImages symbol_images_;
     SearchState search_;
     InteractionSession session_;
 
