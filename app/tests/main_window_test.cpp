@@ -493,6 +493,80 @@ TEST_F(DragTest, APressThatInsertsMovesNoEarlierElement) {
     EXPECT_EQ(tool_->registries().nodes.begin()->second.dict_node_log_x, 200);
 }
 
+// ---- A small value stream, drawn with the pointer ----------------------------
+
+class ValueStreamTest : public MainWindowTest {
+protected:
+    void insert(std::string_view type, QPoint canvas_point) {
+        QTest::mouseClick(button(type), Qt::LeftButton);
+        canvas_press(canvas_point);
+        canvas_release(canvas_point);
+    }
+    void click(QPoint canvas_point) {
+        canvas_press(canvas_point);
+        canvas_release(canvas_point);
+    }
+    const BoxRecord& box(int id) { return *tool_->registries().boxes.find(id); }
+    // A box's port centre in view coordinates (the view shows the canvas from its origin).
+    QPoint port(int box_id, int index) {
+        const BoxRecord& b = box(box_id);
+        const std::vector<double> c = tool_->canvas().coords(b.dict_box_ports[static_cast<std::size_t>(index)]);
+        return {int((c[0] + c[4]) / 2), int((c[1] + c[5]) / 2)};
+    }
+    QPoint connector_port(int connector_id, int index) {
+        const ConnectorRecord& c = *tool_->registries().connectors.find(connector_id);
+        const std::vector<double> v = tool_->canvas().coords(c.dict_connector_ports[static_cast<std::size_t>(index)]);
+        return {int((v[0] + v[4]) / 2), int((v[1] + v[5]) / 2)};
+    }
+    // Inserts a connector and docks its end, then its start, by clicking ports.
+    int flow(std::string_view type, QPoint at, QPoint end_port, QPoint start_port) {
+        insert(type, at);
+        const int id = tool_->registries().connectors.keys().back();
+        click(end_port);
+        click(start_port);
+        return id;
+    }
+};
+
+TEST_F(ValueStreamTest, ACustomerThreeProcessesAndTheirFlowsDockWhereTheyWereClicked) {
+    ValueStreamTool& tool = start();
+    insert("customer_supplier", {40, 60});
+    insert("production", {360, 60});
+    insert("production", {660, 60});
+    insert("production", {960, 60});
+    ASSERT_EQ(tool.registries().boxes.size(), 4u);
+    const int push = flow("push_material_connector", {260, 500}, port(2, 3), port(1, 1));
+    const int pull = flow("pull_material_connector", {560, 500}, port(3, 3), port(2, 1));
+    const int last = flow("push_material_connector", {860, 500}, port(4, 3), port(3, 1));
+    const int info = flow("push_info_connector", {500, 640}, connector_port(pull, 0), port(1, 2));
+
+    const auto& connectors = tool.registries().connectors;
+    for (const int id : {push, pull, last, info}) {
+        const ConnectorRecord& c = *connectors.find(id);
+        EXPECT_TRUE(c.dict_connector_start_port_id) << id;
+        EXPECT_TRUE(c.dict_connector_end_port_id) << id;
+        EXPECT_FALSE(tool.canvas().item(c.dict_connector_symbol_id)->options.image.isNull()) << id;
+    }
+    EXPECT_EQ(connectors.find(push)->dict_connector_end_box_id, 2);
+    EXPECT_EQ(connectors.find(info)->dict_connector_end_port_id, connectors.find(pull)->dict_connector_ports[0]);
+
+    // Moving the middle process carries the pull flow, and the information
+    // flow docked at the pull flow's port follows it.
+    const QRectF field = *tool.canvas().bbox(box(3).dict_box_field_item_ids.front().second);
+    const QPoint grip = field.center().toPoint();
+    canvas_press(grip);
+    canvas_move(grip + QPoint(0, 30));
+    canvas_move(grip + QPoint(0, 60));
+    canvas_release(grip + QPoint(0, 60));
+    EXPECT_EQ(box(3).dict_box_log_y, 120);
+    const QPoint moved = connector_port(pull, 0);
+    const ConnectorRecord& i = *connectors.find(info);
+    EXPECT_EQ(QPoint(int(i.dict_connector_log_x2), int(i.dict_connector_log_y2)), moved);
+
+    if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+        tool.grab().save(dir + "/value_stream.png");
+}
+
 // ---- Language ---------------------------------------------------------------
 
 TEST_F(MainWindowTest, SwitchingToSpanishWidensAndRelabelsThePalette) {

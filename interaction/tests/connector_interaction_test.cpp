@@ -160,6 +160,28 @@ TEST_F(ConnectorInteractionTest, AFreeConnectorDraggedByItsCircleOrLineEndsOnThe
     EXPECT_EQ(ends(id), (std::vector<double>{460, 460, 660, 460}));
 }
 
+TEST_F(ConnectorInteractionTest, AClickOnALineActivatesItsConnectorAndASecondDeactivatesOnlyADockedOne) {
+    const int id = make(400, 400, 600, 400);
+    click(450, 400);
+    EXPECT_EQ(ui().mode, Mode::connector_selected);
+    EXPECT_EQ(ui().connector_id, id);
+    click(450, 400);  // a free connector: the press let it go, the click takes it again
+    EXPECT_EQ(ui().mode, Mode::connector_selected);
+    dock_by_clicks(600, 400, 300, 180);
+    _connector_reset_state(ictx);
+    click(320, 224);  // on the line from (400, 400) to the port at (300, 180), clear of its labels
+    EXPECT_EQ(ui().mode, Mode::connector_selected);
+    click(320, 224);
+    EXPECT_EQ(ui().mode, Mode::idle);
+    EXPECT_EQ(ends(id), (std::vector<double>{400, 400, 300, 180}));  // a docked connector is not dragged
+}
+
+TEST_F(ConnectorInteractionTest, ADoubleClickOnTheMiddleCircleOpensTheSymbolDialog) {
+    make(400, 400, 600, 400);
+    dispatcher._on_canvas_double_click(at(500, 400));
+    EXPECT_EQ(host.calls.back(), "symbol editor connector_1 at 1525,900");
+}
+
 TEST_F(ConnectorInteractionTest, MovingABoxCarriesItsDockedEnds) {
     const int id = make(400, 400, 600, 400);
     dock_by_clicks(600, 400, 300, 180);
