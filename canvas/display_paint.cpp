@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QVarLengthArray>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -35,6 +36,32 @@ QPen make_pen(const QColor& colour, double width, const std::vector<double>& das
         pen.setDashPattern(pattern);
     }
     return pen;
+}
+
+// A dashed straight line with flat ends, drawn as its solid dashes: the same
+// pixels as a dashed pen, without Qt's dash stroker, which costs many times
+// more and shows when dozens of dashed connectors are repainted during a drag.
+bool paint_dashed_segment(QPainter& painter, const Item& item) {
+    const ItemOptions& o = item.options;
+    if (o.dash.size() < 2 || item.coords.size() != 4 || o.cap != Qt::FlatCap || o.width <= 0) return false;
+    const QPointF a(item.coords[0], item.coords[1]), b(item.coords[2], item.coords[3]);
+    const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+    if (length == 0) return true;
+    std::vector<double> pattern;
+    for (std::size_t pass = 0; pass < (o.dash.size() % 2 ? 2u : 1u); ++pass)
+        for (double d : o.dash) pattern.push_back(std::max(d, 0.01));
+    const QPointF step = (b - a) / length;
+    QVarLengthArray<QLineF, 64> dashes;
+    double at = 0;
+    for (std::size_t i = 0; at < length; i = (i + 1) % pattern.size()) {
+        const double end = std::min(at + pattern[i], length);
+        if (i % 2 == 0) dashes.append(QLineF(a + step * at, a + step * end));
+        at = end;
+    }
+    painter.setPen(QPen(stroke_colour(o.fill), o.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLines(dashes.constData(), static_cast<int>(dashes.size()));
+    return true;
 }
 
 void set_outline_and_fill(QPainter& painter, const ItemOptions& o) {
@@ -424,6 +451,7 @@ void ItemPainter::paint_directly(const Item& item, const TextState* text) {
     case ItemType::Line:
         painter.setRenderHint(QPainter::Antialiasing, false);
         if (paint_thin_line(painter, item)) break;
+        if (paint_dashed_segment(painter, item)) break;
         painter.setPen(make_pen(stroke_colour(o.fill), o.width, o.dash, o.cap));
         painter.setBrush(Qt::NoBrush);
         painter.drawPolyline(polygon_of(item.coords));

@@ -10,6 +10,11 @@
 // paint what the change made dirty, through the event loop as it does when
 // the user drags; "whole view" repaints the full viewport after the step.
 // Goal: at most 2 ms per step for what the view actually does.
+//
+// BM_DragStepWithFlows: the same box with 20 material connectors docked at
+// its ports and an information connector docked at each of their ports, so a
+// step also carries 40 connectors along (the propagation of docked ends).
+// Goal: at most 2 ms per step.
 
 #include "bench/bench_box_services.h"
 #include "bench/bench_main.h"
@@ -19,6 +24,8 @@
 #include "canvas/world.h"
 #include "elements/box_types.h"
 #include "elements/boxes.h"
+#include "elements/connectors.h"
+#include "elements/docking.h"
 #include "elements/registry.h"
 #include "platform/platform.h"
 
@@ -101,6 +108,32 @@ struct Diagram : bench::BenchDiagram {
         settle();
     }
 
+    // 20 material flows docked at the dragged box (five per port), and an
+    // information flow docked at the top port of each of them.
+    void dock_flows() {
+        const BoxRecord& box = *registries.boxes.find(_split_element_tag(dragged)->id);
+        for (int i = 0; i < 20; ++i) {
+            const ItemId port = box.dict_box_ports[static_cast<std::size_t>(i % 4)];
+            const double x = box.dict_box_log_x - 300 - 20 * i, y = box.dict_box_log_y + 20 * i;
+            const int material = _create_connector(ctx, "push_material_connector", x, y, x + 160, y);
+            register_docked_end(ctx, port, {material, ConnectorEnd::end});
+            _move_connector_end_to_port(ctx, material, ConnectorEnd::end, port);
+            const ItemId top = registries.connectors.find(material)->dict_connector_ports[0];
+            const int info = _create_connector(ctx, "push_info_connector", x - 200, y - 100, x - 40, y - 100);
+            register_docked_end(ctx, top, {info, ConnectorEnd::end});
+            _move_connector_end_to_port(ctx, info, ConnectorEnd::end, top);
+        }
+        canvas.apply_layering_now();
+        settle();
+    }
+
+    // One drag motion with the docked ends following.
+    void step_with_flows(bool forth) {
+        step(forth);
+        _update_all_connected_connectors(ctx, _get_all_4_port_elements_ports(registries, dragged));
+        canvas.apply_layering_now();
+    }
+
     // Runs the event loop until the view has painted what is pending.
     void settle() { QApplication::processEvents(); }
 
@@ -151,6 +184,30 @@ void BM_DragStep(benchmark::State& state) {
     state.SetLabel(paint == kModelOnly ? "model only" : paint == kViewRepaints ? "view repaints" : "whole view");
 }
 BENCHMARK(BM_DragStep)->Arg(kModelOnly)->Arg(kViewRepaints)->Arg(kWholeView)->Unit(benchmark::kMillisecond);
+
+void BM_DragStepWithFlows(benchmark::State& state) {
+    Diagram& d = diagram();
+    static const bool docked = [&] {
+        std::cout.setstate(std::ios::failbit);
+        d.dock_flows();
+        std::cout.clear();
+        return true;
+    }();
+    (void)docked;
+    const auto paint = static_cast<Paint>(state.range(0));
+    d.settle();
+    bool forth = false;
+    for (auto _ : state) {
+        forth = !forth;
+        d.step_with_flows(forth);
+        if (paint != kModelOnly) d.settle();
+    }
+    d.settle();
+    state.counters["connectors"] = static_cast<double>(d.registries.connectors.size());
+    state.SetLabel(paint == kModelOnly ? "model only" : "view repaints");
+}
+// Registered after BM_DragStep: the flows stay docked once made.
+BENCHMARK(BM_DragStepWithFlows)->Arg(kModelOnly)->Arg(kViewRepaints)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
