@@ -82,7 +82,7 @@ ValueStreamTool::ValueStreamTool(QWidget* parent) : QMainWindow(parent) {
     load_language_table();         // 3.
     apply_ui_font_style();         // 4.
     _set_window_icon(_resource_path("Icons/QELT-Desktop-Icon_V05_256x256.ico"));  // 7.
-    set_document_identity_and_title();  // 8.-9.
+    update_window_title();         // 8.-9. (the file name comes with the new diagram)
     resize(MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT);  // 10.
     _migrate_user_data_types_to_english();
     start_new_diagram();           // 11.-12. world and field definitions
@@ -138,12 +138,6 @@ void ValueStreamTool::_set_window_icon(const QString& path) {
         return;
     }
     setWindowIcon(QIcon(path));
-}
-
-void ValueStreamTool::set_document_identity_and_title() {
-    diagram_.document.software_version = SOFTWARE_VERSION;
-    diagram_.document.current_filename = _translate("language_default_filename_qelt");
-    update_window_title();
 }
 
 void ValueStreamTool::update_window_title() {
@@ -226,7 +220,6 @@ void ValueStreamTool::_build_main_area() {
     canvas_.set_layer_rule(layering_rule());
     _draw_grid(canvas_, diagram_.world);
     view_->set_scroll_region(world_scroll_region(diagram_.world));
-    diagram_.registries.port_links.clear();
 }
 
 PointerEvent ValueStreamTool::pointer_event(const QMouseEvent& event) const {
@@ -275,8 +268,8 @@ void ValueStreamTool::_bind_canvas_events() {
 }
 
 void ValueStreamTool::set_initial_interaction_state() {
+    // The registries started empty with the new diagram; the session starts here.
     session_ = InteractionSession{};
-    diagram_.registries.clear();
 }
 
 void ValueStreamTool::set_pan_cursor(bool panning) {

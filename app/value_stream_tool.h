@@ -145,7 +145,6 @@ private:
     void read_startup_settings();
     void load_language_table();
     void apply_ui_font_style();
-    void set_document_identity_and_title();
     void set_up_field_definitions();
     void _build_box_type_colors();
     void build_header_bar();

@@ -290,13 +290,9 @@ void _reconnect_all_connectors_to_ports(ElementContext& ctx) {
         for (const DockedEnd& end : record.connectors) {
             ConnectorRecord* c = find_connector(ctx.registries, end.connector_id);
             if (!c) continue;
-            if (end.end == ConnectorEnd::start) {
-                c->dict_connector_log_x1 = centre->x() / s;
-                c->dict_connector_log_y1 = centre->y() / s;
-            } else {
-                c->dict_connector_log_x2 = centre->x() / s;
-                c->dict_connector_log_y2 = centre->y() / s;
-            }
+            const ConnectorEndFields fields = connector_end(*c, end.end);
+            fields.log_x = centre->x() / s;
+            fields.log_y = centre->y() / s;
             _update_connector_canvas_geometry(ctx, end.connector_id);
         }
     }

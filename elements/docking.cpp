@@ -54,16 +54,13 @@ void _move_connector_end_to_port(ElementContext& ctx, int connector_id, Connecto
     std::optional<std::pair<int, int>> box_port;
     if (const PortRecord* record = ctx.registries.port_links.find(port))
         box_port = box_port_of(ctx.registries, *record, port);
-    const bool start = end == ConnectorEnd::start;
-    (start ? c->dict_connector_log_x1 : c->dict_connector_log_x2) = centre->x() / s;
-    (start ? c->dict_connector_log_y1 : c->dict_connector_log_y2) = centre->y() / s;
-    (start ? c->dict_connector_start_port_id : c->dict_connector_end_port_id) = port;
-    auto& box_id = start ? c->dict_connector_start_box_id : c->dict_connector_end_box_id;
-    auto& index = start ? c->dict_connector_start_box_port_index : c->dict_connector_end_box_port_index;
-    box_id = box_port ? std::optional(box_port->first) : std::nullopt;
-    index = box_port ? std::optional(box_port->second) : std::nullopt;
-    const ItemId dot = start ? c->dict_connector_start_dot_id : c->dict_connector_end_dot_id;
-    ctx.canvas.itemconfigure(dot, [](canvas::ItemOptions& o) {
+    const ConnectorEndFields fields = connector_end(*c, end);
+    fields.log_x = centre->x() / s;
+    fields.log_y = centre->y() / s;
+    fields.port_id = port;
+    fields.box_id = box_port ? std::optional(box_port->first) : std::nullopt;
+    fields.box_port_index = box_port ? std::optional(box_port->second) : std::nullopt;
+    ctx.canvas.itemconfigure(fields.dot_id, [](canvas::ItemOptions& o) {
         o.fill = QColor(COLOR_DOTS_GREEN);
         o.outline = QColor(COLOR_DOTS_GREEN);
         o.width = 1;

@@ -48,4 +48,18 @@ void shift_log_position(MeanderSumRecord& r, double dx, double dy) {
     r.dict_meander_sum_log_y += dy;
 }
 
+ConnectorEnd other_end(ConnectorEnd end) { return end == ConnectorEnd::start ? ConnectorEnd::end : ConnectorEnd::start; }
+
+ConnectorEndFields connector_end(ConnectorRecord& c, ConnectorEnd end) {
+    if (end == ConnectorEnd::start)
+        return {c.dict_connector_log_x1,        c.dict_connector_log_y1,        c.dict_connector_start_dot_id,
+                c.dict_connector_start_port_id, c.dict_connector_start_box_id, c.dict_connector_start_box_port_index};
+    return {c.dict_connector_log_x2,      c.dict_connector_log_y2,      c.dict_connector_end_dot_id,
+            c.dict_connector_end_port_id, c.dict_connector_end_box_id, c.dict_connector_end_box_port_index};
+}
+
+bool has_docked_end(const ConnectorRecord& c) {
+    return c.dict_connector_start_port_id.has_value() || c.dict_connector_end_port_id.has_value();
+}
+
 }  // namespace zv

@@ -147,6 +147,22 @@ void shift_log_position(MeanderSumRecord& r, double dx, double dy);
 // The two ends of a connector; documents write them as "start" and "end".
 enum class ConnectorEnd { start, end };
 
+ConnectorEnd other_end(ConnectorEnd end);
+
+// The fields of one end of a connector, reached through one shape.
+struct ConnectorEndFields {
+    double& log_x;
+    double& log_y;
+    ItemId& dot_id;
+    std::optional<ItemId>& port_id;  // the port it is docked at
+    std::optional<int>& box_id;      // when that port is a box's: its number and port index
+    std::optional<int>& box_port_index;
+};
+ConnectorEndFields connector_end(ConnectorRecord& c, ConnectorEnd end);
+
+// Whether either end is docked (such a connector is never dragged as a whole).
+bool has_docked_end(const ConnectorRecord& c);
+
 // A connector end docked at a port.
 struct DockedEnd {
     int connector_id = 0;

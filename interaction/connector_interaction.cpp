@@ -33,15 +33,7 @@ struct Hit {
 ConnectorUiState& state(InteractionContext& ctx) { return ctx.session.connector_ui; }
 ConnectorRecord* connector(InteractionContext& ctx, int id) { return ctx.elements.registries.connectors.find(id); }
 
-std::optional<ItemId>& port_field(ConnectorRecord& c, ConnectorEnd end) {
-    return end == ConnectorEnd::start ? c.dict_connector_start_port_id : c.dict_connector_end_port_id;
-}
-
-ItemId dot_of(const ConnectorRecord& c, ConnectorEnd end) {
-    return end == ConnectorEnd::start ? c.dict_connector_start_dot_id : c.dict_connector_end_dot_id;
-}
-
-ConnectorEnd other_end(ConnectorEnd end) { return end == ConnectorEnd::start ? ConnectorEnd::end : ConnectorEnd::start; }
+std::optional<ItemId>& port_field(ConnectorRecord& c, ConnectorEnd end) { return connector_end(c, end).port_id; }
 
 void paint(InteractionContext& ctx, ItemId item, const char* fill, const char* outline, double width) {
     ctx.elements.canvas.itemconfigure(item, [&](canvas::ItemOptions& o) {
@@ -55,7 +47,7 @@ void paint_dot(InteractionContext& ctx, int connector_id, ConnectorEnd end, bool
     ConnectorRecord* c = connector(ctx, connector_id);
     if (!c) return;
     const bool docked = port_field(*c, end).has_value();
-    const ItemId dot = dot_of(*c, end);
+    const ItemId dot = connector_end(*c, end).dot_id;
     if (selected)
         paint(ctx, dot, docked ? COLOR_DOTS_GREEN : COLOR_DOTS_RED, COLOR_DOTS_RED, 3);
     else
@@ -78,19 +70,14 @@ void drop_end_drag(ConnectorUiState& s) {
     s.drag_origin.reset();
 }
 
-bool either_end_docked(const ConnectorRecord& c) {
-    return c.dict_connector_start_port_id || c.dict_connector_end_port_id;
-}
-
 // Takes the end out of its port's list and clears its docking fields.
 void undock(InteractionContext& ctx, ConnectorRecord& c, ConnectorEnd end) {
-    std::optional<ItemId>& port = port_field(c, end);
-    if (!port) return;
-    unregister_docked_end(ctx.elements, *port, {c.dict_connector_id, end});
-    port.reset();
-    const bool start = end == ConnectorEnd::start;
-    (start ? c.dict_connector_start_box_id : c.dict_connector_end_box_id).reset();
-    (start ? c.dict_connector_start_box_port_index : c.dict_connector_end_box_port_index).reset();
+    const ConnectorEndFields fields = connector_end(c, end);
+    if (!fields.port_id) return;
+    unregister_docked_end(ctx.elements, *fields.port_id, {c.dict_connector_id, end});
+    fields.port_id.reset();
+    fields.box_id.reset();
+    fields.box_port_index.reset();
 }
 
 std::vector<DockedEnd> existing_ends_at(InteractionContext& ctx, ItemId port) {
@@ -108,16 +95,7 @@ Hit build_hit(InteractionContext& ctx, double x, double y) {
     hit.port = _find_nearest_port(ctx, x, y, PICK);
     if (hit.port) hit.port_ends = existing_ends_at(ctx, *hit.port);
     if (!items.empty()) {
-        ItemId top = items.back();
-        bool preferred = false;
-        for (const char* role_tag : {role::CONNECTOR_DOT, role::CONNECTOR_MID}) {
-            for (auto it = items.rbegin(); it != items.rend() && !preferred; ++it)
-                if (canvas.item(*it)->has_tag(role_tag)) {
-                    top = *it;
-                    preferred = true;
-                }
-            if (preferred) break;
-        }
+        const ItemId top = _press_top_item(canvas, items);
         const canvas::Item* item = canvas.item(top);
         hit.connector_id = _connector_resolve_connector_id_from_tags(ctx, item->tags);
         if (item->has_tag("connector_start")) hit.end = ConnectorEnd::start;
@@ -169,13 +147,11 @@ void begin_pending_mid_press(InteractionContext& ctx, int connector_id, double x
 bool is_valid_drop_port(InteractionContext& ctx, ItemId port) {
     const ConnectorUiState& s = state(ctx);
     if (!s.connector_id || !s.end) return false;
-    const ConnectorRecord* c = connector(ctx, *s.connector_id);
+    ConnectorRecord* c = connector(ctx, *s.connector_id);
     if (!c || !ctx.elements.canvas.exists(port) || !ctx.elements.registries.port_links.contains(port)) return false;
     const auto& own = c->dict_connector_ports;
     if (std::find(own.begin(), own.end(), port) != own.end()) return false;
-    const auto& other = other_end(*s.end) == ConnectorEnd::start ? c->dict_connector_start_port_id
-                                                                   : c->dict_connector_end_port_id;
-    return other != port;
+    return port_field(*c, other_end(*s.end)) != port;
 }
 
 bool press_on_port(InteractionContext& ctx, const Hit& hit) {
@@ -194,10 +170,9 @@ void begin_end_drag(InteractionContext& ctx) {
     s.pending_dot_press.reset();
     ConnectorRecord* c = connector(ctx, pending.connector_id);
     if (!c) return;
-    const bool start = pending.end == ConnectorEnd::start;
-    s.drag_origin = ConnectorUiState::DragOrigin{pending.connector_id, pending.end, port_field(*c, pending.end),
-                                                start ? c->dict_connector_log_x1 : c->dict_connector_log_x2,
-                                                start ? c->dict_connector_log_y1 : c->dict_connector_log_y2};
+    const ConnectorEndFields fields = connector_end(*c, pending.end);
+    s.drag_origin =
+        ConnectorUiState::DragOrigin{pending.connector_id, pending.end, fields.port_id, fields.log_x, fields.log_y};
     undock(ctx, *c, pending.end);
     s.dot_drag_active = true;
 }
@@ -208,9 +183,9 @@ void move_dragged_end(InteractionContext& ctx, double x, double y) {
     ConnectorRecord* c = connector(ctx, s.drag_origin->connector_id);
     if (!c) return;
     const double z = ctx.elements.zoom_level == 0 ? 1 : ctx.elements.zoom_level;
-    const bool start = s.drag_origin->end == ConnectorEnd::start;
-    (start ? c->dict_connector_log_x1 : c->dict_connector_log_x2) = x / z;
-    (start ? c->dict_connector_log_y1 : c->dict_connector_log_y2) = y / z;
+    const ConnectorEndFields fields = connector_end(*c, s.drag_origin->end);
+    fields.log_x = x / z;
+    fields.log_y = y / z;
     _update_connector_canvas_geometry(ctx.elements, c->dict_connector_id);
     _ensure_layering_order(ctx.elements.canvas);
 }
@@ -233,9 +208,9 @@ bool finish_end_drag(InteractionContext& ctx, double x, double y) {
         _move_connector_end_to_port(ctx.elements, origin->connector_id, origin->end, *origin->old_port_id);
         _update_all_connected_connectors(ctx.elements, {*origin->old_port_id});
     } else {
-        const bool start = origin->end == ConnectorEnd::start;
-        (start ? c->dict_connector_log_x1 : c->dict_connector_log_x2) = origin->old_log_x;
-        (start ? c->dict_connector_log_y1 : c->dict_connector_log_y2) = origin->old_log_y;
+        const ConnectorEndFields fields = connector_end(*c, origin->end);
+        fields.log_x = origin->old_log_x;
+        fields.log_y = origin->old_log_y;
         _update_connector_canvas_geometry(ctx.elements, origin->connector_id);
     }
     drop_end_drag(s);
@@ -248,7 +223,7 @@ void begin_mid_drag(InteractionContext& ctx) {
     const auto pending = *s.pending_mid_press;
     s.pending_mid_press.reset();
     const ConnectorRecord* c = connector(ctx, pending.connector_id);
-    if (!c || either_end_docked(*c)) return;
+    if (!c || has_docked_end(*c)) return;
     s.mid_drag_origin = pending;
     s.mid_drag_active = true;
     ctx.session.drag.dragging = true;
@@ -299,6 +274,13 @@ bool finalize_dot_click(InteractionContext& ctx) {
 }
 
 }  // namespace
+
+ItemId _press_top_item(const canvas::ItemCanvas& canvas, const std::vector<ItemId>& hits) {
+    for (const char* preferred : {role::CONNECTOR_DOT, role::CONNECTOR_MID})
+        for (auto it = hits.rbegin(); it != hits.rend(); ++it)
+            if (canvas.item(*it)->has_tag(preferred)) return *it;
+    return hits.back();
+}
 
 std::optional<int> _connector_resolve_connector_id_from_tags(InteractionContext& ctx,
                                                              const std::vector<std::string>& tags) {
@@ -366,7 +348,7 @@ void _connector_select_end(InteractionContext& ctx, int connector_id, ConnectorE
     // The selected dot, the circle and the symbol above everything else.
     canvas::ItemCanvas& canvas = ctx.elements.canvas;
     _ensure_layering_order(canvas);
-    for (const ItemId item : {dot_of(*c, end), c->dict_connector_circle_id, c->dict_connector_symbol_id})
+    for (const ItemId item : {connector_end(*c, end).dot_id, c->dict_connector_circle_id, c->dict_connector_symbol_id})
         canvas.tag_raise(std::to_string(item));
 }
 
@@ -446,7 +428,7 @@ bool _process_connector_interaction_on_press(InteractionContext& ctx, double x, 
             return false;
         case Mode::connector_selected:
             if (hit.part == Part::mid_circle && on_active) {
-                if (!either_end_docked(*connector(ctx, *hit.connector_id)))
+                if (!has_docked_end(*connector(ctx, *hit.connector_id)))
                     begin_pending_mid_press(ctx, *hit.connector_id, x, y);
                 return true;
             }
@@ -465,7 +447,7 @@ bool _process_connector_interaction_on_press(InteractionContext& ctx, double x, 
             if (hit.part == Part::port) return press_on_port(ctx, hit);
             if (hit.part == Part::mid_circle && on_active) {
                 _connector_activate_connector(ctx, *hit.connector_id);
-                if (!either_end_docked(*connector(ctx, *hit.connector_id)))
+                if (!has_docked_end(*connector(ctx, *hit.connector_id)))
                     begin_pending_mid_press(ctx, *hit.connector_id, x, y);
                 return true;
             }

@@ -4,6 +4,7 @@
 // their middle circle, cycling through ends docked at one port, and painting
 // every state. The dispatcher offers it presses, motions and releases first.
 
+#include "canvas/item_canvas.h"
 #include "elements/records.h"
 
 #include <optional>
@@ -63,6 +64,10 @@ void _connector_paint_connector_idle(InteractionContext& ctx, int connector_id);
 // Docks the selected end at a port; false when refused.
 bool _connector_snap_selected_end_to_port(InteractionContext& ctx, ItemId port);
 void _connector_cycle_port(InteractionContext& ctx, ItemId port);
+
+// The item a press takes from its hits (bottom to top, not empty): the
+// topmost end dot, else the topmost middle circle or symbol, else the topmost.
+ItemId _press_top_item(const canvas::ItemCanvas& canvas, const std::vector<ItemId>& hits);
 
 // The existing connector whose element tag is among the tags.
 std::optional<int> _connector_resolve_connector_id_from_tags(InteractionContext& ctx,

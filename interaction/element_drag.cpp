@@ -91,7 +91,7 @@ void move_connector_by_midpoint(InteractionContext& ctx, const ConnectorDrag& dr
 
 void commit_connector_drag(InteractionContext& ctx, const ConnectorDrag& drag) {
     ConnectorRecord* c = ctx.elements.registries.connectors.find(drag.connector_id);
-    if (!c || c->dict_connector_start_port_id || c->dict_connector_end_port_id) return;
+    if (!c || has_docked_end(*c)) return;
     for (double* v : {&c->dict_connector_log_x1, &c->dict_connector_log_y1, &c->dict_connector_log_x2,
                       &c->dict_connector_log_y2})
         *v = snap_to_grid(*v);

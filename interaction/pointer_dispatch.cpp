@@ -22,15 +22,6 @@ bool has_tag(const std::vector<std::string>& tags, std::string_view tag) {
 
 }  // namespace
 
-ItemId PointerDispatcher::press_top_item(const std::vector<ItemId>& hits) const {
-    // End dots first, then middle circles and symbols, then the topmost item.
-    for (const char* preferred : {role::CONNECTOR_DOT, role::CONNECTOR_MID}) {
-        for (auto it = hits.rbegin(); it != hits.rend(); ++it)
-            if (ctx_.elements.canvas.item(*it)->has_tag(preferred)) return *it;
-    }
-    return hits.back();
-}
-
 void PointerDispatcher::end_pan() {
     ctx_.session.pan.canvas_pan_active = false;
     ctx_.host.set_pan_cursor(false);
@@ -76,7 +67,7 @@ void PointerDispatcher::_on_canvas_button_press(const PointerEvent& event) {
     }
 
     // 6.-7. The top item, its tags, and the clicked core item.
-    const ItemId top = press_top_item(hits);
+    const ItemId top = _press_top_item(canvas, hits);
     const std::vector<std::string> tags = canvas.gettags(top);
     const std::vector<ItemId> core_items = _get_element_core_items(ctx_.elements, top);
     if (core_items.empty()) std::cout << "⚠️ Keine Kernelemente für Element " << top << std::endl;
@@ -115,7 +106,7 @@ void PointerDispatcher::_on_canvas_button_press(const PointerEvent& event) {
     if (has_tag(tags, "connector")) {
         if (const auto id = _connector_resolve_connector_id_from_tags(ctx_, tags)) {
             const ConnectorRecord& c = *ctx_.elements.registries.connectors.find(*id);
-            if (c.dict_connector_start_port_id || c.dict_connector_end_port_id) {
+            if (has_docked_end(c)) {
                 std::cout << "ℹ️ Verbinder " << *id << " ist angedockt und wird nicht verschoben" << std::endl;
             } else {
                 if (session.connector_ui.mode != ConnectorUiState::Mode::idle) _connector_reset_state(ctx_);

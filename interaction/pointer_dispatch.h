@@ -26,7 +26,6 @@ public:
 
 private:
     void end_pan();
-    ItemId press_top_item(const std::vector<ItemId>& hits) const;
 
     InteractionContext& ctx_;
 };

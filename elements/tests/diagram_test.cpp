@@ -18,7 +18,10 @@ TEST_F(DiagramTest, ANewDiagramForgetsElementsCountersWorldAndFileButNotTheUser)
     diagram.document.user_email = "planer@example.com";
 
     FieldSetup fields;
-    fields.box_field_definitions.insert_or_assign("note", FieldDefinitionList{FieldDefinition{"hinweis", "Hinweis"}});
+    FieldDefinition note;
+    note.field_id = "hinweis";
+    note.field_name = "Hinweis";
+    fields.box_field_definitions.insert_or_assign("note", FieldDefinitionList{note});
     start_new_diagram(diagram, fields, "Neuer Wertstrom.qelt");
 
     EXPECT_TRUE(registries.boxes.empty());
