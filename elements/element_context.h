@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -69,6 +70,9 @@ struct ElementContext {
     // The symbol images of the language and colour mode in force; none: the
     // symbols stay empty.
     SymbolImages* symbols = nullptr;
+    // Canvas x of the visible area's left edge, where swimlane labels keep;
+    // the main window answers from its view, tests leave it at 0.
+    std::function<double()> visible_left_edge = [] { return 0.0; };
 };
 
 }  // namespace zv

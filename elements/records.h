@@ -7,6 +7,7 @@
 #include "core/item_id.h"
 #include "textfields/field_setup.h"
 
+#include <QImage>
 #include <QString>
 
 #include <array>
@@ -68,8 +69,6 @@ struct MarkerRecord {
     std::optional<std::string> dict_marker_fixpoint_key;
 };
 
-// The kinds below get their full records with their own elements; for now they
-// carry what the world growth and the registries need.
 // A straight arrow between two points; the end (x2, y2) is the arrow tip.
 struct ConnectorRecord {
     static constexpr ElementKind KIND = ElementKind::connector;
@@ -99,37 +98,101 @@ struct ConnectorRecord {
     int dict_connector_line_width = 2;
 };
 
+// A diamond-shaped stock: material or information, centred on its position.
 struct RhombRecord {
     static constexpr ElementKind KIND = ElementKind::rhomb;
     int dict_rhomb_id = 0;
     std::string dict_rhomb_type;
-    double dict_rhomb_log_x = 0, dict_rhomb_log_y = 0;
+    double dict_rhomb_log_x = 0, dict_rhomb_log_y = 0;  // centre
+    double dict_rhomb_log_size = 40;                    // half diagonal
+    ItemId dict_rhomb_poly_id = 0;
+    std::array<ItemId, 4> dict_rhomb_ports{};  // left, top, right, bottom: the index documents store
+    ItemId dict_rhomb_symbol_id = 0;
+    std::string dict_rhomb_symbol_key;
+    ItemId dict_rhomb_id_label_text_id = 0;
+    ItemId dict_rhomb_label_text_id = 0;  // the name lives only in this item
 };
 
+// A rectangle around part of the diagram with a label box on its lower edge.
 struct FrameRecord {
     static constexpr ElementKind KIND = ElementKind::frame;
     int dict_frame_id = 0;
-    double dict_frame_log_x = 0, dict_frame_log_y = 0;
+    double dict_frame_log_x = 0, dict_frame_log_y = 0;  // top left
+    double dict_frame_log_width = 240, dict_frame_log_height = 140;
+    ItemId dict_frame_rect_id = 0;
+    ItemId dict_frame_textbox_id = 0;
+    ItemId dict_frame_text_id = 0;                 // the label lives only in this item
+    std::array<ItemId, 4> dict_frame_handle_ids{};  // top left, top right, bottom left, bottom right
 };
 
+// A horizontal band across the world; its label rectangle keeps to the
+// visible left edge.
 struct SwimlaneRecord {
     static constexpr ElementKind KIND = ElementKind::swimlane;
     int dict_swimlane_id = 0;
-    double dict_swimlane_log_y = 0;
+    std::string dict_swimlane_type = "swimlane";
+    double dict_swimlane_log_x = 20;  // where the top line starts
+    double dict_swimlane_log_y = 0;   // top edge
+    double dict_swimlane_log_width = 60;
+    double dict_swimlane_log_height = 240;
+    QString dict_swimlane_text;
+    ItemId dict_swimlane_rect_id = 0;
+    ItemId dict_swimlane_topline_id = 0;
+    ItemId dict_swimlane_textimage_id = 0;
+    QImage dict_swimlane_tkimage;  // the label image shown
+    ItemId dict_swimlane_handle_id = 0;
 };
 
+// One bump of the lead-time line between two feet, up or down, with its text.
 struct MeanderRecord {
     static constexpr ElementKind KIND = ElementKind::meander;
     int dict_meander_id = 0;
-    std::string dict_meander_type;
-    double dict_meander_log_x1 = 0, dict_meander_log_y1 = 0;
-    double dict_meander_log_x2 = 0, dict_meander_log_y2 = 0;
+    std::string dict_meander_type;  // "meander_up" or "meander_down"
+    double dict_meander_log_x1 = 0, dict_meander_log_y1 = 0;  // start foot (left)
+    double dict_meander_log_x2 = 0, dict_meander_log_y2 = 0;  // end foot (right)
+    QString dict_meander_text;  // as entered; may be a formula
+    ItemId dict_meander_horizontal_line_id = 0;
+    ItemId dict_meander_vertical_line_left_id = 0;
+    ItemId dict_meander_vertical_line_right_id = 0;
+    ItemId dict_meander_arc_left_id = 0;
+    ItemId dict_meander_arc_right_id = 0;
+    ItemId dict_meander_handle_start_id = 0;
+    ItemId dict_meander_handle_end_id = 0;
+    ItemId dict_meander_text_id = 0;  // shows the display text
 };
 
+// One of the five fields of a meander sum.
+struct MeanderSumField {
+    std::string name;  // left_top, left_bottom, mid, right_top, right_bottom
+    ItemId text_id = 0;
+    ItemId border_id = 0;
+};
+
+// A small table adding up chosen meanders into a top and a bottom value.
 struct MeanderSumRecord {
     static constexpr ElementKind KIND = ElementKind::meander_sum;
     int dict_meander_sum_id = 0;
-    double dict_meander_sum_log_x = 0, dict_meander_sum_log_y = 0;
+    std::string dict_meander_sum_type = "meander_sum";
+    double dict_meander_sum_log_x = 0, dict_meander_sum_log_y = 0;  // top left
+    double dict_meander_sum_log_width = 200, dict_meander_sum_log_height = 80;
+    ItemId dict_meander_sum_fill_id = 0;
+    ItemId dict_meander_sum_frame_id = 0;
+    ItemId dict_meander_sum_title_id = 0;  // the title lives only in this item
+    // The five fields in the order left_top, left_bottom, mid, right_top,
+    // right_bottom (documents also call the list `dict_meander_sum_fields`).
+    std::vector<MeanderSumField> dict_meander_sum_field_items;
+    std::vector<ItemId> dict_meander_sum_border_ids;  // [the border rectangle]
+    // Typed by the user; absent in a record that never had one.
+    std::optional<QString> dict_meander_sum_manual_top_value = QString();
+    std::optional<QString> dict_meander_sum_manual_bottom_value = QString();
+    QString dict_meander_sum_auto_top_value;  // computed: one decimal, comma, or empty
+    QString dict_meander_sum_auto_bottom_value;
+    std::vector<int> dict_meander_sum_auto_top_meander_ids;  // each number at most once
+    std::vector<int> dict_meander_sum_auto_bottom_meander_ids;
+    // "auto" or "manual"; anything else (a record without a mode) shows the
+    // manual value.
+    std::string dict_meander_sum_display_top_mode = "auto";
+    std::string dict_meander_sum_display_bottom_mode = "auto";
 };
 
 // Moves an element's logical position by (dx, dy): the world growth at the
