@@ -7,6 +7,7 @@
 #include "elements/box_types.h"
 #include "elements/boxes.h"
 #include "elements/connectors.h"
+#include "elements/rhombs.h"
 #include "elements/symbol_dialog.h"
 #include "interaction/palette_insert.h"
 #include "interaction/pointer_dispatch.h"
@@ -169,6 +170,7 @@ void ValueStreamTool::build_services() {
     element_ctx_ = std::make_unique<ElementContext>(canvas_, diagram_, settings_, box_type_colors_, texts_,
                                                     session_.selection.selected_items, font_family_);
     element_ctx_->symbols = &symbol_images_;
+    element_ctx_->visible_left_edge = [this] { return view_->canvasx(0); };
 }
 
 void ValueStreamTool::build_header_bar() {
@@ -293,8 +295,19 @@ void ValueStreamTool::open_box_editor(const std::string& /*element_tag*/, QPoint
 
 void ValueStreamTool::open_symbol_editor(const std::string& element_tag, QPoint screen_position) {
     const auto parts = _split_element_tag(element_tag);
-    if (parts && parts->kind == ElementKind::connector)
+    if (!parts) return;
+    if (parts->kind == ElementKind::connector)
         _edit_connector_symbol(parts->id, screen_position.x(), screen_position.y());
+    else if (parts->kind == ElementKind::rhomb)
+        _edit_rhomb_symbol(parts->id, screen_position.x(), screen_position.y());
+}
+
+void ValueStreamTool::open_label_editor(const std::string& /*element_tag*/, QPoint /*screen_position*/) {
+    // The label dialogs open here once they exist.
+}
+
+void ValueStreamTool::open_meander_sum_popup(int /*meander_sum_id*/) {
+    // The meander sum popup opens here once it exists.
 }
 
 void ValueStreamTool::_load_connector_symbols() {
@@ -311,6 +324,19 @@ void ValueStreamTool::_edit_connector_symbol(int connector_id, int dlg_x, int dl
     if (!key) return;
     diagram_.registries.connectors.find(connector_id)->dict_connector_symbol_key = *key;
     _update_connector_canvas_geometry(*element_ctx_, connector_id);
+}
+
+void ValueStreamTool::_edit_rhomb_symbol(int rhomb_id, int dlg_x, int dlg_y) {
+    const RhombRecord* rhomb = diagram_.registries.rhombs.find(rhomb_id);
+    if (!rhomb) return;
+    const auto key = choose_symbol(this, _translate("language_rhomb_dialog_title_symbol"), {dlg_x, dlg_y},
+                                   symbol_keys_for_element_type(ElementKind::rhomb, rhomb->dict_rhomb_type),
+                                   symbol_images_);
+    // Look the record up again: the modal dialog ran the event loop.
+    RhombRecord* chosen_for = diagram_.registries.rhombs.find(rhomb_id);
+    if (!key || !chosen_for) return;
+    chosen_for->dict_rhomb_symbol_key = *key;
+    _update_rhomb_canvas_geometry(*element_ctx_, rhomb_id);
 }
 
 // ---- Closing ---------------------------------------------------------------

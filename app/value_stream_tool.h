@@ -100,6 +100,7 @@ public:
     // symbol choice dialog of a connector at a screen position.
     void _load_connector_symbols();
     void _edit_connector_symbol(int connector_id, int dlg_x, int dlg_y);
+    void _edit_rhomb_symbol(int rhomb_id, int dlg_x, int dlg_y);
     const SymbolImages& symbol_images() const { return symbol_images_; }
 
     // Language.
@@ -170,6 +171,8 @@ private:
     void view_moved() override;
     void open_box_editor(const std::string& element_tag, QPoint screen_position) override;
     void open_symbol_editor(const std::string& element_tag, QPoint screen_position) override;
+    void open_label_editor(const std::string& element_tag, QPoint screen_position) override;
+    void open_meander_sum_popup(int meander_sum_id) override;
 
     // State groups: the settings in force, the diagram, the session.
     DisplaySettings settings_;

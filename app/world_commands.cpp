@@ -6,6 +6,7 @@
 #include "canvas/layering.h"
 #include "canvas/world.h"
 #include "elements/relayout.h"
+#include "elements/swimlanes.h"
 
 #include <QLabel>
 #include <QWheelEvent>
@@ -92,9 +93,7 @@ void ValueStreamTool::_on_mousewheel_horizontal(QWheelEvent& event) {
 
 void ValueStreamTool::_on_canvas_xscroll() { update_all_swimlanes(); }
 
-void ValueStreamTool::update_all_swimlanes() {
-    // Swimlane labels keep to the visible left edge; swimlanes arrive with
-    // their feature and re-lay here.
-}
+// Swimlane labels keep to the visible left edge.
+void ValueStreamTool::update_all_swimlanes() { _pin_swimlane_labels_to_view(*element_ctx_); }
 
 }  // namespace zv

@@ -3,7 +3,12 @@
 #include "core/constants.h"
 #include "elements/box_types.h"
 #include "elements/connectors.h"
+#include "elements/frames.h"
+#include "elements/meander_sums.h"
+#include "elements/meanders.h"
+#include "elements/rhombs.h"
 #include "elements/round_elements.h"
+#include "elements/swimlanes.h"
 
 #include <algorithm>
 #include <vector>
@@ -35,6 +40,29 @@ CreatedElement create_marker(ElementContext& ctx, std::string_view type, double 
     return {_create_marker(ctx, type, x, y)};
 }
 
+CreatedElement tag_of(ElementKind kind, int id) { return {id == 0 ? std::string() : make_element_tag(kind, id)}; }
+
+CreatedElement create_rhomb(ElementContext& ctx, std::string_view type, double x, double y) {
+    return tag_of(ElementKind::rhomb, _create_rhomb(ctx, type, x, y));
+}
+
+CreatedElement create_frame(ElementContext& ctx, std::string_view, double x, double y) {
+    return tag_of(ElementKind::frame, _create_frame(ctx, x, y));
+}
+
+// A swimlane's label keeps to the visible left edge, whatever the pointer's x.
+CreatedElement create_swimlane(ElementContext& ctx, std::string_view, double, double y) {
+    return tag_of(ElementKind::swimlane, _create_swimlane(ctx, ctx.visible_left_edge() + GRID_SIZE * ctx.zoom_level, y));
+}
+
+CreatedElement create_meander(ElementContext& ctx, std::string_view type, double x, double y) {
+    return tag_of(ElementKind::meander, _create_meander(ctx, type, x, y));
+}
+
+CreatedElement create_meander_sum(ElementContext& ctx, std::string_view, double x, double y) {
+    return tag_of(ElementKind::meander_sum, _create_meander_sum(ctx, x, y));
+}
+
 PaletteType box_entry(std::string_view type) {
     return {type, ElementKind::box, BOXES, nullptr, PreviewShape::rectangle,
             double(box_width_for_type(type)), BOX_DEFAULT_HEIGHT, &_create_box};
@@ -54,9 +82,9 @@ std::vector<PaletteType> build_palette_types() {
     std::vector<PaletteType> types;
     for (const BoxTypeInfo& info : BOX_TYPES) types.push_back(box_entry(info.type));
     types.push_back({"rhomb_material", ElementKind::rhomb, RHOMBS, COLOR_ELEMENT_LOGISTIC, PreviewShape::rhomb,
-                     RHOMB_DEFAULT_WIDTH, RHOMB_DEFAULT_HEIGHT, nullptr});
+                     RHOMB_DEFAULT_WIDTH, RHOMB_DEFAULT_HEIGHT, &create_rhomb});
     types.push_back({"rhomb_information", ElementKind::rhomb, RHOMBS, COLOR_ELEMENT_STEERING, PreviewShape::rhomb,
-                     RHOMB_DEFAULT_WIDTH, RHOMB_DEFAULT_HEIGHT, nullptr});
+                     RHOMB_DEFAULT_WIDTH, RHOMB_DEFAULT_HEIGHT, &create_rhomb});
     types.push_back(connector_entry("push_material_connector", "#cfe8ff"));
     types.push_back(connector_entry("pull_material_connector", "#cfe8ff"));
     types.push_back(connector_entry("push_info_connector", "#fff7c7"));
@@ -70,15 +98,15 @@ std::vector<PaletteType> build_palette_types() {
     types.push_back(marker_entry("bottleneck", "#e59edd"));
     types.push_back(marker_entry("priority", "#ef6d6d"));
     types.push_back({"rahmen", ElementKind::frame, AREAS, "#f0f0f0", PreviewShape::frame, FRAME_DEFAULT_WIDTH,
-                     FRAME_DEFAULT_HEIGHT, nullptr});
+                     FRAME_DEFAULT_HEIGHT, &create_frame});
     types.push_back({"swimlane", ElementKind::swimlane, AREAS, "#f0f0f0", PreviewShape::swimlane,
-                     SWIMLANE_DEFAULT_WIDTH, SWIMLANE_DEFAULT_HEIGHT, nullptr});
+                     SWIMLANE_DEFAULT_WIDTH, SWIMLANE_DEFAULT_HEIGHT, &create_swimlane});
     types.push_back({"meander_up", ElementKind::meander, LEAD_TIME, "#f0f0f0", PreviewShape::meander_up,
-                     MEANDER_DEFAULT_WIDTH, MEANDER_DEFAULT_HEIGHT, nullptr});
+                     MEANDER_DEFAULT_WIDTH, MEANDER_DEFAULT_HEIGHT, &create_meander});
     types.push_back({"meander_down", ElementKind::meander, LEAD_TIME, "#f0f0f0", PreviewShape::meander_down,
-                     MEANDER_DEFAULT_WIDTH, MEANDER_DEFAULT_HEIGHT, nullptr});
+                     MEANDER_DEFAULT_WIDTH, MEANDER_DEFAULT_HEIGHT, &create_meander});
     types.push_back({"meandersum", ElementKind::meander_sum, LEAD_TIME, "#f0f0f0", PreviewShape::rectangle,
-                     MEANDER_SUM_DEFAULT_WIDTH, MEANDER_SUM_DEFAULT_HEIGHT, nullptr});
+                     MEANDER_SUM_DEFAULT_WIDTH, MEANDER_SUM_DEFAULT_HEIGHT, &create_meander_sum});
     return types;
 }
 

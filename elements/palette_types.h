@@ -28,7 +28,7 @@ struct PaletteType {
     PreviewShape preview;
     double preview_width_log;
     double preview_height_log;
-    PaletteCreator create;  // nullptr: the kind cannot be inserted yet, the type stays armed
+    PaletteCreator create;
 };
 
 // The 27 palette types in palette order.

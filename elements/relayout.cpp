@@ -3,7 +3,12 @@
 #include "elements/box_types.h"
 #include "elements/boxes.h"
 #include "elements/connectors.h"
+#include "elements/frames.h"
+#include "elements/meander_sums.h"
+#include "elements/meanders.h"
+#include "elements/rhombs.h"
 #include "elements/round_elements.h"
+#include "elements/swimlanes.h"
 
 namespace zv {
 
@@ -25,12 +30,20 @@ void _update_element_canvas_geometry(ElementContext& ctx, ElementKind kind, int 
         case ElementKind::connector:
             _update_connector_canvas_geometry(ctx, id);
             break;
-        // These kinds draw no canvas items yet; their geometry updates join here.
         case ElementKind::rhomb:
+            _update_rhomb_canvas_geometry(ctx, id);
+            break;
         case ElementKind::frame:
+            _update_frame_canvas_geometry(ctx, id);
+            break;
         case ElementKind::swimlane:
+            _update_swimlane_canvas_geometry(ctx, id);
+            break;
         case ElementKind::meander:
+            _update_meander_canvas_geometry(ctx, id);
+            break;
         case ElementKind::meander_sum:
+            _update_meander_sum_canvas_geometry(ctx, id);
             break;
     }
 }

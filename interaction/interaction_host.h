@@ -41,6 +41,10 @@ public:
     virtual void open_box_editor(const std::string& element_tag, QPoint screen_position) = 0;
     // The symbol choice dialog of a connector or rhomb, at a screen position.
     virtual void open_symbol_editor(const std::string& element_tag, QPoint screen_position) = 0;
+    // The label dialog of a connector, rhomb, frame, swimlane or meander.
+    virtual void open_label_editor(const std::string& element_tag, QPoint screen_position) = 0;
+    // The value popup of a meander sum; it places itself by the pointer.
+    virtual void open_meander_sum_popup(int meander_sum_id) = 0;
 };
 
 }  // namespace zv

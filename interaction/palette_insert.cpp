@@ -119,7 +119,7 @@ void _draw_element_preview_at_canvas(InteractionContext& ctx, double px, double 
 bool _create_armed_element_at_canvas(InteractionContext& ctx, double canvas_x, double canvas_y) {
     const std::string type = ctx.session.palette.armed_element_type;
     const PaletteType* entry = palette_type(type);
-    // A kind that cannot be inserted yet stays armed.
+    // An unknown type stays armed.
     if (!entry || !entry->create) return false;
     const auto [x, y] = armed_insert_point(canvas_x, canvas_y);
     const CreatedElement made = entry->create(ctx.elements, type, x, y);

@@ -2,6 +2,8 @@
 
 #include "canvas/layering.h"
 #include "core/role_tags.h"
+#include "elements/meander_sums.h"
+#include "elements/meanders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,35 @@ std::vector<ItemId> hit_square(const canvas::ItemCanvas& canvas, double x, doubl
 
 bool has_tag(const std::vector<std::string>& tags, std::string_view tag) {
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+bool has_kind_tag(const std::vector<std::string>& tags, ElementKind kind) { return has_tag(tags, kind_name(kind)); }
+
+// The number behind the item's element tag of `kind`: absent without such a
+// tag (`tagged` false) or when no record has it.
+struct TaggedElement {
+    bool tagged = false;
+    std::optional<int> id;
+};
+TaggedElement tagged_element(const Registries& registries, const std::vector<std::string>& tags, ElementKind kind) {
+    const ElementKind allowed[] = {kind};
+    const auto tag = _get_element_tag_from_tags(tags, allowed);
+    if (!tag) return {};
+    if (!registries.contains(*tag)) return {true, std::nullopt};
+    return {true, _split_element_tag(*tag)->id};
+}
+
+// "tl" from a frame handle's tag "handle_tl".
+std::optional<FrameCorner> frame_handle_corner(const std::vector<std::string>& tags) {
+    const std::string_view prefix = role::FRAME_HANDLE_ROLE_PREFIX;
+    for (const std::string& tag : tags)
+        if (tag.size() > prefix.size() && tag.compare(0, prefix.size(), prefix) == 0)
+            if (const auto corner = frame_corner_from_role(std::string_view(tag).substr(prefix.size()))) return corner;
+    return std::nullopt;
+}
+
+bool is_meander_handle(const std::vector<std::string>& tags) {
+    return has_tag(tags, role::MEANDER_HANDLE_START) || has_tag(tags, role::MEANDER_HANDLE_END);
 }
 
 }  // namespace
@@ -88,7 +119,33 @@ void PointerDispatcher::_on_canvas_button_press(const PointerEvent& event) {
     // 12. The connector interaction.
     if (_process_connector_interaction_on_press(ctx_, x, y)) return;
 
-    // 13.-15. Frame, swimlane and meander handles join with those elements.
+    const Registries& registries = ctx_.elements.registries;
+
+    // 13. A frame's corner handle resizes it.
+    if (has_tag(tags, role::FRAME_HANDLE)) {
+        const auto corner = frame_handle_corner(tags);
+        const auto frame = tagged_element(registries, tags, ElementKind::frame).id;
+        if (corner && frame) start_frame_resize(ctx_, *frame, *corner, x, y);
+        return;
+    }
+    // 14. A swimlane's handle sets its height.
+    if (has_tag(tags, role::SWIMLANE_HANDLE)) {
+        const TaggedElement lane = tagged_element(registries, tags, ElementKind::swimlane);
+        if (!lane.tagged) return;
+        if (lane.id) {
+            start_swimlane_resize(ctx_, *lane.id, x, y);
+            return;
+        }
+    }
+    // 15. A meander's end handle moves that foot.
+    if (is_meander_handle(tags)) {
+        const auto meander = meander_of_item(ctx_.elements, top);
+        if (meander)
+            start_meander_resize(ctx_, *meander,
+                                 has_tag(tags, role::MEANDER_HANDLE_START) ? MeanderEndRole::start : MeanderEndRole::end,
+                                 x, y);
+        return;
+    }
 
     // 16. Box, node or marker.
     if (_has_all_4_port_elements_tag(tags)) {
@@ -100,7 +157,12 @@ void PointerDispatcher::_on_canvas_button_press(const PointerEvent& event) {
         }
     }
 
-    // 17. Rhombs join here with their elements.
+    // 17. Rhomb.
+    if (has_kind_tag(tags, ElementKind::rhomb)) {
+        if (const auto rhomb = tagged_element(registries, tags, ElementKind::rhomb).id)
+            start_rhomb_drag(ctx_, *rhomb, x, y);
+        return;
+    }
 
     // 18. A free connector is dragged as a whole; a docked one is not.
     if (has_tag(tags, "connector")) {
@@ -116,8 +178,40 @@ void PointerDispatcher::_on_canvas_button_press(const PointerEvent& event) {
         }
     }
 
-    // 19.-22. Frames, swimlanes, meanders and meander sums join with their
-    // elements.
+    // 19. Frame.
+    if (has_kind_tag(tags, ElementKind::frame)) {
+        const TaggedElement frame = tagged_element(registries, tags, ElementKind::frame);
+        if (!frame.tagged) return;
+        if (frame.id) {
+            start_frame_drag(ctx_, *frame.id, x, y);
+            return;
+        }
+    }
+    // 20. Swimlane.
+    if (has_kind_tag(tags, ElementKind::swimlane)) {
+        const TaggedElement lane = tagged_element(registries, tags, ElementKind::swimlane);
+        if (!lane.tagged) return;
+        if (lane.id) {
+            start_swimlane_drag(ctx_, *lane.id, x, y);
+            return;
+        }
+    }
+    // 21. Meander (its handles were taken above; sums carry no meander tag).
+    if (has_kind_tag(tags, ElementKind::meander) && !has_kind_tag(tags, ElementKind::meander_sum)) {
+        if (!tagged_element(registries, tags, ElementKind::meander).tagged) return;
+        if (const auto meander = meander_of_item(ctx_.elements, top)) {
+            start_meander_drag(ctx_, *meander, x, y);
+            return;
+        }
+    }
+    // 22. Meander sum.
+    if (has_kind_tag(tags, ElementKind::meander_sum)) {
+        if (!tagged_element(registries, tags, ElementKind::meander_sum).tagged) return;
+        if (const auto sum = meander_sum_of_item(ctx_.elements, top)) {
+            start_meander_sum_drag(ctx_, *sum, x, y);
+            return;
+        }
+    }
 
     // 23. Nothing took the press.
     _ensure_layering_order(canvas);
@@ -162,7 +256,8 @@ void PointerDispatcher::_on_canvas_button_release(const PointerEvent& event) {
         end_pan();
         return;
     }
-    // 3. Meander alignment guides go with the meanders' own release.
+    // 3. The meander alignment guides go at every release.
+    _hide_meander_alignment_guides(ctx_.elements, session.drag.meander_alignment_guides);
     // 4. The release pick.
     const auto hits = hit_square(ctx_.elements.canvas, x, y, RELEASE_PICK);
 
@@ -207,25 +302,55 @@ void PointerDispatcher::_on_canvas_double_click(const PointerEvent& event) {
     auto& canvas = ctx_.elements.canvas;
     const auto hits = hit_square(canvas, event.canvas.x(), event.canvas.y(), SNAP_PICK_RADIUS);
     if (hits.empty()) return;
-    const std::vector<std::string> tags = canvas.gettags(hits.back());
+    const ItemId top = hits.back();
+    const std::vector<std::string> tags = canvas.gettags(top);
     // Every editor opens 25 pixels right of the pointer.
     const QPoint at = event.screen + QPoint(25, 0);
 
-    // A connector's middle circle or symbol: its symbol dialog.
-    if (has_tag(tags, role::CONNECTOR_MID)) {
+    const Registries& registries = ctx_.elements.registries;
+    InteractionHost& host = ctx_.host;
+    const auto element_tag_of = [&](ElementKind kind, int id) { return make_element_tag(kind, id); };
+
+    // A connector's middle circle or symbol: its symbol dialog; its labels:
+    // the label dialog.
+    if (has_tag(tags, role::CONNECTOR_MID) || has_tag(tags, role::CONNECTOR_LABEL)) {
         if (const auto id = _connector_resolve_connector_id_from_tags(ctx_, tags)) {
-            ctx_.host.open_symbol_editor(make_element_tag(ElementKind::connector, *id), at);
-            return;
+            const std::string tag = element_tag_of(ElementKind::connector, *id);
+            if (has_tag(tags, role::CONNECTOR_MID))
+                host.open_symbol_editor(tag, at);
+            else
+                host.open_label_editor(tag, at);
+            _ensure_layering_order(canvas);
         }
     }
     if (_has_all_4_port_elements_tag(tags)) {
         const auto element_tag = _get_element_tag_from_tags(tags, ALL_4_PORT_ELEMENT_KINDS);
         if (element_tag) {
             const auto type = _get_all_4_port_elements_type(ctx_.elements.registries, *element_tag);
-            if (type && *type != "special") ctx_.host.open_box_editor(*element_tag, at);
+            if (type && *type != "special") host.open_box_editor(*element_tag, at);
         }
     }
-    // Rhombs, frames, swimlanes, meanders and meander sums join with their editors.
+    // A rhomb's labels open the label dialog, anything else of it the symbols.
+    if (has_kind_tag(tags, ElementKind::rhomb)) {
+        if (const auto rhomb = tagged_element(registries, tags, ElementKind::rhomb).id) {
+            const std::string tag = element_tag_of(ElementKind::rhomb, *rhomb);
+            if (has_tag(tags, role::RHOMB_LABEL))
+                host.open_label_editor(tag, at);
+            else
+                host.open_symbol_editor(tag, at);
+            _ensure_layering_order(canvas);
+            return;
+        }
+    }
+    for (const ElementKind kind : {ElementKind::frame, ElementKind::swimlane}) {
+        if (!has_kind_tag(tags, kind)) continue;
+        if (const auto id = tagged_element(registries, tags, kind).id) host.open_label_editor(element_tag_of(kind, *id), at);
+    }
+    if (has_kind_tag(tags, ElementKind::meander))
+        if (const auto meander = meander_of_item(ctx_.elements, top))
+            host.open_label_editor(element_tag_of(ElementKind::meander, *meander), at);
+    if (has_kind_tag(tags, ElementKind::meander_sum))
+        if (const auto sum = meander_sum_of_item(ctx_.elements, top)) host.open_meander_sum_popup(*sum);
 }
 
 void PointerDispatcher::_on_space_press() { ctx_.session.pan.spacebar_pressed = true; }

@@ -3,6 +3,8 @@
 #include "app/element_palette.h"
 #include "app/value_stream_tool.h"
 #include "elements/boxes.h"
+#include "elements/meander_sums.h"
+#include "elements/meanders.h"
 #include "elements/round_elements.h"
 #include "interaction/palette_insert.h"
 
@@ -565,6 +567,117 @@ TEST_F(ValueStreamTest, ACustomerThreeProcessesAndTheirFlowsDockWhereTheyWereCli
 
     if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
         tool.grab().save(dir + "/value_stream.png");
+}
+
+// Stocks between the processes, a frame around two of them, two swimlanes and
+// the lead-time line below with its sum, all inserted from the palette.
+TEST_F(ValueStreamTest, StocksAFrameSwimlanesAndTheLeadTimeLine) {
+    ValueStreamTool& tool = start();
+    insert("swimlane", {600, 20});
+    insert("swimlane", {600, 400});
+    insert("production", {160, 120});
+    insert("production", {560, 120});
+    insert("rhomb_material", {460, 300});
+    insert("rhomb_information", {860, 300});
+    insert("rahmen", {140, 100});
+    const Registries& r = tool.registries();
+    ASSERT_EQ(r.swimlanes.size(), 2u);
+    ASSERT_EQ(r.rhombs.size(), 2u);
+    ASSERT_EQ(r.frames.size(), 1u);
+    // The frame is stretched around both processes by its bottom-right handle.
+    const FrameRecord& frame = r.frames.begin()->second;
+    const QPoint handle(int(frame.dict_frame_log_x + frame.dict_frame_log_width),
+                        int(frame.dict_frame_log_y + frame.dict_frame_log_height));
+    canvas_press(handle);
+    canvas_move(handle + QPoint(200, 100));
+    canvas_move({820, 360});
+    canvas_release({820, 360});
+    EXPECT_EQ(frame.dict_frame_log_width, 680);
+    EXPECT_EQ(frame.dict_frame_log_height, 260);
+
+    // A material flow from the first process into the stock's left corner.
+    const RhombRecord& stock = r.rhombs.begin()->second;
+    const std::vector<double> corner = tool.canvas().coords(stock.dict_rhomb_ports[0]);
+    const int flow_id = flow("push_material_connector", {200, 700}, QPoint(int(corner[2]), int(corner[3])), port(1, 2));
+    EXPECT_EQ(r.connectors.find(flow_id)->dict_connector_end_port_id, stock.dict_rhomb_ports[0]);
+
+    insert("meander_up", {160, 760});
+    insert("meander_down", {360, 760});
+    insert("meander_up", {560, 760});
+    insert("meandersum", {900, 700});
+    ASSERT_EQ(r.meanders.size(), 3u);
+    ASSERT_EQ(r.meander_sums.size(), 1u);
+    // The sum adds up the upward meanders (picking them comes with its popup).
+    ElementContext& ctx = tool.element_context();
+    MeanderSumRecord& sum = tool.registries().meander_sums.begin()->second;
+    int n = 0;
+    for (auto& [id, meander] : tool.registries().meanders) {
+        meander.dict_meander_text = n++ == 1 ? "2,5" : "5";
+        _update_meander_canvas_geometry(ctx, id);
+        (meander.dict_meander_type == "meander_up" ? sum.dict_meander_sum_auto_top_meander_ids
+                                                   : sum.dict_meander_sum_auto_bottom_meander_ids)
+            .push_back(id);
+    }
+    _recalculate_meander_sum_auto_value(ctx, sum.dict_meander_sum_id, MeanderSumTarget::auto_top);
+    _recalculate_meander_sum_auto_value(ctx, sum.dict_meander_sum_id, MeanderSumTarget::auto_bottom);
+    _refresh_meander_sum_display_fields(ctx, sum.dict_meander_sum_id);
+    _update_meander_sum_fields(ctx, sum.dict_meander_sum_id);
+    const auto field = [&](std::string_view name) {
+        for (const MeanderSumField& f : sum.dict_meander_sum_field_items)
+            if (f.name == name) return tool.canvas().item(f.text_id)->options.text;
+        return QString();
+    };
+    EXPECT_EQ(field("left_top"), "10,0");
+    EXPECT_EQ(field("left_bottom"), "2,5");
+    EXPECT_EQ(field("mid"), "12.5");
+    EXPECT_EQ(field("right_top"), "80,0%");
+
+    if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+        tool.grab().save(dir + "/lead_time_line.png");
+    send_wheel(-120, Qt::ShiftModifier);
+    send_wheel(-120, Qt::ShiftModifier);
+    for (const auto& [id, lane] : r.swimlanes)
+        EXPECT_DOUBLE_EQ(tool.canvas().coords(lane.dict_swimlane_rect_id)[0], tool.view().canvasx(0) + 20);
+    if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+        tool.grab().save(dir + "/lead_time_line_scrolled.png");
+}
+
+// A swimlane's label keeps 20 units right of the visible left edge however
+// the view moves sideways.
+TEST_F(MainWindowTest, ASwimlaneLabelKeepsToTheVisibleLeftEdge) {
+    ValueStreamTool& tool = start();
+    QTest::mouseClick(button("swimlane"), Qt::LeftButton);
+    canvas_press({700, 300});
+    canvas_release({700, 300});
+    ASSERT_EQ(tool.registries().swimlanes.size(), 1u);
+    const SwimlaneRecord& lane = tool.registries().swimlanes.begin()->second;
+    const auto label_left = [&] { return tool.canvas().coords(lane.dict_swimlane_rect_id)[0]; };
+    const auto expect_pinned = [&](const char* how) {
+        const double z = tool.world().zoom_level;
+        EXPECT_DOUBLE_EQ(label_left(), tool.view().canvasx(0) + 20 * z) << how;
+        const std::vector<double> handle = tool.canvas().coords(lane.dict_swimlane_handle_id);
+        EXPECT_DOUBLE_EQ((handle[0] + handle[2]) / 2, tool.view().canvasx(0) + 50 * z) << how;
+    };
+    expect_pinned("inserted");
+
+    send_wheel(-120, Qt::ShiftModifier);
+    ASSERT_GT(tool.view().canvasx(0), 0);
+    expect_pinned("Shift wheel");
+    send_wheel_angle(QPoint(-120, 0));
+    expect_pinned("sideways wheel");
+    tool.view().horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    expect_pinned("scroll bar");
+    QTest::keyPress(viewport(), Qt::Key_Space);
+    canvas_press({400, 400});
+    canvas_move({250, 400});
+    QTest::keyRelease(viewport(), Qt::Key_Space);
+    canvas_release({250, 400});
+    expect_pinned("panning");
+    tool._zoom(ZOOM_STEP);
+    expect_pinned("zoom");
+    tool._expand_world_left();
+    expect_pinned("growth at the left");
+    EXPECT_EQ(lane.dict_swimlane_log_x, 20);
 }
 
 // ---- Language ---------------------------------------------------------------

@@ -47,6 +47,10 @@ public:
     void open_symbol_editor(const std::string& tag, QPoint at) override {
         calls.push_back("symbol editor " + tag + " at " + FakeViewport::point(at));
     }
+    void open_label_editor(const std::string& tag, QPoint at) override {
+        calls.push_back("label editor " + tag + " at " + FakeViewport::point(at));
+    }
+    void open_meander_sum_popup(int id) override { calls.push_back("meander sum popup " + std::to_string(id)); }
 
     std::vector<std::string> calls;
     std::optional<std::string> marked;

@@ -48,10 +48,10 @@ TEST_F(InsertFixture, AtSeventyPerCentThePointIsRoundedTwice) {
     EXPECT_EQ(host.marked, "");
 }
 
-TEST_F(InsertFixture, TypesWithoutACreatorStayArmed) {
-    palette.armed_element_type = "rhomb_material";
+TEST_F(InsertFixture, TypesOutsideThePaletteStayArmed) {
+    palette.armed_element_type = "no_such_type";
     EXPECT_FALSE(_create_armed_element_at_canvas(ictx, 100, 100));
-    EXPECT_EQ(palette.armed_element_type, "rhomb_material");
+    EXPECT_EQ(palette.armed_element_type, "no_such_type");
     palette.armed_element_type.clear();
     EXPECT_FALSE(_create_armed_element_at_canvas(ictx, 100, 100));
 }

@@ -57,11 +57,11 @@ TEST_F(DispatchTest, AnArmedTypeIsInsertedBeforeTheElementUnderThePointerIsDragg
     EXPECT_EQ(host.marked, "");
 }
 
-TEST_F(DispatchTest, AnArmedTypeThatCannotBeInsertedYetLetsThePressThrough) {
-    palette.armed_element_type = "rhomb_material";
+TEST_F(DispatchTest, AnArmedTypeOutsideThePaletteLetsThePressThrough) {
+    palette.armed_element_type = "no_such_type";
     dispatcher._on_canvas_button_press(at(200, 100));
     EXPECT_TRUE(dragging_a_box());
-    EXPECT_EQ(palette.armed_element_type, "rhomb_material");
+    EXPECT_EQ(palette.armed_element_type, "no_such_type");
 }
 
 TEST_F(DispatchTest, AnEmptySpotReturnsTheConnectorInteractionToIdleAndStartsNoDrag) {
