@@ -573,14 +573,21 @@ TEST_F(ValueStreamTest, ACustomerThreeProcessesAndTheirFlowsDockWhereTheyWereCli
 // the lead-time line below with its sum, all inserted from the palette.
 TEST_F(ValueStreamTest, StocksAFrameSwimlanesAndTheLeadTimeLine) {
     ValueStreamTool& tool = start();
+    const Registries& r = tool.registries();
     insert("swimlane", {600, 20});
-    insert("swimlane", {600, 400});
-    insert("production", {160, 120});
-    insert("production", {560, 120});
+    ASSERT_EQ(r.swimlanes.size(), 1u);
+    // The first lane's handle pulled far down stops at the largest height.
+    canvas_press({50, 260});
+    canvas_move({50, 400});
+    canvas_move({50, 900});
+    canvas_release({50, 900});
+    EXPECT_EQ(r.swimlanes.begin()->second.dict_swimlane_log_height, 600);
+    insert("swimlane", {600, 700});
+    insert("production", {160, 60});
+    insert("production", {560, 60});
     insert("rhomb_material", {460, 300});
     insert("rhomb_information", {860, 300});
-    insert("rahmen", {140, 100});
-    const Registries& r = tool.registries();
+    insert("rahmen", {140, 40});
     ASSERT_EQ(r.swimlanes.size(), 2u);
     ASSERT_EQ(r.rhombs.size(), 2u);
     ASSERT_EQ(r.frames.size(), 1u);
@@ -590,21 +597,21 @@ TEST_F(ValueStreamTest, StocksAFrameSwimlanesAndTheLeadTimeLine) {
                         int(frame.dict_frame_log_y + frame.dict_frame_log_height));
     canvas_press(handle);
     canvas_move(handle + QPoint(200, 100));
-    canvas_move({820, 360});
-    canvas_release({820, 360});
-    EXPECT_EQ(frame.dict_frame_log_width, 680);
-    EXPECT_EQ(frame.dict_frame_log_height, 260);
+    canvas_move({800, 620});
+    canvas_release({800, 620});
+    EXPECT_EQ(frame.dict_frame_log_width, 660);
+    EXPECT_EQ(frame.dict_frame_log_height, 580);
 
     // A material flow from the first process into the stock's left corner.
     const RhombRecord& stock = r.rhombs.begin()->second;
     const std::vector<double> corner = tool.canvas().coords(stock.dict_rhomb_ports[0]);
-    const int flow_id = flow("push_material_connector", {200, 700}, QPoint(int(corner[2]), int(corner[3])), port(1, 2));
+    const int flow_id = flow("push_material_connector", {400, 640}, QPoint(int(corner[2]), int(corner[3])), port(1, 1));
     EXPECT_EQ(r.connectors.find(flow_id)->dict_connector_end_port_id, stock.dict_rhomb_ports[0]);
 
     insert("meander_up", {160, 760});
     insert("meander_down", {360, 760});
     insert("meander_up", {560, 760});
-    insert("meandersum", {900, 700});
+    insert("meandersum", {900, 720});
     ASSERT_EQ(r.meanders.size(), 3u);
     ASSERT_EQ(r.meander_sums.size(), 1u);
     // The sum adds up the upward meanders (picking them comes with its popup).
