@@ -116,6 +116,11 @@ void _update_frame_canvas_geometry(ElementContext& ctx, int frame_id) {
     const std::array<QPointF, 4> corners = {{{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}};
     for (std::size_t i = 0; i < corners.size(); ++i)
         canvas.set_coords(f->dict_frame_handle_ids[i], square_around(corners[i].x(), corners[i].y(), r));
+    // Fills follow the colour mode in force, as every element's do after a re-layout.
+    const QColor fill(_resolve_fill_color(ctx.settings, COLOR_FRAME_BOXES));
+    canvas.itemconfigure(f->dict_frame_textbox_id, [&](canvas::ItemOptions& o) { o.fill = fill; });
+    for (const ItemId handle : f->dict_frame_handle_ids)
+        canvas.itemconfigure(handle, [&](canvas::ItemOptions& o) { o.fill = fill; });
     // The layering order puts the handles above the frame's other items.
     _ensure_layering_order(canvas);
 }

@@ -18,6 +18,8 @@ void relayout_all_elements(ElementContext& ctx);
 
 // Repaints the fills of boxes, nodes and markers and the letters of nodes and
 // markers for the colour mode in force (`ctx.box_type_colors` already rebuilt).
+// The other kinds take their fills from the colour mode in their geometry
+// updates, so a re-layout after this repaints the whole diagram.
 void recolor_all_four_port_elements(ElementContext& ctx);
 
 // Sets every marker's letter to the translation in force.

@@ -647,6 +647,13 @@ TEST_F(ValueStreamTest, StocksAFrameSwimlanesAndTheLeadTimeLine) {
         EXPECT_DOUBLE_EQ(tool.canvas().coords(lane.dict_swimlane_rect_id)[0], tool.view().canvasx(0) + 20);
     if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
         tool.grab().save(dir + "/lead_time_line_scrolled.png");
+    // Zoomed out, the stroke keeps 20 units above the higher foot.
+    for (int i = 0; i < 4; ++i) tool._zoom(-ZOOM_STEP);
+    const MeanderRecord& first = r.meanders.begin()->second;
+    const std::vector<double> stroke = tool.canvas().coords(first.dict_meander_horizontal_line_id);
+    EXPECT_NEAR(stroke[1], (first.dict_meander_log_y1 - 20) * 0.6, 1e-9);
+    if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+        tool.grab().save(dir + "/lead_time_line_60.png");
 }
 
 // A swimlane's label keeps 20 units right of the visible left edge however

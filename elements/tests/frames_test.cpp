@@ -126,6 +126,16 @@ TEST_F(FrameTest, WhiteModeWhitensLabelBoxAndHandlesOnly) {
     EXPECT_EQ(options(f.dict_frame_text_id).fill, QColor("#000000"));
 }
 
+TEST_F(FrameTest, AReLayoutAfterAColourModeSwitchRepaintsTheFills) {
+    _create_frame(ctx, 0, 0);
+    const FrameRecord& f = frame(1);
+    EXPECT_EQ(options(f.dict_frame_textbox_id).fill, QColor("#E6E6E6"));
+    set_color_mode("white");
+    _update_frame_canvas_geometry(ctx, 1);
+    EXPECT_EQ(options(f.dict_frame_textbox_id).fill, QColor("#ffffff"));
+    EXPECT_EQ(options(f.dict_frame_handle_ids[2]).fill, QColor("#ffffff"));
+}
+
 TEST_F(FrameTest, RegisteringACopyKeepsNumberGeometryAndLabel) {
     FrameRecord copy;
     copy.dict_frame_id = 7;
