@@ -37,8 +37,8 @@ TEST_F(SwimlaneTest, CreationSnapsTheTopAndIgnoresX) {
     EXPECT_EQ(l.dict_swimlane_log_width, 60);
     EXPECT_EQ(l.dict_swimlane_log_height, 240);
     EXPECT_EQ(l.dict_swimlane_text, "Swimlane Fachbereich ABC");
-    ASSERT_EQ(_create_swimlane(ctx, 0, 205), 2);
-    EXPECT_EQ(canvas.coords(lane(2).dict_swimlane_rect_id), canvas.coords(l.dict_swimlane_rect_id));
+    ASSERT_EQ(_create_swimlane(ctx, 0, 205), 2);  // may move the first record: look both up anew
+    EXPECT_EQ(canvas.coords(lane(2).dict_swimlane_rect_id), canvas.coords(lane(1).dict_swimlane_rect_id));
 }
 
 TEST_F(SwimlaneTest, LayoutAtFullZoom) {
