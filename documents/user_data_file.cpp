@@ -24,6 +24,7 @@ constexpr const char* KEY_LANGUAGE = "bevorzugte_sprache";
 constexpr const char* KEY_COLOR_MODE = "elementfarbe_modus";
 constexpr const char* KEY_CIRCLE_SIZE = "verbinder_kreisgroesse";
 constexpr const char* KEY_UI_FONT_SIZE = "schriftgroesse_programmfenster";
+constexpr const char* KEY_USER_EMAIL = "benutzer_email";
 constexpr const char* KEY_USER_FIELDS = "user_box_field_definitions";
 
 
@@ -33,6 +34,7 @@ UserData user_data_defaults(int current_ui_font_size) {
     defaults[KEY_COLOR_MODE] = "color";
     defaults[KEY_CIRCLE_SIZE] = 100;
     defaults[KEY_UI_FONT_SIZE] = current_ui_font_size;
+    defaults[KEY_USER_EMAIL] = "";
     defaults[KEY_USER_FIELDS] = UserData::object();
     return defaults;
 }
@@ -246,6 +248,11 @@ std::string read_startup_element_color_mode() {
     return startup_element_color_mode_from(read_startup_value(KEY_COLOR_MODE));
 }
 
+// Any text is an address; documents only carry it along.
+std::string user_email_from(const UserData& value) { return value.is_string() ? value.get<std::string>() : ""; }
+
+std::string read_user_email() { return user_email_from(read_startup_value(KEY_USER_EMAIL)); }
+
 int read_startup_connector_circle_size() {
     return startup_connector_circle_size_from(read_startup_value(KEY_CIRCLE_SIZE));
 }
@@ -256,6 +263,7 @@ StartupSettings startup_settings_from(const UserData& values) {
     settings.ui_font_size = startup_ui_font_size_from(values.value(KEY_UI_FONT_SIZE, UserData()));
     settings.element_color_mode = startup_element_color_mode_from(values.value(KEY_COLOR_MODE, UserData()));
     settings.connector_circle_size = startup_connector_circle_size_from(values.value(KEY_CIRCLE_SIZE, UserData()));
+    settings.user_email = user_email_from(values.value(KEY_USER_EMAIL, UserData()));
     return settings;
 }
 
@@ -265,6 +273,7 @@ StartupSettings read_startup_settings() {
     settings.ui_font_size = read_startup_ui_font_size();
     settings.element_color_mode = read_startup_element_color_mode();
     settings.connector_circle_size = read_startup_connector_circle_size();
+    settings.user_email = read_user_email();
     return settings;
 }
 

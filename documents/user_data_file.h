@@ -108,6 +108,7 @@ struct StartupSettings {
     int ui_font_size = 10;                   // 9 to 12
     std::string element_color_mode = "color";  // "color" or "white"
     int connector_circle_size = 100;         // 100, 120, ..., 200
+    std::string user_email;                  // written into the documents the user saves
 };
 
 // Each reads the file anew, as the start-up sequence does between its steps.
@@ -115,6 +116,7 @@ std::string read_startup_language();
 int read_startup_ui_font_size();
 std::string read_startup_element_color_mode();
 int read_startup_connector_circle_size();
+std::string read_user_email();
 
 // The four reads above, in start-up order.
 StartupSettings read_startup_settings();

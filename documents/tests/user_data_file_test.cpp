@@ -75,7 +75,7 @@ TEST_F(UserDataFileTest, ReadGivesEveryKeyOfTheSystemAndOnlyThose) {
 
     // Values are taken whatever their type; the font size default is the one passed in.
     EXPECT_EQ(values.dump(), R"({"bevorzugte_sprache":"","elementfarbe_modus":"white",)"
-                             R"("verbinder_kreisgroesse":"120","schriftgroesse_programmfenster":11,)"
+                             R"("verbinder_kreisgroesse":"120","schriftgroesse_programmfenster":11,"benutzer_email":"",)"
                              R"("user_box_field_definitions":{}})");
 }
 
@@ -88,8 +88,8 @@ TEST_F(UserDataFileTest, StartupTakesOnlyValuesThatTakeEffect) {
     const zv::StartupSettings defaults;
     const StartupCase cases[] = {
         {R"({"bevorzugte_sprache": "es", "schriftgroesse_programmfenster": 12,
-             "elementfarbe_modus": "white", "verbinder_kreisgroesse": 200})",
-         {"es", 12, "white", 200}},
+             "elementfarbe_modus": "white", "verbinder_kreisgroesse": 200, "benutzer_email": "ana@werk.es"})",
+         {"es", 12, "white", 200, "ana@werk.es"}},
         {R"({"schriftgroesse_programmfenster": 9, "verbinder_kreisgroesse": 140})", {"de", 9, "color", 140}},
         {R"({"bevorzugte_sprache": "EN", "schriftgroesse_programmfenster": 14,
              "elementfarbe_modus": "White", "verbinder_kreisgroesse": 130})",
@@ -98,7 +98,7 @@ TEST_F(UserDataFileTest, StartupTakesOnlyValuesThatTakeEffect) {
              "elementfarbe_modus": "", "verbinder_kreisgroesse": "120"})",
          defaults},
         {R"({"schriftgroesse_programmfenster": 12.0, "verbinder_kreisgroesse": 120.0})", defaults},
-        {R"({"schriftgroesse_programmfenster": true, "bevorzugte_sprache": null})", defaults},
+        {R"({"schriftgroesse_programmfenster": true, "bevorzugte_sprache": null, "benutzer_email": 7})", defaults},
         {R"(["es", 12])", defaults},
         {"{ kaputt", defaults},
     };
@@ -110,6 +110,7 @@ TEST_F(UserDataFileTest, StartupTakesOnlyValuesThatTakeEffect) {
         EXPECT_EQ(settings.ui_font_size, c.expected.ui_font_size);
         EXPECT_EQ(settings.element_color_mode, c.expected.element_color_mode);
         EXPECT_EQ(settings.connector_circle_size, c.expected.connector_circle_size);
+        EXPECT_EQ(settings.user_email, c.expected.user_email);
     }
 }
 
@@ -224,6 +225,7 @@ TEST_F(UserDataFileTest, SavingFieldDefinitionsWritesMissingKeysWithTheirDefault
 
     EXPECT_EQ(file_json(), UserData::parse(R"({"fremd": "bleibt", "elementfarbe_modus": "white",
         "bevorzugte_sprache": "", "verbinder_kreisgroesse": 100, "schriftgroesse_programmfenster": 11,
+        "benutzer_email": "",
         "user_box_field_definitions": {"production": [{"field_id": "neues_textfeld", "field_name": "Rüstzeit",
                                                        "is_primary": false, "source_user": true}]}})"));
 }
