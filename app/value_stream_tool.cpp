@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "textfields/field_definitions.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -90,6 +91,8 @@ ValueStreamTool::ValueStreamTool(QWidget* parent) : QMainWindow(parent) {
     _build_box_type_colors();      // 13.
     // 14.-15. Connector interaction and search state start at their defaults.
     build_services();
+    install_document_dialogs();
+    install_keyboard_shortcuts();
     build_header_bar();            // 16.-17.
     _build_main_area();            // 18.
     _build_element_column();       // 19.
@@ -113,6 +116,7 @@ void ValueStreamTool::read_startup_settings() {
     settings_.UI_FONT_SIZE = read_startup_ui_font_size();
     settings_.ELEMENT_COLOR_MODE = read_startup_element_color_mode();
     settings_.CONNECTOR_CIRCLE_SIZE = read_startup_connector_circle_size();
+    diagram_.document.user_email = QString::fromStdString(read_user_email());
 }
 
 void ValueStreamTool::load_language_table() {
@@ -157,11 +161,40 @@ void ValueStreamTool::start_new_diagram() {
     }
     zv::start_new_diagram(diagram_, std::move(fields), _translate("language_default_filename_qelt"));
     if (view_) {
-        header_title_->setText(diagram_.document.current_filename);
+        show_current_filename();
         zoom_label_->setText(zoom_label_text(diagram_.world.zoom_level));
         _draw_grid(canvas_, diagram_.world);
         view_->set_scroll_region(world_scroll_region(diagram_.world));
     }
+}
+
+QKeySequence ValueStreamTool::shortcut_of(KeyCommand command) {
+    switch (command) {
+        case KeyCommand::save: return QKeySequence::Save;
+        case KeyCommand::save_as: return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+        case KeyCommand::open: return QKeySequence::Open;
+        case KeyCommand::new_diagram: return QKeySequence::New;
+        case KeyCommand::zoom_in: return QKeySequence::ZoomIn;
+        case KeyCommand::zoom_out: return QKeySequence::ZoomOut;
+    }
+    return {};
+}
+
+// The usual keys of a desktop editor; the menu shows them beside its entries.
+void ValueStreamTool::install_keyboard_shortcuts() {
+    const auto bind = [this](KeyCommand command, std::function<void()> run) {
+        auto* action = new QAction(this);
+        action->setShortcut(shortcut_of(command));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, std::move(run));
+        addAction(action);
+    };
+    bind(KeyCommand::save, [this] { _save_state(); });
+    bind(KeyCommand::save_as, [this] { _save_state_as(); });
+    bind(KeyCommand::open, [this] { _open_file(); });
+    bind(KeyCommand::new_diagram, [this] { _new_valuestream(); });
+    bind(KeyCommand::zoom_in, [this] { _zoom_via_button(ZOOM_STEP); });
+    bind(KeyCommand::zoom_out, [this] { _zoom_via_button(-ZOOM_STEP); });
 }
 
 void ValueStreamTool::_build_box_type_colors() { box_type_colors_ = zv::_build_box_type_colors(settings_); }
@@ -186,6 +219,7 @@ void ValueStreamTool::build_header_bar() {
     auto* layout = new QHBoxLayout(header_);
     layout->setContentsMargins(10, 6, 10, 6);
     header_title_ = new QLabel(diagram_.document.current_filename);
+    header_title_->setObjectName("header_file_name");
     QFont bold = header_title_->font();
     bold.setBold(true);
     header_title_->setFont(bold);
@@ -361,7 +395,7 @@ bool ValueStreamTool::_on_close() {
         case CloseAnswer::Cancel:
             return false;
         case CloseAnswer::Yes:
-            return save_command && save_command();  // a failed save keeps the program open
+            return _save_state();  // a failed or cancelled save keeps the program open
         case CloseAnswer::No:
             return true;
     }
@@ -378,7 +412,7 @@ void ValueStreamTool::_set_language(const std::string& language) {
     diagram_.document.current_filename =
         translator_._placeholder_filename_after_switch(diagram_.document.current_filename);
     _reset_armed_element_insert();
-    header_title_->setText(diagram_.document.current_filename);
+    show_current_filename();
     update_window_title();
     palette_->setFixedWidth(_get_element_column_width(settings_.UI_FONT_SIZE, language));
     _build_element_column();

@@ -17,11 +17,15 @@
 #include "interaction/interaction_context.h"
 #include "interaction/pointer_event.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -36,6 +40,19 @@ class ElementPalette;
 class PaletteButton;
 class PaletteDragTracker;
 class PointerDispatcher;
+
+// What the document commands ask the user, as replaceable functions.
+struct DocumentDialogs {
+    std::function<CloseAnswer()> ask_save_before_open;
+    std::function<CloseAnswer()> ask_save_before_new;
+    // The save-as choice, starting in `folder` with `name`; none when cancelled.
+    std::function<std::optional<QString>(const QString& folder, const QString& name)> choose_save_path;
+    std::function<std::optional<QString>()> choose_open_path;
+    std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> show_message;
+};
+
+// The commands with a key of their own.
+enum class KeyCommand { save, save_as, open, new_diagram, zoom_in, zoom_out };
 
 struct SearchState {
     bool search_highlight_active = false;
@@ -116,9 +133,29 @@ public:
     bool _on_close();
     CloseAnswer ask_save_before_close();
     void set_close_prompt_for_tests(std::function<CloseAnswer()> ask) { close_prompt_override_ = std::move(ask); }
-    // The save command; false until documents can be saved, so "yes" never
-    // closes the program without a successful save.
-    std::function<bool()> save_command;
+
+    // Documents: save, save as, open, new and loading. Each command answers
+    // whether it went through; a cancelled dialog or a failed save is false.
+    bool _save_state();
+    bool _save_state_as();
+    void _open_file();
+    // Reads, checks and loads the document at `path` (the open command after
+    // its dialog, and a path given on the command line).
+    bool open_document(const QString& path);
+    void _clear_canvas_and_state();
+    void _new_valuestream();
+    bool _load_state(const nlohmann::ordered_json& document);
+    // The questions, file choices and messages of the document commands; the
+    // window fills them with its dialogs, tests put their answers in.
+    DocumentDialogs& document_dialogs() { return document_dialogs_; }
+
+    // The key of a command, as the menu shows it.
+    static QKeySequence shortcut_of(KeyCommand command);
+
+    // Display settings a document or a new diagram applies; an invalid value
+    // or the one in force changes nothing.
+    void _set_element_color_mode(const std::string& mode);
+    void _set_connector_circle_size(int percent);
 
     // State, for the subsystems and for tests.
     const DisplaySettings& settings() const { return settings_; }
@@ -155,6 +192,13 @@ private:
     void set_initial_interaction_state();
 
     void update_window_title();
+    void install_document_dialogs();
+    void install_keyboard_shortcuts();
+    void show_error(std::string_view text_key, const std::string& reason);
+    void show_current_filename();
+    bool is_default_filename(const QString& name) const;
+    bool write_document(const QString& path);
+    bool may_replace_diagram(CloseAnswer answer);
     PointerEvent pointer_event(const QMouseEvent& event) const;
     void on_wheel(QWheelEvent& event);
     void _on_ctrl_mousewheel_zoom(QWheelEvent& event);
@@ -200,6 +244,7 @@ private:
     QString font_family_;
 
     std::function<CloseAnswer()> close_prompt_override_;
+    DocumentDialogs document_dialogs_;
 };
 
 }  // namespace zv

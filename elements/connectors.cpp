@@ -127,7 +127,6 @@ int _create_connector(ElementContext& ctx, std::string_view connector_type, doub
     c.dict_connector_log_y1 = snap_to_grid(canvas_y1 / z);
     c.dict_connector_log_x2 = snap_to_grid(canvas_x2 / z);
     c.dict_connector_log_y2 = snap_to_grid(canvas_y2 / z);
-    c.dict_connector_line_width = info.line_width;
     if (info.dashed) c.dict_connector_dash = std::pair{5, 5};
     c.dict_connector_symbol_key = std::string(info.default_symbol_key);
 
@@ -137,6 +136,42 @@ int _create_connector(ElementContext& ctx, std::string_view connector_type, doub
         return 0;
     }
     c.dict_connector_id = id;
+
+    ConnectorLabels labels;
+    if (info.material) {
+        labels.top = ctx.texts.translate("language_connector_field_bedingung_material");
+        labels.fifo = ctx.texts.translate("language_connector_field_fifo_material");
+        labels.quantity = ctx.texts.translate("language_connector_field_menge_material");
+        labels.frequency = ctx.texts.translate("language_connector_field_haeufigkeit_material");
+    } else if (info.flow) {
+        labels.top = ctx.texts.translate("language_connector_field_bedingung_info");
+        labels.frequency = ctx.texts.translate("language_connector_field_haeufigkeit_info");
+    }
+    if (_register_connector(ctx, std::move(c), labels) == 0) return 0;
+    const ConnectorRecord& stored = *find_connector(ctx.registries, id);
+    std::cout << "➡️ Verbinder erstellt: ID=" << id << ", Typ=" << stored.dict_connector_type << ", Linie="
+              << stored.dict_connector_line_id << std::endl;
+    return id;
+}
+
+int _register_connector(ElementContext& ctx, ConnectorRecord c, const ConnectorLabels& labels) {
+    const int id = c.dict_connector_id;
+    if (id <= 0 || find_connector(ctx.registries, id)) {
+        std::cout << "⚠️ Verbindernummer ungültig oder vergeben: " << id << std::endl;
+        return 0;
+    }
+    const ConnectorTypeInfo& info = connector_type_info(c.dict_connector_type);
+    c.dict_connector_line_width = info.line_width;
+    // Item ids and docked ports of another canvas mean nothing here.
+    c.dict_connector_arrow_id.reset();
+    c.dict_connector_text_top_id.reset();
+    c.dict_connector_text_fifo_id.reset();
+    c.dict_connector_text_quantity_id.reset();
+    c.dict_connector_text_frequency_id.reset();
+    c.dict_connector_id_label_text_id.reset();
+    c.dict_connector_ports.clear();
+    c.dict_connector_start_port_id.reset();
+    c.dict_connector_end_port_id.reset();
 
     canvas::ItemCanvas& canvas = ctx.canvas;
     canvas::ItemOptions line;
@@ -161,17 +196,14 @@ int _create_connector(ElementContext& ctx, std::string_view connector_type, doub
     c.dict_connector_circle_id = canvas.create_oval(0, 0, 0, 0, circle, {});
     c.dict_connector_symbol_id = canvas.create_image(0, 0, {}, {});
     if (info.material) {
-        c.dict_connector_text_top_id = create_label(ctx, ctx.texts.translate("language_connector_field_bedingung_material"));
-        c.dict_connector_text_fifo_id = create_label(ctx, ctx.texts.translate("language_connector_field_fifo_material"));
-        c.dict_connector_text_quantity_id =
-            create_label(ctx, ctx.texts.translate("language_connector_field_menge_material"));
-        c.dict_connector_text_frequency_id =
-            create_label(ctx, ctx.texts.translate("language_connector_field_haeufigkeit_material"));
+        c.dict_connector_text_top_id = create_label(ctx, labels.top);
+        c.dict_connector_text_fifo_id = create_label(ctx, labels.fifo);
+        c.dict_connector_text_quantity_id = create_label(ctx, labels.quantity);
+        c.dict_connector_text_frequency_id = create_label(ctx, labels.frequency);
         c.dict_connector_ports = {create_port(ctx), create_port(ctx)};
     } else if (info.flow) {
-        c.dict_connector_text_top_id = create_label(ctx, ctx.texts.translate("language_connector_field_bedingung_info"));
-        c.dict_connector_text_frequency_id =
-            create_label(ctx, ctx.texts.translate("language_connector_field_haeufigkeit_info"));
+        c.dict_connector_text_top_id = create_label(ctx, labels.top);
+        c.dict_connector_text_frequency_id = create_label(ctx, labels.frequency);
     }
     if (info.flow) c.dict_connector_id_label_text_id = create_label(ctx, QStringLiteral("ID = %1").arg(id));
 
@@ -181,10 +213,8 @@ int _create_connector(ElementContext& ctx, std::string_view connector_type, doub
         ctx.registries.port_links.insert_or_assign(port, std::move(record));
     }
     tag_items(canvas, c);
-    const ConnectorRecord& stored = ctx.registries.connectors.insert_or_assign(id, std::move(c));
+    ctx.registries.connectors.insert_or_assign(id, std::move(c));
     _update_connector_canvas_geometry(ctx, id);
-    std::cout << "➡️ Verbinder erstellt: ID=" << id << ", Typ=" << stored.dict_connector_type << ", Linie="
-              << stored.dict_connector_line_id << std::endl;
     _ensure_layering_order(canvas);
     return id;
 }

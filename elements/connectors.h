@@ -6,6 +6,8 @@
 
 #include "elements/element_context.h"
 
+#include <QString>
+
 #include <string_view>
 
 namespace zv {
@@ -35,6 +37,24 @@ double connector_circle_radius_log(std::string_view type, int circle_size_percen
 // connector interaction (activated, its end selected).
 int _create_connector(ElementContext& ctx, std::string_view connector_type, double canvas_x1, double canvas_y1,
                       double canvas_x2, double canvas_y2);
+
+// The texts of the four labels; a type shows only those it has (material
+// connectors all four, information connectors top and frequency, box
+// connectors none).
+struct ConnectorLabels {
+    QString top;
+    QString fifo;
+    QString quantity;
+    QString frequency;
+};
+
+// Draws the items of a record holding number, type, ends, symbol key and
+// dash (creation, loading) with the given labels, stores it, registers its
+// own ports, tags the items and lays them out. The line width follows the
+// type; ports and item ids of the record are its own. Returns the number, 0
+// when the number is not positive or already taken. Does not touch the
+// counter and docks nothing.
+int _register_connector(ElementContext& ctx, ConnectorRecord record, const ConnectorLabels& labels);
 
 // Re-lays every item of the connector from its record at the current zoom.
 // Ends docked at its own ports are the caller's to move (propagation).

@@ -53,10 +53,11 @@ void check_values(const UserData& stored, const UserData& values) {
         const char* name;
         UserData absent;
     };
-    const std::array<Key, 5> keys = {{{"bevorzugte_sprache", ""},
+    const std::array<Key, 6> keys = {{{"bevorzugte_sprache", ""},
                                       {"elementfarbe_modus", "color"},
                                       {"verbinder_kreisgroesse", 100},
                                       {"schriftgroesse_programmfenster", FONT_SIZE_NOW},
+                                      {"benutzer_email", ""},
                                       {"user_box_field_definitions", UserData::object()}}};
     ZV_FUZZ_CHECK(values.is_object());
     ZV_FUZZ_CHECK(values.size() == keys.size());

@@ -6,7 +6,7 @@
 # returns non-zero on any finding.
 
 ZV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-ZV_FUZZ_TARGETS=(user_data workbook formula)
+ZV_FUZZ_TARGETS=(user_data workbook formula document)
 # Seconds of fuzzing per target; raise it for a long run.
 : "${ZV_FUZZ_SECONDS:=30}"
 
@@ -38,6 +38,7 @@ zv_fuzz_max_len() {
     user_data) echo 16384 ;;
     workbook) echo 32768 ;;
     formula) echo 512 ;;
+    document) echo 65536 ;;
   esac
 }
 

@@ -168,16 +168,17 @@ TEST_F(MainWindowTest, StartsInTheStoredLanguageAndIgnoresValuesOutsideTheirSets
 
 TEST_F(MainWindowTest, ClosingAsksAndOnlyYesWithASaveOrNoEnds) {
     ValueStreamTool& tool = start();
+    std::optional<QString> save_path;  // the save-as dialog: cancelled first
+    tool.document_dialogs().choose_save_path = [&](const QString&, const QString&) { return save_path; };
     for (CloseAnswer answer : {CloseAnswer::Cancel, CloseAnswer::Yes}) {
         tool.set_close_prompt_for_tests([answer] { return answer; });
         tool.close();
         EXPECT_TRUE(tool.isVisible());  // cancel, or yes without a successful save
     }
-    bool saved = false;
-    tool.save_command = [&saved] { return saved = true; };
+    save_path = appdata_.filePath("closing.qelt");
     tool.set_close_prompt_for_tests([] { return CloseAnswer::Yes; });
     tool.close();
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(QFile::exists(*save_path));
     EXPECT_FALSE(tool.isVisible());
 }
 

@@ -59,7 +59,7 @@ bool write_icons(const QDir& resources) {
     for (const int size : window_icon_sizes()) sizes.push_back(render_window_icon(size));
     QString error;
     if (!write_ico(QDir(folder).filePath(window_icon_file()), sizes, &error)) return fail(error);
-    return true;
+    return save_png(sizes.back(), QDir(folder).filePath(desktop_icon_file()));
 }
 
 bool write_symbols(const QDir& resources) {

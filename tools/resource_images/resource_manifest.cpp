@@ -24,6 +24,9 @@ const std::vector<IconEntry>& icon_catalogue() {
 
 QString window_icon_file() { return "QELT-Desktop-Icon_V05_256x256.ico"; }
 
+// The same icon for desktop menus and file managers, which take PNG.
+QString desktop_icon_file() { return "QELT-Desktop-Icon_V05_256x256.png"; }
+
 const std::vector<int>& window_icon_sizes() {
     static const std::vector<int> sizes{16, 24, 32, 48, 64, 256};
     return sizes;

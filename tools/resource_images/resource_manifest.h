@@ -24,6 +24,7 @@ const std::vector<IconEntry>& icon_catalogue();
 
 // The window icon, an ICO file holding several sizes up to 256 × 256.
 QString window_icon_file();
+QString desktop_icon_file();
 const std::vector<int>& window_icon_sizes();
 
 // The three PDF topics, as the program names them in its file names.

@@ -1,0 +1,292 @@
+// The document commands of the main window: save, save as, open, new, the
+// loading of a document and the display setters a document applies. The
+// capture, the reading and checking and the rebuilding of the diagram live in
+// documents/; what is left here is the order of the steps, the questions
+// asked and the messages shown.
+
+#include "app/value_stream_tool.h"
+
+#include "canvas/layering.h"
+#include "canvas/world.h"
+#include "documents/document_capture.h"
+#include "documents/document_loader.h"
+#include "documents/document_reader.h"
+#include "documents/json_reader.h"
+#include "documents/safe_file_replace.h"
+#include "documents/user_data_file.h"
+#include "elements/box_types.h"
+#include "elements/relayout.h"
+#include "interaction/connector_interaction.h"
+#include "interaction/palette_insert.h"
+#include "textfields/field_definitions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace zv {
+
+namespace {
+
+// The tags whose items make a canvas worth asking about before it is replaced.
+bool holds_elements(const canvas::ItemCanvas& canvas) {
+    for (const ElementKind kind : ELEMENT_KINDS)
+        if (!canvas.find_withtag(kind_name(kind)).empty()) return true;
+    return false;
+}
+
+QString without_extension(const QString& file_name) {
+    const int dot = file_name.lastIndexOf('.');
+    return dot > 0 ? file_name.left(dot) : file_name;
+}
+
+}  // namespace
+
+// ---- The dialogs -------------------------------------------------------------
+
+void ValueStreamTool::install_document_dialogs() {
+    DocumentDialogs& d = document_dialogs_;
+    d.ask_save_before_open = [this] {
+        return run_close_prompt(this, _translate("language_savedialog_title"),
+                                _translate("language_savedialog_text_before_open"),
+                                {_translate("language_button_yes"), _translate("language_button_no"),
+                                 _translate("language_button_cancel")});
+    };
+    d.ask_save_before_new = [this] {
+        const auto answer = QMessageBox::question(this, _translate("language_newstream_dialog_title"),
+                                                  _translate("language_newstream_dialog_text"),
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return answer == QMessageBox::Yes ? CloseAnswer::Yes : answer == QMessageBox::No ? CloseAnswer::No
+                                                                                          : CloseAnswer::Cancel;
+    };
+    const auto filters = [this] {
+        return _translate("language_filedialog_filter_qelt") + " (*.qelt);;" +
+               _translate("language_filedialog_filter_all") + " (*.*)";
+    };
+    d.choose_save_path = [this, filters](const QString& folder, const QString& name) -> std::optional<QString> {
+        QFileDialog dialog(this, _translate("language_filedialog_title_save"), folder, filters());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("qelt");
+        dialog.selectFile(name);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().front();
+    };
+    d.choose_open_path = [this, filters]() -> std::optional<QString> {
+        QFileDialog dialog(this, _translate("language_filedialog_title_open"), QString(), filters());
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix("qelt");
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().front();
+    };
+    d.show_message = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        QMessageBox box(icon, title, text, QMessageBox::Ok, this);
+        box.exec();
+    };
+}
+
+void ValueStreamTool::show_error(std::string_view text_key, const std::string& reason) {
+    QString text = _translate(text_key);
+    text.replace("{reason}", QString::fromStdString(reason));
+    text.replace("\\n", "\n");
+    document_dialogs_.show_message(QMessageBox::Critical, _translate("language_popup_title_error"), text);
+}
+
+// ---- Save ----------------------------------------------------------------------
+
+void ValueStreamTool::show_current_filename() {
+    const QString& name = diagram_.document.current_filename;
+    header_title_->setText(name.isEmpty() ? _translate("language_header_no_filename") : QFileInfo(name).fileName());
+}
+
+bool ValueStreamTool::is_default_filename(const QString& name) const {
+    return name == _translate("language_default_filename_qelt");
+}
+
+bool ValueStreamTool::write_document(const QString& path) {
+    _prepare_field_setup_for_capture(diagram_);
+    CaptureMetadata meta;
+    meta.created_at = capture_time_now();
+    meta.file_name = path.toStdString();
+    meta.program_title = windowTitle().toStdString();
+    meta.user_email = diagram_.document.user_email.toStdString();
+    meta.language = current_language();
+    meta.element_color_mode = settings_.ELEMENT_COLOR_MODE;
+    meta.connector_circle_size = settings_.CONNECTOR_CIRCLE_SIZE;
+    const std::string text = document_text(_get_state(diagram_, canvas_, meta));
+    std::string error;
+    if (!replace_file_contents(path, text, error)) {
+        std::cout << "Fehler beim Speichern der Datei: " << error << std::endl;
+        // Unlike a console line, the box cannot be missed: the diagram is not saved.
+        show_error("language_popup_text_document_save_failed", error);
+        return false;
+    }
+    std::cout << "💾 Gespeichert: " << path.toStdString() << std::endl;
+    return true;
+}
+
+bool ValueStreamTool::_save_state() {
+    _reset_armed_element_insert();
+    const QString& name = diagram_.document.current_filename;
+    if (name.isEmpty() || is_default_filename(name)) return _save_state_as();
+    return write_document(name);
+}
+
+bool ValueStreamTool::_save_state_as() {
+    const QString current = diagram_.document.current_filename;
+    QString folder;
+    QString name;
+    if (current.isEmpty()) {
+        folder = QDir::currentPath();
+        name = without_extension(_translate("language_default_filename_qelt"));
+    } else {
+        const QFileInfo info(current);
+        folder = is_default_filename(current) ? QString() : info.absolutePath();
+        name = without_extension(info.fileName());
+    }
+    const auto chosen = document_dialogs_.choose_save_path(folder, name);
+    if (!chosen) return false;
+    diagram_.document.current_filename = *chosen;
+    show_current_filename();
+    return write_document(*chosen);
+}
+
+// ---- Open ----------------------------------------------------------------------
+
+// Yes saves first (a failed save stops), No goes on, Cancel stops.
+bool ValueStreamTool::may_replace_diagram(CloseAnswer answer) {
+    switch (answer) {
+        case CloseAnswer::Cancel: return false;
+        case CloseAnswer::Yes: return _save_state();
+        case CloseAnswer::No: return true;
+    }
+    return false;
+}
+
+void ValueStreamTool::_open_file() {
+    _reset_armed_element_insert();
+    if (holds_elements(canvas_) && !may_replace_diagram(document_dialogs_.ask_save_before_open())) return;
+    if (const auto path = document_dialogs_.choose_open_path()) open_document(*path);
+}
+
+bool ValueStreamTool::open_document(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::cout << "Fehler beim Öffnen der Datei: " << file.errorString().toStdString() << std::endl;
+        show_error("language_popup_text_document_unreadable", file.errorString().toStdString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const JsonReadResult json = read_json_text(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!json.value) {
+        std::cout << "Fehler beim Öffnen der Datei: " << json.error << std::endl;
+        show_error("language_popup_text_document_unreadable", json.error);
+        return false;
+    }
+    if (!_load_state(*json.value)) return false;
+    diagram_.document.current_filename = path;
+    show_current_filename();
+    return true;
+}
+
+void ValueStreamTool::_clear_canvas_and_state() {
+    canvas_.delete_tag("all");
+    diagram_.registries.clear();
+    session_.selection = SelectionState{};
+    // The search highlighting is switched off here once the search exists.
+    diagram_.document.current_filename.clear();
+    show_current_filename();
+    _connector_reset_state(*interaction_ctx_);
+    _draw_grid(canvas_, diagram_.world);
+}
+
+bool ValueStreamTool::_load_state(const nlohmann::ordered_json& document) {
+    // Everything is read and checked before anything changes, so a refused
+    // document leaves the diagram, its settings and its name as they were.
+    const DocumentReadResult read =
+        _read_document(document, [this](std::string_view key) { return _translate(key); }, std::cout);
+    if (!read.document) {
+        if (read.refusal) {
+            std::cout << read.refusal->console_line << std::endl;
+            document_dialogs_.show_message(read.refusal->information ? QMessageBox::Information : QMessageBox::Critical,
+                                           read.refusal->title, read.refusal->text);
+        }
+        return false;
+    }
+    const LoadedDocument& loaded = *read.document;
+    if (loaded.language) _set_language(*loaded.language);
+    if (loaded.element_color_mode) _set_element_color_mode(*loaded.element_color_mode);
+    if (loaded.connector_circle_size) _set_connector_circle_size(*loaded.connector_circle_size);
+
+    _reset_armed_element_insert();
+    _clear_canvas_and_state();
+    diagram_.world.zoom_level = loaded.zoom_level;
+    std::vector<std::string> types(BOX_FIELD_TYPES.begin(), BOX_FIELD_TYPES.end());
+    _apply_loaded_document(*element_ctx_, loaded,
+                           _normalize_box_field_definitions_by_box_type(_load_user_box_field_definitions(types),
+                                                                        SOURCE_USER));
+    view_->set_scroll_region(world_scroll_region(diagram_.world));
+    zoom_label_->setText(QString::number(std::lround(diagram_.world.zoom_level * 100)) + " %");
+    update_all_swimlanes();
+    _ensure_layering_order(canvas_);
+    return true;
+}
+
+// ---- New -----------------------------------------------------------------------
+
+void ValueStreamTool::_new_valuestream() {
+    _reset_armed_element_insert();
+    if (!may_replace_diagram(document_dialogs_.ask_save_before_new())) return;
+    // The fixation overlay is hidden here once markers can be fixed.
+    canvas_.delete_tag("all");
+    _draw_grid(canvas_, diagram_.world);
+    diagram_.registries.clear();
+    session_ = InteractionSession{};
+    _connector_reset_state(*interaction_ctx_);
+    // The start-up values of the user data file come back; the zoom, the world
+    // and the field setup of the diagram stay.
+    const StartupSettings startup = zv::read_startup_settings();
+    _set_language(startup.language);
+    _set_element_color_mode(startup.element_color_mode);
+    _set_connector_circle_size(startup.connector_circle_size);
+    diagram_.document.user_email = QString::fromStdString(startup.user_email);
+    diagram_.document.current_filename = _translate("language_default_filename_qelt");
+    show_current_filename();
+    update_window_title();
+}
+
+// ---- Display setters a document applies ---------------------------------------------
+
+void ValueStreamTool::_set_element_color_mode(const std::string& mode) {
+    if (std::find(ELEMENT_COLOR_MODES.begin(), ELEMENT_COLOR_MODES.end(), mode) == ELEMENT_COLOR_MODES.end() ||
+        mode == settings_.ELEMENT_COLOR_MODE)
+        return;
+    _reset_armed_element_insert();
+    settings_.ELEMENT_COLOR_MODE = mode;
+    _build_box_type_colors();
+    _load_connector_symbols();
+    recolor_all_four_port_elements(*element_ctx_);
+    relayout_all_elements(*element_ctx_);
+    _build_element_column();
+    _ensure_layering_order(canvas_);
+}
+
+void ValueStreamTool::_set_connector_circle_size(int percent) {
+    if (std::find(CONNECTOR_CIRCLE_SIZE_STEPS.begin(), CONNECTOR_CIRCLE_SIZE_STEPS.end(), percent) ==
+            CONNECTOR_CIRCLE_SIZE_STEPS.end() ||
+        percent == settings_.CONNECTOR_CIRCLE_SIZE)
+        return;
+    settings_.CONNECTOR_CIRCLE_SIZE = percent;
+    // The connectors' circles and ports move; ends docked at those ports follow.
+    relayout_all_elements(*element_ctx_);
+    _ensure_layering_order(canvas_);
+}
+
+}  // namespace zv

@@ -1,0 +1,35 @@
+#pragma once
+// The images of the header bar and the flags of the language selector,
+// loaded once at start-up from the "Icons" folder.
+
+#include <QImage>
+#include <QString>
+
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace zv {
+
+struct HeaderIcons {
+    QImage menu, save, zoom_in, zoom_out, search_start, search_stop, align, move_row;
+    std::map<std::string, QImage> flags;  // "de", "en", "es", each 24 × 16
+};
+
+inline constexpr int FLAG_WIDTH = 24;
+inline constexpr int FLAG_HEIGHT = 16;
+
+// The part of `image` inside the bounding box of its pixels with alpha above
+// zero; the image unchanged when it has none (nothing to crop to).
+QImage _crop_to_alpha_box(const QImage& image);
+
+// A flag as the selector shows it: cropped to its visible pixels, then
+// resampled (Lanczos) to 24 × 16, RGBA.
+QImage _prepare_flag_image(const QImage& image);
+
+// Every header icon and flag from `icons_folder`, as RGBA. A missing or
+// unreadable file is reported on `console` and leaves a null image (a flag: a
+// transparent 24 × 16 one, so the selector keeps its size).
+HeaderIcons _load_header_icons(const QString& icons_folder, std::ostream& console = std::cout);
+
+}  // namespace zv

@@ -1,0 +1,313 @@
+// Save, save as, open and new through the main window, with the dialogs'
+// answers given by the test.
+
+#include "app/value_stream_tool.h"
+#include "elements/boxes.h"
+#include "elements/connectors.h"
+#include "elements/docking.h"
+#include "elements/frames.h"
+#include "elements/meander_sums.h"
+#include "elements/meanders.h"
+#include "elements/rhombs.h"
+#include "elements/round_elements.h"
+#include "elements/swimlanes.h"
+#include "textfields/field_definitions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace zv {
+namespace {
+
+struct Message {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+class DocumentCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(appdata_.isValid());
+        ASSERT_TRUE(files_.isValid());
+        qputenv("APPDATA", appdata_.path().toUtf8());
+    }
+    void TearDown() override {
+        if (tool_) {
+            tool_->set_close_prompt_for_tests([] { return CloseAnswer::No; });
+            tool_->close();
+        }
+        tool_.reset();
+    }
+
+    // A fresh program run; every dialog answers as the test says.
+    ValueStreamTool& start() {
+        if (tool_) TearDown();
+        tool_ = std::make_unique<ValueStreamTool>();
+        tool_->set_close_prompt_for_tests([] { return CloseAnswer::No; });
+        DocumentDialogs& d = tool_->document_dialogs();
+        d.ask_save_before_open = [this] {
+            ++questions_;
+            return answer_;
+        };
+        d.ask_save_before_new = d.ask_save_before_open;
+        d.choose_save_path = [this](const QString& folder, const QString& name) -> std::optional<QString> {
+            save_dialog_ = {folder, name};
+            return save_path_;
+        };
+        d.choose_open_path = [this]() -> std::optional<QString> { return open_path_; };
+        d.show_message = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+            messages_.push_back({icon, title, text});
+        };
+        return *tool_;
+    }
+
+    QString file(const QString& name) const { return files_.filePath(name); }
+    void write(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString file_label() const { return tool_->findChild<QLabel*>("header_file_name")->text(); }
+
+    QTemporaryDir appdata_;
+    QTemporaryDir files_;
+    std::unique_ptr<ValueStreamTool> tool_;
+    CloseAnswer answer_ = CloseAnswer::No;
+    int questions_ = 0;
+    std::optional<QString> save_path_;
+    std::optional<QString> open_path_;
+    std::pair<QString, QString> save_dialog_;
+    std::vector<Message> messages_;
+};
+
+TEST_F(DocumentCommandsTest, ANeverSavedDiagramGoesThroughSaveAsAndACancelStopsNewAndOpen) {
+    ValueStreamTool& tool = start();
+    _create_box(tool.element_context(), "production", 100, 100);
+    save_path_.reset();  // the save-as dialog is cancelled
+    EXPECT_FALSE(tool._save_state());
+    EXPECT_EQ(save_dialog_.second, "Neuer Wertstrom");  // the default name without its extension
+
+    answer_ = CloseAnswer::Yes;  // "save first", which is cancelled in its dialog
+    open_path_ = file("anything.qelt");
+    tool._open_file();
+    tool._new_valuestream();
+    EXPECT_EQ(questions_, 2);
+    EXPECT_EQ(tool.registries().boxes.size(), 1u);
+
+    save_path_ = file("Linie 1.qelt");
+    EXPECT_TRUE(tool._save_state());
+    EXPECT_TRUE(QFile::exists(*save_path_));
+    EXPECT_EQ(tool.document().current_filename, *save_path_);
+    EXPECT_EQ(file_label(), "Linie 1.qelt");  // the base name only
+    save_path_.reset();
+    EXPECT_TRUE(tool._save_state());  // a named diagram saves without asking
+}
+
+TEST_F(DocumentCommandsTest, OpeningOverAnEmptyCanvasAsksNothingOverAFrameItAsks) {
+    ValueStreamTool& tool = start();
+    save_path_ = file("a.qelt");
+    _create_frame(tool.element_context(), 100, 100);
+    ASSERT_TRUE(tool._save_state());
+
+    ValueStreamTool& fresh = start();
+    open_path_ = file("a.qelt");
+    fresh._open_file();
+    EXPECT_EQ(questions_, 0);
+    EXPECT_EQ(fresh.registries().frames.size(), 1u);
+
+    answer_ = CloseAnswer::Cancel;
+    fresh._open_file();
+    EXPECT_EQ(questions_, 1);
+    answer_ = CloseAnswer::No;  // opens without saving
+    fresh._open_file();
+    EXPECT_EQ(questions_, 2);
+    EXPECT_EQ(fresh.registries().frames.size(), 1u);
+}
+
+TEST_F(DocumentCommandsTest, UnreadableOrRefusedFilesChangeNothing) {
+    ValueStreamTool& tool = start();
+    save_path_ = file("kept.qelt");
+    _create_box(tool.element_context(), "production", 100, 100);
+    ASSERT_TRUE(tool._save_state());
+    tool._set_language("en");
+    tool._zoom(ZOOM_STEP);
+
+    write(file("broken.qelt"), "{ \"version\": 12, \"boxes\": [");
+    write(file("v13.qelt"), R"({"version": 13, "meta_language": "es", "zoom_level": 0.5, "boxes": []})");
+    write(file("text12.qelt"), R"({"version": "12", "meta_language": "es", "boxes": []})");
+    for (const char* name : {"broken.qelt", "v13.qelt", "text12.qelt"}) {
+        messages_.clear();
+        EXPECT_FALSE(tool.open_document(file(name))) << name;
+        ASSERT_EQ(messages_.size(), 1u) << name;
+        EXPECT_EQ(tool.registries().boxes.size(), 1u) << name;
+        EXPECT_EQ(tool.current_language(), "en") << name;
+        EXPECT_DOUBLE_EQ(tool.world().zoom_level, 1.1) << name;
+        EXPECT_EQ(tool.document().current_filename, file("kept.qelt")) << name;
+        EXPECT_EQ(file_label(), "kept.qelt") << name;
+    }
+    EXPECT_EQ(messages_.back().title, "Fehler");
+    EXPECT_TRUE(messages_.back().text.startsWith("Unbekannte JSON-Speicher-Version: ")) << messages_.back().text.toStdString();
+}
+
+TEST_F(DocumentCommandsTest, TheZoomAndTheDisplaySettingsComeBackWithTheDocument) {
+    ValueStreamTool& tool = start();
+    for (int i = 0; i < 2; ++i) tool._zoom(-ZOOM_STEP);
+    tool._set_language("en");
+    tool._set_element_color_mode("white");
+    tool._set_connector_circle_size(140);
+    _create_connector(tool.element_context(), "push_material_connector", 100, 100, 300, 100);
+    save_path_ = file("zoom.qelt");
+    ASSERT_TRUE(tool._save_state());
+
+    ValueStreamTool& fresh = start();
+    ASSERT_TRUE(fresh.open_document(file("zoom.qelt")));
+    EXPECT_DOUBLE_EQ(fresh.world().zoom_level, 0.8);
+    EXPECT_EQ(fresh.zoom_label()->text(), "80 %");
+    EXPECT_EQ(fresh.current_language(), "en");
+    EXPECT_EQ(fresh.settings().ELEMENT_COLOR_MODE, "white");
+    EXPECT_EQ(fresh.settings().CONNECTOR_CIRCLE_SIZE, 140);
+    EXPECT_DOUBLE_EQ(fresh.registries().connectors.find(1)->dict_connector_log_circle_radius, 35);
+}
+
+TEST_F(DocumentCommandsTest, NewAlwaysAsksAndBringsBackTheStartUpValues) {
+    ValueStreamTool& tool = start();
+    tool._zoom(ZOOM_STEP);
+    tool._set_language("es");
+    answer_ = CloseAnswer::Cancel;
+    tool._new_valuestream();  // asks even on an empty canvas
+    EXPECT_EQ(questions_, 1);
+    EXPECT_EQ(tool.current_language(), "es");
+
+    _create_box(tool.element_context(), "production", 100, 100);
+    answer_ = CloseAnswer::No;
+    tool._new_valuestream();
+    EXPECT_TRUE(tool.registries().boxes.empty());
+    EXPECT_EQ(tool.current_language(), "de");  // no user data file: the default
+    EXPECT_DOUBLE_EQ(tool.world().zoom_level, 1.1);
+    EXPECT_EQ(tool.document().current_filename, "Neuer Wertstrom.qelt");
+    EXPECT_EQ(_create_box(tool.element_context(), "production", 100, 100).element_tag, "box_1");
+}
+
+TEST_F(DocumentCommandsTest, AFailedSaveSaysSoAndKeepsTheDiagramUnsaved) {
+    ValueStreamTool& tool = start();
+    _create_box(tool.element_context(), "production", 100, 100);
+    save_path_ = file("no such folder/x.qelt");
+    EXPECT_FALSE(tool._save_state());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages_[0].title, "Fehler");
+    EXPECT_TRUE(messages_[0].text.startsWith("Das Dokument konnte nicht gespeichert werden:")) << messages_[0].text.toStdString();
+    EXPECT_EQ(tool.registries().boxes.size(), 1u);
+    // Closing with "yes" does not end the program when that save fails.
+    tool.set_close_prompt_for_tests([] { return CloseAnswer::Yes; });
+    tool.close();
+    EXPECT_TRUE(tool.isVisible());
+}
+
+// Every kind of element, every kind of docking, edited texts and formulas:
+// saved, opened by a new program run, saved again: the same document.
+TEST_F(DocumentCommandsTest, ARoundTripKeepsEveryElementAndGivesTheSameBytes) {
+    ValueStreamTool& tool = start();
+    ElementContext& ctx = tool.element_context();
+    Registries& r = tool.registries();
+    const auto box = [&](const char* type, double x, double y) {
+        const std::string tag = _create_box(ctx, type, x, y).element_tag;
+        BoxRecord& b = *r.boxes.find(_split_element_tag(tag)->id);
+        int n = 0;
+        for (auto& [id, value] : b.dict_box_field_values) value = n++ == 0 ? "Prüfen & Füllen ñ ß" : "=45*2";
+        // As the box editor does: the values by name follow the values by id.
+        b.dict_box_data = _build_legacy_data_from_field_values(tool.fields(), type, b.dict_box_field_values);
+        _update_all_4_port_elements_canvas_geometry(ctx, tag);
+        return b.dict_box_id;
+    };
+    const int heading = box("heading", 40, 40);
+    const int production = box("production", 500, 200);
+    const int logistics = box("logistics", 900, 200);
+    const std::string node = _create_node(ctx, 400, 900);
+    const std::string marker = _create_marker(ctx, "bottleneck", 700, 900);
+    const int rhomb = _create_rhomb(ctx, "rhomb_material", 800, 700);
+    r.rhombs.find(rhomb)->dict_rhomb_symbol_key = "rhomb_material_03";
+    const auto dock = [&](int connector, ConnectorEnd end, ItemId port) {
+        register_docked_end(ctx, port, {connector, end});
+        _move_connector_end_to_port(ctx, connector, end, port);
+    };
+    const int material = _create_connector(ctx, "push_material_connector", 0, 0, 100, 0);
+    dock(material, ConnectorEnd::start, r.boxes.find(production)->dict_box_ports[1]);
+    dock(material, ConnectorEnd::end, r.boxes.find(logistics)->dict_box_ports[3]);
+    const int info = _create_connector(ctx, "pull_info_connector", 0, 0, 100, 0);
+    dock(info, ConnectorEnd::start, r.connectors.find(material)->dict_connector_ports[0]);
+    dock(info, ConnectorEnd::end, r.rhombs.find(rhomb)->dict_rhomb_ports[2]);
+    const int link = _create_connector(ctx, "box_connector", 0, 0, 100, 0);
+    dock(link, ConnectorEnd::start, _get_all_4_port_elements_ports(r, node)[1]);
+    dock(link, ConnectorEnd::end, _get_all_4_port_elements_ports(r, marker)[3]);
+    _create_frame(ctx, 460, 160);
+    const int lane = _create_swimlane(ctx, 0, 1200);
+    r.swimlanes.find(lane)->dict_swimlane_text = "Montage Süd";
+    const int up = _create_meander(ctx, "meander_up", 100, 1500);
+    const int down = _create_meander(ctx, "meander_down", 300, 1500);
+    r.meanders.find(up)->dict_meander_text = "=2*3";
+    r.meanders.find(down)->dict_meander_text = "1,5";
+    const int sum = _create_meander_sum(ctx, 600, 1500);
+    MeanderSumRecord& s = *r.meander_sums.find(sum);
+    s.dict_meander_sum_auto_top_meander_ids = {up};
+    s.dict_meander_sum_auto_bottom_meander_ids = {down};
+    for (const int m : {up, down}) _update_meander_canvas_geometry(ctx, m);
+    _recalculate_meander_sum_auto_value(ctx, sum, MeanderSumTarget::auto_top);
+    _recalculate_meander_sum_auto_value(ctx, sum, MeanderSumTarget::auto_bottom);
+    _refresh_meander_sum_display_fields(ctx, sum);
+    _update_meander_sum_fields(ctx, sum);
+    (void)heading;
+
+    save_path_ = file("Runde.qelt");
+    ASSERT_TRUE(tool._save_state());
+    const QByteArray first = read(file("Runde.qelt"));
+    EXPECT_TRUE(first.startsWith("{\n  \"version\": 12,\n  \"meta_features\": [\n"));
+    EXPECT_TRUE(first.contains("Prüfen & Füllen ñ ß"));  // unescaped UTF-8
+    EXPECT_TRUE(first.contains("Montage Süd"));
+
+    ValueStreamTool& fresh = start();
+    ASSERT_TRUE(fresh.open_document(file("Runde.qelt")));
+    const Registries& again = fresh.registries();
+    EXPECT_EQ(again.boxes.size(), 3u);
+    const ConnectorRecord& reloaded_info = *again.connectors.find(info);
+    EXPECT_EQ(reloaded_info.dict_connector_start_port_id, again.connectors.find(material)->dict_connector_ports[0]);
+    EXPECT_EQ(reloaded_info.dict_connector_end_port_id, again.rhombs.find(rhomb)->dict_rhomb_ports[2]);
+    EXPECT_EQ(again.rhombs.find(rhomb)->dict_rhomb_symbol_key, "rhomb_material_03");
+    const auto cell = [&](const MeanderSumRecord& record, std::string_view name) {
+        for (const MeanderSumField& f : record.dict_meander_sum_field_items)
+            if (f.name == name) return fresh.canvas().item(f.text_id)->options.text;
+        return QString();
+    };
+    EXPECT_EQ(cell(*again.meander_sums.find(sum), "left_top"), "6,0");
+    EXPECT_EQ(cell(*again.meander_sums.find(sum), "mid"), "7.5");
+
+    // Saved again under its name: the same bytes, but for the capture time.
+    save_path_.reset();
+    ASSERT_TRUE(fresh._save_state());
+    const auto without_capture_time = [](const QByteArray& bytes) {
+        QStringList lines = QString::fromUtf8(bytes).split('\n');
+        lines.removeIf([](const QString& line) { return line.startsWith("  \"meta_created_at\": "); });
+        return lines;
+    };
+    const QStringList a = without_capture_time(first);
+    const QStringList b = without_capture_time(read(file("Runde.qelt")));
+    ASSERT_EQ(a.size() + 1, QString::fromUtf8(first).split('\n').size());  // exactly one time line went
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        ASSERT_EQ(a[i].toStdString(), b[i].toStdString()) << "line " << i + 1;
+    EXPECT_EQ(a.size(), b.size());
+}
+
+}  // namespace
+}  // namespace zv

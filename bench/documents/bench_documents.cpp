@@ -1,0 +1,134 @@
+// Saving and opening a document of 5,000 elements: 2,000 production boxes
+// with every field filled, 2,000 material flows docked box to box and 1,000
+// round elements (500 nodes, 500 markers).
+//
+//   build/bench_documents
+//
+// Save: the field setup prepared, the capture, the JSON text and the safe
+// replace of the file (with its flush to the disk). Open: reading the file,
+// parsing, checking, and rebuilding the whole diagram on a fresh canvas with
+// its one layering pass. Goals: save at most 300 ms, open at most 1 s.
+
+#include "bench/bench_box_services.h"
+#include "bench/bench_main.h"
+#include "canvas/world.h"
+#include "documents/document_capture.h"
+#include "documents/document_loader.h"
+#include "documents/document_reader.h"
+#include "documents/json_reader.h"
+#include "documents/safe_file_replace.h"
+#include "elements/boxes.h"
+#include "elements/connectors.h"
+#include "elements/docking.h"
+#include "elements/round_elements.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+using namespace zv;
+
+constexpr int kBoxes = 2000;
+constexpr int kColumns = 40;
+
+struct Documents {
+    bench::BenchDiagram source;
+    QTemporaryDir dir;
+    QString path = dir.filePath("Wertstrom.qelt");
+
+    Documents() {
+        ElementContext& ctx = source.ctx;
+        Diagram& diagram = source.diagram;
+        diagram.world.canvas_width_log = kColumns * 240 + 400;
+        diagram.world.canvas_height_log = (kBoxes / kColumns) * 700 + 800;
+        for (int i = 0; i < kBoxes; ++i) {
+            const std::string tag =
+                _create_box(ctx, "production", 60 + (i % kColumns) * 240, 60 + (i / kColumns) * 700).element_tag;
+            BoxRecord& box = *diagram.registries.boxes.find(i + 1);
+            for (const FieldDefinition& field : source.production_fields())
+                box.dict_box_field_values.insert_or_assign(
+                    field.field_id, QString("Wert %1 für %2").arg(i).arg(QString::fromStdString(field.field_name)));
+            _update_all_4_port_elements_canvas_geometry(ctx, tag);
+        }
+        for (int i = 0; i < kBoxes; ++i) {
+            const int c = _create_connector(ctx, "push_material_connector", 0, 0, 160, 40);
+            const ItemId from = diagram.registries.boxes.find(i + 1)->dict_box_ports[1];
+            const ItemId to = diagram.registries.boxes.find((i + 1) % kBoxes + 1)->dict_box_ports[3];
+            for (const auto& [end, port] : {std::pair{ConnectorEnd::start, from}, std::pair{ConnectorEnd::end, to}}) {
+                register_docked_end(ctx, port, {c, end});
+                _move_connector_end_to_port(ctx, c, end, port);
+            }
+        }
+        for (int i = 0; i < 500; ++i) {
+            _create_node(ctx, 200 + (i % kColumns) * 240, 680 + (i / kColumns) * 700);
+            _create_marker(ctx, "pacemaker", 260 + (i % kColumns) * 240, 680 + (i / kColumns) * 700);
+        }
+        source.canvas.apply_layering_now();
+    }
+
+    bool save() {
+        _prepare_field_setup_for_capture(source.diagram);
+        CaptureMetadata meta;
+        meta.created_at = capture_time_now();
+        meta.file_name = path.toStdString();
+        meta.language = "de";
+        meta.element_color_mode = "color";
+        const std::string text = document_text(_get_state(source.diagram, source.canvas, meta));
+        std::string error;
+        return replace_file_contents(path, text, error);
+    }
+
+    // Opens the saved file on a canvas of its own, as the open command does.
+    std::size_t open() {
+        bench::BenchDiagram target;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return 0;
+        const QByteArray bytes = file.readAll();
+        const JsonReadResult json = read_json_text(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        if (!json.value) return 0;
+        const DocumentReadResult read = _read_document(*json.value, [](std::string_view k) { return QString::fromUtf8(k.data(), qsizetype(k.size())); }, std::cout);
+        if (!read.document) return 0;
+        _apply_loaded_document(target.ctx, *read.document, {});
+        target.canvas.apply_layering_now();
+        return target.canvas.item_count();
+    }
+};
+
+Documents& documents() {
+    static std::unique_ptr<Documents> made = [] {
+        std::cout.setstate(std::ios::failbit);  // thousands of creation lines are not the point here
+        auto d = std::make_unique<Documents>();
+        std::cout.clear();
+        bench::releases_before_exit().push_back([] { made.reset(); });
+        return d;
+    }();
+    return *made;
+}
+
+void BM_SaveDocument(benchmark::State& state) {
+    Documents& d = documents();
+    for (auto _ : state)
+        if (!d.save()) state.SkipWithError("the save failed");
+    state.counters["MB"] = QFile(d.path).size() / 1e6;
+}
+BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_OpenDocument(benchmark::State& state) {
+    Documents& d = documents();
+    if (!d.save()) state.SkipWithError("the save failed");
+    std::size_t items = 0;
+    std::cout.setstate(std::ios::failbit);
+    for (auto _ : state) items = d.open();
+    std::cout.clear();
+    if (items == 0) state.SkipWithError("the document did not open");
+    state.counters["items"] = double(items);
+}
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+ZV_BENCHMARK_QT_MAIN()

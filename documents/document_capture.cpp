@@ -1,0 +1,421 @@
+#include "documents/document_capture.h"
+
+#include "textfields/field_definitions.h"
+
+#include <QDateTime>
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace zv {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// The format's own description of itself, word for word as documents carry
+// it, misspellings included: the text is part of the format. Never read back.
+const char* const META_FEATURES[] = {
+    "vorhandene Elemente:- Kästchen (Zuvudever-Überschrift, Kunde/liefernat, Produktion, Logistik, Steuerung, "
+    "Verwaltung, Problem, Hinweis/Frage, Zuvudever-Informationen)",
+    "- Rauten (Material-Symbole, Informations-Symbole)",
+    "- Verbinder (Push-Materialfluss, Pull-Materialfluss, Push, Infofluss, Pull-Infofluss, Kästchenverbinder, "
+    "Knotenpunt)",
+    "- Marker (Schrittmaxcher, Zeitspreizung, Wartezeit, Engpass, Priorität)",
+    "- Bereiche (Rahmen, Swimlanes)",
+    "- Durchlaufzeiten-Menander (Meanderbogen oben, Meanderbogen unten, DLZ-Summenkästchen)",
+    "vorhanden Funktionen:",
+    "- Elemente im Deruvizadbereich erstellen",
+    "- Verbinder-Dots könnnen an Kästchen-Ports und Verbinder-Ports andocken und wandern beim Verschieben mit",
+    "- Größe von Rahmen, Swimlanes und Meandern einstellbar",
+    "- Texte und Symbole editierbar",
+    "- Textefelder in Kästchen gezielt ausblendbar (nie, immer, wenn nichtgefüllt)",
+    "- Deruvizadbereiche in 4 Richtungen in 400 Pixel-Sprüngen erweiterbar",
+    "- Swimmlane-Rechtecke schweben über allen anderen Elementen und bleiben beim horizontalen Scrollen immer am "
+    "linken Rand",
+    "- alles unter ZOOM bearbeitbar",
+    "- Elemente mit 'Gummiband-Rechteck' und STRG-Taste für gemeinsames Verschieben gruppierbar",
+    "- Speichern, Speichern unter, Datei Öffnen zur Weiterbearbetung, Speichern als PNG und Warnhinweise vor dem "
+    "Schließen eingerichtet",
+    "- Hinweise zur Bedienung, zu Nutzungsbedingungen, zum Datenschutz und zum Warum-Wozu-Weshalb als PDF ergänzt",
+    "- Anzeige der Textfelddaten und Export der Textfelddaten in EXCEL-Format ergänzt",
+};
+
+constexpr const char* DEFAULT_SWIMLANE_TEXT = "Swimlane Fachbereich ABC (neu)";
+constexpr const char* HEADING_TITLE_NAME = "Überschrift";
+constexpr const char* HEADING_SUBTITLE_NAME = "Unternehmen & Bereich";
+constexpr const char* MODE_MANUAL = "manual";
+constexpr const char* SUM_CELL_NAMES[] = {"left_top", "left_bottom", "mid", "right_top", "right_bottom"};
+
+// Records are built key by key in table order and never name a key twice, so
+// appending skips the object's linear key search; with thousands of records
+// of up to 32 keys that search would dominate the capture.
+void put(ordered_json& object, const char* key, ordered_json value) {
+    object.get_ref<ordered_json::object_t&>().emplace_back(key, std::move(value));
+}
+
+ordered_json optional_json(const std::optional<int>& value) { return value ? ordered_json(*value) : ordered_json(); }
+ordered_json optional_json(const std::optional<std::string>& value) {
+    return value ? ordered_json(*value) : ordered_json();
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// The text a canvas text item shows; "" for no item.
+std::string item_text(const canvas::ItemCanvas& canvas, std::optional<ItemId> item) {
+    if (!item || *item == 0) return {};
+    const canvas::Item* found = canvas.item(*item);
+    return found ? utf8(found->options.text) : std::string();
+}
+
+ordered_json value_map_json(const TextMap& map) {
+    ordered_json json = ordered_json::object();
+    auto& object = json.get_ref<ordered_json::object_t&>();
+    object.reserve(map.size());
+    // A value map never holds a key twice, so appending keeps it as it is.
+    for (const auto& [key, value] : map) object.emplace_back(key, utf8(value));
+    return json;
+}
+
+template <class Ports>
+std::optional<PortOwner> owner_in(const Ports& ports, int id, ItemId port) {
+    int index = 0;
+    for (const ItemId p : ports) {
+        if (p == port && p != 0) return PortOwner{id, index};
+        ++index;
+    }
+    return std::nullopt;
+}
+
+template <class Registry, class PortsOf>
+std::optional<PortOwner> find_owner(const Registry& registry, ItemId port, PortsOf ports_of) {
+    for (const auto& [id, record] : registry)
+        if (auto owner = owner_in(ports_of(record), id, port)) return owner;
+    return std::nullopt;
+}
+
+// The kinds whose ports connector ends dock at apart from boxes, in the
+// order the lookup tries them.
+enum class PortKind { connector, rhomb, node, marker };
+constexpr const char* PORT_KIND_NAMES[] = {"connector", "rhomb", "node", "marker"};
+
+struct OwnedPort {
+    PortKind kind;
+    PortOwner owner;
+};
+
+// One map from port item to owner for the whole capture, filled in lookup
+// order and keeping the first owner of a port, as the single lookups would.
+class PortOwners {
+public:
+    explicit PortOwners(const Registries& registries) {
+        add(registries.connectors, PortKind::connector, [](const ConnectorRecord& r) -> const auto& {
+            return r.dict_connector_ports;
+        });
+        add(registries.rhombs, PortKind::rhomb, [](const RhombRecord& r) -> const auto& { return r.dict_rhomb_ports; });
+        add(registries.nodes, PortKind::node, [](const NodeRecord& r) -> const auto& { return r.dict_node_ports; });
+        add(registries.markers, PortKind::marker,
+            [](const MarkerRecord& r) -> const auto& { return r.dict_marker_ports; });
+    }
+
+    const OwnedPort* find(std::optional<ItemId> port) const {
+        if (!port) return nullptr;
+        const auto it = owners_.find(*port);
+        return it == owners_.end() ? nullptr : &it->second;
+    }
+
+private:
+    template <class Registry, class PortsOf>
+    void add(const Registry& registry, PortKind kind, PortsOf ports_of) {
+        for (const auto& [id, record] : registry) {
+            int index = 0;
+            // 0 is no item: a port slot that was never drawn owns nothing.
+            for (const ItemId port : ports_of(record)) {
+                if (port != 0) owners_.try_emplace(port, OwnedPort{kind, {id, index}});
+                ++index;
+            }
+        }
+    }
+
+    std::unordered_map<ItemId, OwnedPort> owners_;
+};
+
+ordered_json box_json(const BoxRecord& r) {
+    ordered_json j = ordered_json::object();
+    put(j, "dict_box_id", r.dict_box_id);
+    put(j, "dict_box_type", r.dict_box_type);
+    put(j, "dict_box_log_x", r.dict_box_log_x);
+    put(j, "dict_box_log_y", r.dict_box_log_y);
+    put(j, "dict_box_log_width", r.dict_box_log_width);
+    put(j, "dict_box_log_height", r.dict_box_log_height);
+    put(j, "dict_box_data", value_map_json(r.dict_box_data));
+    put(j, "dict_box_field_values", value_map_json(r.dict_box_field_values));
+    return j;
+}
+
+ordered_json node_json(const NodeRecord& r) {
+    ordered_json j = ordered_json::object();
+    put(j, "dict_node_id", r.dict_node_id);
+    put(j, "dict_node_type", r.dict_node_type);
+    put(j, "dict_node_log_x", r.dict_node_log_x);
+    put(j, "dict_node_log_y", r.dict_node_log_y);
+    put(j, "dict_node_log_radius", r.dict_node_log_radius);
+    return j;
+}
+
+ordered_json marker_json(const MarkerRecord& r, const Registries& registries) {
+    // The connector's number as its record holds it now; null once it is gone.
+    std::optional<int> target_connector_id;
+    if (r.dict_marker_fix_target_type == "connector" && r.dict_marker_fix_target_id)
+        if (const ConnectorRecord* c = registries.connectors.find(*r.dict_marker_fix_target_id))
+            target_connector_id = c->dict_connector_id;
+
+    ordered_json j = ordered_json::object();
+    put(j, "dict_marker_id", r.dict_marker_id);
+    put(j, "dict_marker_type", r.dict_marker_type);
+    put(j, "dict_marker_log_x", r.dict_marker_log_x);
+    put(j, "dict_marker_log_y", r.dict_marker_log_y);
+    put(j, "dict_marker_log_radius", r.dict_marker_log_radius);
+    put(j, "dict_marker_is_fixated", r.dict_marker_is_fixated);
+    put(j, "dict_marker_fix_target_type", optional_json(r.dict_marker_fix_target_type));
+    put(j, "dict_marker_fix_target_id", optional_json(r.dict_marker_fix_target_id));
+    put(j, "dict_marker_fix_target_connector_id", optional_json(target_connector_id));
+    put(j, "dict_marker_fixpoint_key", optional_json(r.dict_marker_fixpoint_key));
+    return j;
+}
+
+ordered_json rhomb_json(const RhombRecord& r, const canvas::ItemCanvas& canvas) {
+    ordered_json j = ordered_json::object();
+    put(j, "dict_rhomb_id", r.dict_rhomb_id);
+    put(j, "dict_rhomb_type", r.dict_rhomb_type);
+    put(j, "dict_rhomb_log_x", r.dict_rhomb_log_x);
+    put(j, "dict_rhomb_log_y", r.dict_rhomb_log_y);
+    put(j, "dict_rhomb_log_size", r.dict_rhomb_log_size);
+    put(j, "dict_rhomb_symbol_key", r.dict_rhomb_symbol_key);
+    put(j, "dict_rhomb_label_text", item_text(canvas, r.dict_rhomb_label_text_id));
+    return j;
+}
+
+// One docking pair, or two nulls.
+void put_pair(ordered_json& j, const std::string& key_stem, const std::optional<int>& id,
+              const std::optional<int>& port_index) {
+    put(j, (key_stem + "_id").c_str(), optional_json(id));
+    put(j, (key_stem + "_port_index").c_str(), optional_json(port_index));
+}
+
+// The twenty docking fields in table order, start and end alternating per
+// kind: the box pairs from the record, then for each end the pair of the
+// first other owner of its port, nulls elsewhere.
+void put_docking(ordered_json& j, const ConnectorRecord& r, const PortOwners& owners) {
+    put_pair(j, "dict_connector_start_box", r.dict_connector_start_box_id, r.dict_connector_start_box_port_index);
+    put_pair(j, "dict_connector_end_box", r.dict_connector_end_box_id, r.dict_connector_end_box_port_index);
+    const OwnedPort* start = owners.find(r.dict_connector_start_port_id);
+    const OwnedPort* end = owners.find(r.dict_connector_end_port_id);
+    for (int k = 0; k < 4; ++k) {
+        const PortKind kind = static_cast<PortKind>(k);
+        for (const auto& [end_name, owner] : {std::pair{"start", start}, std::pair{"end", end}}) {
+            const bool owns = owner && owner->kind == kind;
+            put_pair(j, std::string("dict_connector_") + end_name + "_" + PORT_KIND_NAMES[k],
+                     owns ? std::optional<int>(owner->owner.id) : std::nullopt,
+                     owns ? std::optional<int>(owner->owner.port_index) : std::nullopt);
+        }
+    }
+}
+
+ordered_json connector_json(const ConnectorRecord& r, const canvas::ItemCanvas& canvas, const PortOwners& owners) {
+    ordered_json j = ordered_json::object();
+    j.get_ref<ordered_json::object_t&>().reserve(34);
+    put(j, "dict_connector_id", r.dict_connector_id);
+    put(j, "dict_connector_type", r.dict_connector_type);
+    put(j, "dict_connector_symbol_key", r.dict_connector_symbol_key);
+    put(j, "dict_connector_log_x1", r.dict_connector_log_x1);
+    put(j, "dict_connector_log_y1", r.dict_connector_log_y1);
+    put(j, "dict_connector_log_x2", r.dict_connector_log_x2);
+    put(j, "dict_connector_log_y2", r.dict_connector_log_y2);
+    put(j, "dict_connector_log_circle_radius", r.dict_connector_log_circle_radius);
+    put(j, "dict_connector_text_top", item_text(canvas, r.dict_connector_text_top_id));
+    put(j, "dict_connector_text_fifo", item_text(canvas, r.dict_connector_text_fifo_id));
+    put(j, "dict_connector_text_quantity", item_text(canvas, r.dict_connector_text_quantity_id));
+    put(j, "dict_connector_text_frequency", item_text(canvas, r.dict_connector_text_frequency_id));
+    put_docking(j, r, owners);
+    return j;
+}
+
+ordered_json frame_json(const FrameRecord& r, const canvas::ItemCanvas& canvas) {
+    ordered_json j = ordered_json::object();
+    put(j, "dict_frame_id", r.dict_frame_id);
+    put(j, "dict_frame_log_x", r.dict_frame_log_x);
+    put(j, "dict_frame_log_y", r.dict_frame_log_y);
+    put(j, "dict_frame_log_width", r.dict_frame_log_width);
+    put(j, "dict_frame_log_height", r.dict_frame_log_height);
+    put(j, "dict_frame_text", item_text(canvas, r.dict_frame_text_id));
+    return j;
+}
+
+ordered_json swimlane_json(int id, const SwimlaneRecord& r) {
+    ordered_json j = ordered_json::object();
+    put(j, "dict_swimlane_id", id);
+    put(j, "dict_swimlane_log_x", r.dict_swimlane_log_x);
+    put(j, "dict_swimlane_log_y", r.dict_swimlane_log_y);
+    put(j, "dict_swimlane_log_width", r.dict_swimlane_log_width);
+    put(j, "dict_swimlane_log_height", r.dict_swimlane_log_height);
+    // A null text is a swimlane that never got a name; an empty one was cleared on purpose.
+    put(j, "dict_swimlane_text", r.dict_swimlane_text.isNull() ? DEFAULT_SWIMLANE_TEXT : utf8(r.dict_swimlane_text));
+    return j;
+}
+
+ordered_json meander_json(const MeanderRecord& r) {
+    ordered_json j = ordered_json::object();
+    put(j, "dict_meander_id", r.dict_meander_id);
+    put(j, "dict_meander_type", r.dict_meander_type);
+    put(j, "dict_meander_log_x1", r.dict_meander_log_x1);
+    put(j, "dict_meander_log_y1", r.dict_meander_log_y1);
+    put(j, "dict_meander_log_x2", r.dict_meander_log_x2);
+    put(j, "dict_meander_log_y2", r.dict_meander_log_y2);
+    put(j, "dict_meander_text", utf8(r.dict_meander_text));
+    return j;
+}
+
+ordered_json meander_sum_json(int id, const MeanderSumRecord& r, const canvas::ItemCanvas& canvas) {
+    // The five cells always appear, in their fixed order; a cell the record
+    // lacks shows nothing.
+    ordered_json fields = ordered_json::object();
+    for (const char* name : SUM_CELL_NAMES) {
+        std::optional<ItemId> text_id;
+        for (const MeanderSumField& f : r.dict_meander_sum_field_items)
+            if (f.name == name) {
+                text_id = f.text_id;
+                break;
+            }
+        put(fields, name, item_text(canvas, text_id));
+    }
+    const auto mode = [](const std::string& m) { return m.empty() ? std::string(MODE_MANUAL) : m; };
+
+    ordered_json j = ordered_json::object();
+    put(j, "dict_meander_sum_id", id);
+    put(j, "dict_meander_sum_log_x", r.dict_meander_sum_log_x);
+    put(j, "dict_meander_sum_log_y", r.dict_meander_sum_log_y);
+    put(j, "dict_meander_sum_log_width", r.dict_meander_sum_log_width);
+    put(j, "dict_meander_sum_log_height", r.dict_meander_sum_log_height);
+    put(j, "dict_meander_sum_title", item_text(canvas, r.dict_meander_sum_title_id));
+    put(j, "dict_meander_sum_fields", std::move(fields));
+    put(j, "dict_meander_sum_manual_top_value", utf8(r.dict_meander_sum_manual_top_value.value_or(QString())));
+    put(j, "dict_meander_sum_manual_bottom_value", utf8(r.dict_meander_sum_manual_bottom_value.value_or(QString())));
+    put(j, "dict_meander_sum_auto_top_value", utf8(r.dict_meander_sum_auto_top_value));
+    put(j, "dict_meander_sum_auto_bottom_value", utf8(r.dict_meander_sum_auto_bottom_value));
+    put(j, "dict_meander_sum_auto_top_meander_ids", r.dict_meander_sum_auto_top_meander_ids);
+    put(j, "dict_meander_sum_auto_bottom_meander_ids", r.dict_meander_sum_auto_bottom_meander_ids);
+    put(j, "dict_meander_sum_display_top_mode", mode(r.dict_meander_sum_display_top_mode));
+    put(j, "dict_meander_sum_display_bottom_mode", mode(r.dict_meander_sum_display_bottom_mode));
+    return j;
+}
+
+template <class Registry, class ToJson>
+ordered_json list_json(const Registry& registry, ToJson to_json) {
+    ordered_json list = ordered_json::array();
+    auto& items = list.get_ref<ordered_json::array_t&>();
+    items.reserve(registry.size());
+    for (const auto& [id, record] : registry) items.push_back(to_json(id, record));
+    return list;
+}
+
+// The value under a field name in the first heading box, in box order.
+std::string heading_value(const Registries& registries, const char* field_name) {
+    for (const auto& [id, box] : registries.boxes) {
+        if (box.dict_box_type != "heading") continue;
+        const QString* value = box.dict_box_data.find(std::string_view(field_name));
+        return value ? utf8(*value) : std::string();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string capture_time_now() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toStdString();
+}
+
+void _prepare_field_setup_for_capture(Diagram& diagram) {
+    std::vector<BoxFieldValues> boxes;
+    boxes.reserve(diagram.registries.boxes.size());
+    for (auto& [id, box] : diagram.registries.boxes)
+        boxes.push_back({box.dict_box_id, box.dict_box_type, &box.dict_box_field_values, &box.dict_box_data});
+    _rebuild_state_box_field_definitions_from_boxes(diagram.fields, boxes);
+    _merge_box_field_definitions_from_sources(diagram.fields);
+}
+
+ordered_json _get_state(Diagram& diagram, const canvas::ItemCanvas& canvas, const CaptureMetadata& meta) {
+    const Registries& reg = diagram.registries;
+    const PortOwners owners(reg);
+
+    ordered_json boxes = list_json(reg.boxes, [](int, const BoxRecord& r) { return box_json(r); });
+    ordered_json nodes = list_json(reg.nodes, [](int, const NodeRecord& r) { return node_json(r); });
+    ordered_json markers = list_json(reg.markers, [&](int, const MarkerRecord& r) { return marker_json(r, reg); });
+    ordered_json rhombs = list_json(reg.rhombs, [&](int, const RhombRecord& r) { return rhomb_json(r, canvas); });
+    ordered_json connectors = list_json(
+        reg.connectors, [&](int, const ConnectorRecord& r) { return connector_json(r, canvas, owners); });
+    ordered_json frames = list_json(reg.frames, [&](int, const FrameRecord& r) { return frame_json(r, canvas); });
+    ordered_json swimlanes = list_json(reg.swimlanes, [](int id, const SwimlaneRecord& r) { return swimlane_json(id, r); });
+    ordered_json meanders = list_json(reg.meanders, [](int, const MeanderRecord& r) { return meander_json(r); });
+    ordered_json meander_sums = list_json(
+        reg.meander_sums, [&](int id, const MeanderSumRecord& r) { return meander_sum_json(id, r, canvas); });
+
+    ordered_json features = ordered_json::array();
+    for (const char* feature : META_FEATURES) features.push_back(feature);
+
+    _ensure_box_field_order_by_type(diagram.fields);
+
+    ordered_json document = ordered_json::object();
+    put(document, "version", DOCUMENT_FORMAT_VERSION);
+    put(document, "meta_features", std::move(features));
+    put(document, "meta_created_at", meta.created_at);
+    put(document, "meta_file_name", meta.file_name);
+    put(document, "meta_program_title", meta.program_title);
+    put(document, "meta_heading_title", heading_value(reg, HEADING_TITLE_NAME));
+    put(document, "meta_heading_subtitle", heading_value(reg, HEADING_SUBTITLE_NAME));
+    put(document, "meta_user_email", meta.user_email);
+    put(document, "meta_language", meta.language);
+    put(document, "meta_element_color_mode", meta.element_color_mode);
+    put(document, "meta_connector_circle_size", meta.connector_circle_size);
+    put(document, "field_visibility_rules", field_visibility_rules_to_json(diagram.fields.field_visibility_rules));
+    put(document, "state_box_field_definitions",
+        state_box_field_definitions_to_json(diagram.fields.state_box_field_definitions));
+    put(document, "box_field_order_by_type", box_field_order_to_json(diagram.fields.box_field_order_by_type));
+    put(document, "zoom_level", diagram.world.zoom_level);
+    put(document, "boxes", std::move(boxes));
+    put(document, "nodes", std::move(nodes));
+    put(document, "markers", std::move(markers));
+    put(document, "rhombs", std::move(rhombs));
+    put(document, "connectors", std::move(connectors));
+    put(document, "frames", std::move(frames));
+    put(document, "swimlanes", std::move(swimlanes));
+    put(document, "meanders", std::move(meanders));
+    put(document, "meander_sums", std::move(meander_sums));
+    return document;
+}
+
+std::string document_text(const ordered_json& document) {
+    // Invalid UTF-8 (which QString never produces) is replaced, never thrown.
+    return document.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::optional<PortOwner> _find_connector_and_port_index_for_port(const Registries& registries, ItemId port) {
+    return find_owner(registries.connectors, port,
+                      [](const ConnectorRecord& r) -> const auto& { return r.dict_connector_ports; });
+}
+
+std::optional<PortOwner> _find_rhomb_and_port_index_for_port(const Registries& registries, ItemId port) {
+    return find_owner(registries.rhombs, port, [](const RhombRecord& r) -> const auto& { return r.dict_rhomb_ports; });
+}
+
+std::optional<PortOwner> _find_node_and_port_index_for_port(const Registries& registries, ItemId port) {
+    return find_owner(registries.nodes, port, [](const NodeRecord& r) -> const auto& { return r.dict_node_ports; });
+}
+
+std::optional<PortOwner> _find_marker_and_port_index_for_port(const Registries& registries, ItemId port) {
+    return find_owner(registries.markers, port,
+                      [](const MarkerRecord& r) -> const auto& { return r.dict_marker_ports; });
+}
+
+}  // namespace zv

@@ -1,0 +1,59 @@
+#pragma once
+// Capturing the diagram into a document of format version 12: the element
+// records in registry order, the diagram's field setup and a few descriptive
+// entries, ready to be written as JSON. Reads the registries and the canvas
+// (for texts that live only in canvas items); no widgets.
+
+#include "canvas/item_canvas.h"
+#include "elements/diagram.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace zv {
+
+inline constexpr int DOCUMENT_FORMAT_VERSION = 12;
+
+// What the capture writes besides the diagram: set by the caller (the main
+// window) at save time.
+struct CaptureMetadata {
+    std::string created_at;          // "2026-12-21T14:03:59", see capture_time_now()
+    std::string file_name;           // full path of the file being written
+    std::string program_title;       // the main window's title
+    std::string user_email;
+    std::string language;            // "de", "en", "es"
+    std::string element_color_mode;  // "color", "white"
+    int connector_circle_size = 100;
+};
+
+// Local time now, to the second, ISO 8601 extended, without time zone.
+std::string capture_time_now();
+
+// Before a capture: the document's own field definitions are rebuilt from the
+// boxes, then the field sources are merged.
+void _prepare_field_setup_for_capture(Diagram& diagram);
+
+// The document map, keys in document order. Changes nothing but the
+// normalised field order.
+nlohmann::ordered_json _get_state(Diagram& diagram, const canvas::ItemCanvas& canvas, const CaptureMetadata& meta);
+
+// The file text: two-space indentation, UTF-8 with non-ASCII characters
+// unescaped, a final newline.
+std::string document_text(const nlohmann::ordered_json& document);
+
+// The owner of a port item: its element number and the port's index in the
+// owner's port list. Each lookup searches its registry in order and each
+// element's port list in order.
+struct PortOwner {
+    int id = 0;
+    int port_index = 0;
+    bool operator==(const PortOwner&) const = default;
+};
+std::optional<PortOwner> _find_connector_and_port_index_for_port(const Registries& registries, ItemId port);
+std::optional<PortOwner> _find_rhomb_and_port_index_for_port(const Registries& registries, ItemId port);
+std::optional<PortOwner> _find_node_and_port_index_for_port(const Registries& registries, ItemId port);
+std::optional<PortOwner> _find_marker_and_port_index_for_port(const Registries& registries, ItemId port);
+
+}  // namespace zv

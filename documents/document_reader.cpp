@@ -1,0 +1,588 @@
+#include "documents/document_reader.h"
+
+#include "documents/document_migrations.h"
+#include "elements/registry.h"
+#include "textfields/field_definitions.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string_view>
+#include <unordered_set>
+#include <variant>
+
+namespace zv {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr int FIRST_VERSION = 2;
+constexpr int LAST_VERSION = 12;
+// Longest rendering of a refused version in the message; anything longer is
+// cut, so that a huge value cannot make a huge message.
+constexpr std::size_t MAX_SHOWN_VALUE = 60;
+constexpr double MAX_DASH = 1000;
+
+// What the program writes where a text is absent.
+const char* const DEFAULT_RHOMB_LABEL = "Name/Menge";
+const char* const DEFAULT_FRAME_TITLE = "Rahmen";
+const char* const DEFAULT_SWIMLANE_TEXT = "Swimlane Fachbereich ABC (neu)";
+const char* const DEFAULT_MEANDER_TEXT = "Durchlaufzeit";
+const char* const DEFAULT_MEANDER_SUM_TITLE = "DLZ-Mäander Summen";
+const char* const DEFAULT_LABEL_TOP = "Bedingung";
+const char* const DEFAULT_LABEL_FIFO = "mit/ohne FIFO";
+const char* const DEFAULT_LABEL_QUANTITY = "T&B-Mengen";
+const char* const DEFAULT_LABEL_FREQUENCY = "Häufigkeit";
+
+QString qstring(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// The value under a key, or nullptr when the key is absent or holds null:
+// documents write absent values as null.
+const ordered_json* present(const ordered_json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+enum class WholeCheck { ok, not_a_number, fractional };
+
+// A JSON number that is a whole number, integer or floating; values beyond
+// the range of long long come back clamped (they are out of every range).
+WholeCheck whole_number(const ordered_json& value, long long& out) {
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        out = n > static_cast<std::uint64_t>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(n);
+        return WholeCheck::ok;
+    }
+    if (value.is_number_integer()) {
+        out = value.get<std::int64_t>();
+        return WholeCheck::ok;
+    }
+    if (!value.is_number_float()) return WholeCheck::not_a_number;
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || std::floor(d) != d) return WholeCheck::fractional;
+    out = d >= 9.2e18 ? LLONG_MAX : d <= -9.2e18 ? LLONG_MIN : static_cast<long long>(d);
+    return WholeCheck::ok;
+}
+
+std::string shown_value(const ordered_json& value) {
+    std::string text = value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    if (text.size() > MAX_SHOWN_VALUE) text = text.substr(0, MAX_SHOWN_VALUE) + "…";
+    return text;
+}
+
+// Reads the fields of one record; the first fault is kept as the reason.
+class RecordReader {
+public:
+    RecordReader(const ordered_json& record, std::string path, std::string& reason)
+        : record_(record), path_(std::move(path)), reason_(reason) {}
+
+    bool fail(std::string_view key, std::string_view what) {
+        if (reason_.empty()) reason_ = path_ + "." + std::string(key) + " " + std::string(what);
+        return false;
+    }
+
+    const ordered_json* value(std::string_view key) const { return present(record_, key); }
+
+    // An element number: required, or (optional) kept as given when absent.
+    bool id(std::string_view key, int& out, bool required = true) {
+        const ordered_json* v = value(key);
+        if (!v) return required ? fail(key, "fehlt") : true;
+        long long n = 0;
+        switch (whole_number(*v, n)) {
+            case WholeCheck::not_a_number:
+                return fail(key, "ist keine Zahl");
+            case WholeCheck::fractional:
+                return fail(key, "ist keine ganze Zahl");
+            case WholeCheck::ok:
+                break;
+        }
+        if (n < 1 || n > MAX_ELEMENT_ID)
+            return fail(key, "ist " + std::to_string(n) + ", erlaubt sind Nummern von 1 bis " +
+                                 std::to_string(MAX_ELEMENT_ID));
+        out = static_cast<int>(n);
+        return true;
+    }
+
+    // A reference to an element or a port index: a whole number within int,
+    // or absent. Whether it names anything is decided when it is applied.
+    bool reference(std::string_view key, std::optional<int>& out) {
+        out.reset();
+        const ordered_json* v = value(key);
+        if (!v) return true;
+        long long n = 0;
+        if (whole_number(*v, n) != WholeCheck::ok || n < INT_MIN || n > INT_MAX)
+            return fail(key, "ist keine ganze Zahl");
+        out = static_cast<int>(n);
+        return true;
+    }
+
+    // A position or size; when optional, `out` keeps its default if absent.
+    bool coordinate(std::string_view key, double& out, bool required = true) {
+        const ordered_json* v = value(key);
+        if (!v) return required ? fail(key, "fehlt") : true;
+        if (!v->is_number()) return fail(key, "ist keine Zahl");
+        const double d = v->get<double>();
+        if (!std::isfinite(d) || std::abs(d) > MAX_DOCUMENT_COORDINATE)
+            return fail(key, "liegt nicht im erlaubten Bereich");
+        out = d;
+        return true;
+    }
+
+    bool text(std::string_view key, std::string& out) {
+        const ordered_json* v = value(key);
+        if (!v) return fail(key, "fehlt");
+        if (!v->is_string()) return fail(key, "ist kein Text");
+        out = v->get<std::string>();
+        return true;
+    }
+
+    bool optional_text(std::string_view key, std::optional<std::string>& out) {
+        out.reset();
+        const ordered_json* v = value(key);
+        if (!v) return true;
+        if (!v->is_string()) return fail(key, "ist kein Text");
+        out = v->get<std::string>();
+        return true;
+    }
+
+    // A text with its default when absent.
+    bool text_or(std::string_view key, const char* fallback, QString& out) {
+        std::optional<std::string> found;
+        if (!optional_text(key, found)) return false;
+        out = found ? qstring(*found) : QString::fromUtf8(fallback);
+        return true;
+    }
+
+    bool flag(std::string_view key, bool& out) {
+        const ordered_json* v = value(key);
+        if (!v) return true;
+        if (!v->is_boolean()) return fail(key, "ist kein Wahrheitswert");
+        out = v->get<bool>();
+        return true;
+    }
+
+    // A value map; `stored` tells whether the record had one.
+    bool value_map(std::string_view key, FieldValueMap& out, bool& stored) {
+        const ordered_json* v = value(key);
+        stored = v != nullptr;
+        if (!v) return true;
+        if (!v->is_object()) return fail(key, "ist kein Objekt");
+        out = field_value_map_from_json(*v);
+        return true;
+    }
+
+    // A list of element numbers, each kept once.
+    bool id_list(std::string_view key, std::vector<int>& out) {
+        out.clear();
+        const ordered_json* v = value(key);
+        if (!v) return true;
+        if (!v->is_array()) return fail(key, "ist keine Liste");
+        std::unordered_set<int> seen;
+        for (const ordered_json& item : *v) {
+            long long n = 0;
+            if (whole_number(item, n) != WholeCheck::ok || n < INT_MIN || n > INT_MAX)
+                return fail(key, "enthält einen Eintrag, der keine ganze Zahl ist");
+            if (seen.insert(static_cast<int>(n)).second) out.push_back(static_cast<int>(n));
+        }
+        return true;
+    }
+
+private:
+    const ordered_json& record_;
+    std::string path_;
+    std::string& reason_;
+};
+
+class DocumentChecker {
+public:
+    DocumentChecker(const ordered_json& document, int version_as_read, LoadedDocument& out)
+        : document_(document), version_(version_as_read), out_(out) {}
+
+    // False with `reason` set when the document cannot be loaded.
+    bool run() {
+        read_settings();
+        for (const char* key : {"state_box_field_definitions", "box_field_order_by_type", "field_visibility_rules"})
+            if (const ordered_json* v = present(document_, key)) out_.field_setup[key] = *v;
+
+        return each("boxes", &DocumentChecker::box) && each("nodes", &DocumentChecker::node) &&
+               each("markers", &DocumentChecker::marker) &&
+               (version_ < 3 || each("rhombs", &DocumentChecker::rhomb)) &&
+               each("frames", &DocumentChecker::frame) && each("swimlanes", &DocumentChecker::swimlane) &&
+               each("meanders", &DocumentChecker::meander) &&
+               each("meander_sums", &DocumentChecker::meander_sum) &&
+               each("connectors", &DocumentChecker::connector);
+    }
+
+    std::string reason;
+
+private:
+    using RecordFunction = bool (DocumentChecker::*)(RecordReader&);
+
+    void read_settings() {
+        if (const ordered_json* v = present(document_, "meta_language"); v && v->is_string()) {
+            const std::string language = v->get<std::string>();
+            if (language == "de" || language == "en" || language == "es") out_.language = language;
+        }
+        if (const ordered_json* v = present(document_, "meta_element_color_mode"); v && v->is_string()) {
+            const std::string mode = v->get<std::string>();
+            if (mode == "color" || mode == "white") out_.element_color_mode = mode;
+        }
+        out_.connector_circle_size.reset();
+        if (const ordered_json* v = present(document_, "meta_connector_circle_size")) {
+            long long n = 0;
+            if (whole_number(*v, n) == WholeCheck::ok)
+                for (const int size : {100, 120, 140, 160, 180, 200})
+                    if (n == size) out_.connector_circle_size = size;
+        } else {
+            out_.connector_circle_size = 100;
+        }
+        out_.zoom_level = 1.0;
+        if (const ordered_json* v = present(document_, "zoom_level"); v && v->is_number()) {
+            const double zoom = v->get<double>();
+            if (std::isfinite(zoom) && zoom > 0) out_.zoom_level = zoom;
+        }
+    }
+
+    bool fail(std::string text) {
+        if (reason.empty()) reason = std::move(text);
+        return false;
+    }
+
+    bool each(const char* list_key, RecordFunction read) {
+        const ordered_json* list = present(document_, list_key);
+        if (!list) return true;
+        if (!list->is_array()) return fail(std::string(list_key) + " ist keine Liste");
+        numbers_.clear();
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const std::string path = std::string(list_key) + "[" + std::to_string(i) + "]";
+            const ordered_json& record = (*list)[i];
+            if (!record.is_object()) return fail(path + " ist kein Objekt");
+            RecordReader reader(record, path, reason);
+            if (!(this->*read)(reader)) return false;
+        }
+        return true;
+    }
+
+    // Two records of one kind with one number cannot both be restored.
+    bool unique(RecordReader& r, std::string_view key, int id) {
+        if (numbers_.insert(id).second) return true;
+        return r.fail(key, "ist " + std::to_string(id) + ", diese Nummer kommt zweimal vor");
+    }
+
+    bool box(RecordReader& r) {
+        LoadedBox loaded;
+        BoxRecord& b = loaded.record;
+        b.dict_box_log_width = 200;
+        b.dict_box_log_height = 100;
+        bool data_stored = false;
+        if (!r.id("dict_box_id", b.dict_box_id) || !r.text("dict_box_type", b.dict_box_type) ||
+            !r.coordinate("dict_box_log_x", b.dict_box_log_x) || !r.coordinate("dict_box_log_y", b.dict_box_log_y) ||
+            !r.coordinate("dict_box_log_width", b.dict_box_log_width, false) ||
+            !r.coordinate("dict_box_log_height", b.dict_box_log_height, false) ||
+            !r.value_map("dict_box_data", b.dict_box_data, data_stored) ||
+            !r.value_map("dict_box_field_values", b.dict_box_field_values, loaded.field_values_stored) ||
+            !unique(r, "dict_box_id", b.dict_box_id))
+            return false;
+        out_.boxes.push_back(std::move(loaded));
+        return true;
+    }
+
+    bool node(RecordReader& r) {
+        NodeRecord n;
+        if (!r.id("dict_node_id", n.dict_node_id) || !r.coordinate("dict_node_log_x", n.dict_node_log_x) ||
+            !r.coordinate("dict_node_log_y", n.dict_node_log_y) ||
+            !r.coordinate("dict_node_log_radius", n.dict_node_log_radius, false) ||
+            !unique(r, "dict_node_id", n.dict_node_id))
+            return false;
+        n.dict_node_type = "node";
+        out_.nodes.push_back(std::move(n));
+        return true;
+    }
+
+    bool marker(RecordReader& r) {
+        MarkerRecord m;
+        if (!r.id("dict_marker_id", m.dict_marker_id) || !r.text("dict_marker_type", m.dict_marker_type) ||
+            !r.coordinate("dict_marker_log_x", m.dict_marker_log_x) ||
+            !r.coordinate("dict_marker_log_y", m.dict_marker_log_y) ||
+            !r.coordinate("dict_marker_log_radius", m.dict_marker_log_radius, false) ||
+            !r.flag("dict_marker_is_fixated", m.dict_marker_is_fixated) ||
+            !r.optional_text("dict_marker_fix_target_type", m.dict_marker_fix_target_type) ||
+            !r.reference("dict_marker_fix_target_id", m.dict_marker_fix_target_id) ||
+            !r.reference("dict_marker_fix_target_connector_id", m.dict_marker_fix_target_connector_id) ||
+            !r.optional_text("dict_marker_fixpoint_key", m.dict_marker_fixpoint_key) ||
+            !unique(r, "dict_marker_id", m.dict_marker_id))
+            return false;
+        out_.markers.push_back(std::move(m));
+        return true;
+    }
+
+    // Every field of a rhomb may be missing; one without a number takes the
+    // rhomb counter as it stands after the rhombs before it.
+    bool rhomb(RecordReader& r) {
+        LoadedRhomb loaded;
+        RhombRecord& h = loaded.record;
+        h.dict_rhomb_id = rhomb_counter_;
+        h.dict_rhomb_type = "rhomb_material";
+        h.dict_rhomb_log_size = 40;
+        std::optional<std::string> type, key, label;
+        if (!r.id("dict_rhomb_id", h.dict_rhomb_id, false) || !r.optional_text("dict_rhomb_type", type) ||
+            !r.coordinate("dict_rhomb_log_x", h.dict_rhomb_log_x, false) ||
+            !r.coordinate("dict_rhomb_log_y", h.dict_rhomb_log_y, false) ||
+            !r.coordinate("dict_rhomb_log_size", h.dict_rhomb_log_size, false) ||
+            !r.optional_text("dict_rhomb_symbol_key", key) || !r.optional_text("dict_rhomb_label_text", label))
+            return false;
+        // After a rhomb numbered at the limit no number is left for one without.
+        if (h.dict_rhomb_id > MAX_ELEMENT_ID) return r.fail("dict_rhomb_id", "fehlt, und keine freie Nummer ist übrig");
+        if (!unique(r, "dict_rhomb_id", h.dict_rhomb_id)) return false;
+        if (type) h.dict_rhomb_type = *type;
+        if (key && !key->empty())
+            h.dict_rhomb_symbol_key = *key;
+        else
+            h.dict_rhomb_symbol_key = h.dict_rhomb_type == "rhomb_information" ? "unklar_gelb" : "unklar_blau";
+        loaded.label = label && !label->empty() ? qstring(*label) : QString::fromUtf8(DEFAULT_RHOMB_LABEL);
+        // The number is at most MAX_ELEMENT_ID, so this cannot overflow.
+        rhomb_counter_ = std::max(rhomb_counter_, h.dict_rhomb_id + 1);
+        out_.rhombs.push_back(std::move(loaded));
+        return true;
+    }
+
+    bool frame(RecordReader& r) {
+        LoadedFrame loaded;
+        FrameRecord& f = loaded.record;
+        if (!r.id("dict_frame_id", f.dict_frame_id) || !r.coordinate("dict_frame_log_x", f.dict_frame_log_x) ||
+            !r.coordinate("dict_frame_log_y", f.dict_frame_log_y) ||
+            !r.coordinate("dict_frame_log_width", f.dict_frame_log_width) ||
+            !r.coordinate("dict_frame_log_height", f.dict_frame_log_height) ||
+            !r.text_or("dict_frame_text", DEFAULT_FRAME_TITLE, loaded.title) ||
+            !unique(r, "dict_frame_id", f.dict_frame_id))
+            return false;
+        out_.frames.push_back(std::move(loaded));
+        return true;
+    }
+
+    bool swimlane(RecordReader& r) {
+        SwimlaneRecord s;
+        if (!r.id("dict_swimlane_id", s.dict_swimlane_id) ||
+            !r.coordinate("dict_swimlane_log_x", s.dict_swimlane_log_x) ||
+            !r.coordinate("dict_swimlane_log_y", s.dict_swimlane_log_y) ||
+            !r.coordinate("dict_swimlane_log_width", s.dict_swimlane_log_width) ||
+            !r.coordinate("dict_swimlane_log_height", s.dict_swimlane_log_height) ||
+            !r.text_or("dict_swimlane_text", DEFAULT_SWIMLANE_TEXT, s.dict_swimlane_text) ||
+            !unique(r, "dict_swimlane_id", s.dict_swimlane_id))
+            return false;
+        out_.swimlanes.push_back(std::move(s));
+        return true;
+    }
+
+    bool meander(RecordReader& r) {
+        MeanderRecord m;
+        if (!r.id("dict_meander_id", m.dict_meander_id) || !r.text("dict_meander_type", m.dict_meander_type) ||
+            !r.coordinate("dict_meander_log_x1", m.dict_meander_log_x1) ||
+            !r.coordinate("dict_meander_log_y1", m.dict_meander_log_y1) ||
+            !r.coordinate("dict_meander_log_x2", m.dict_meander_log_x2) ||
+            !r.coordinate("dict_meander_log_y2", m.dict_meander_log_y2) ||
+            !r.text_or("dict_meander_text", DEFAULT_MEANDER_TEXT, m.dict_meander_text) ||
+            !unique(r, "dict_meander_id", m.dict_meander_id))
+            return false;
+        out_.meanders.push_back(std::move(m));
+        return true;
+    }
+
+    bool meander_sum(RecordReader& r) {
+        LoadedMeanderSum loaded;
+        MeanderSumRecord& s = loaded.record;
+        std::optional<std::string> manual_top, manual_bottom, auto_top, auto_bottom, top_mode, bottom_mode;
+        if (!r.id("dict_meander_sum_id", s.dict_meander_sum_id) ||
+            !r.coordinate("dict_meander_sum_log_x", s.dict_meander_sum_log_x) ||
+            !r.coordinate("dict_meander_sum_log_y", s.dict_meander_sum_log_y) ||
+            !r.coordinate("dict_meander_sum_log_width", s.dict_meander_sum_log_width) ||
+            !r.coordinate("dict_meander_sum_log_height", s.dict_meander_sum_log_height) ||
+            !r.text_or("dict_meander_sum_title", DEFAULT_MEANDER_SUM_TITLE, loaded.title) ||
+            !cells(r, loaded.cell_texts) ||
+            !r.optional_text("dict_meander_sum_manual_top_value", manual_top) ||
+            !r.optional_text("dict_meander_sum_manual_bottom_value", manual_bottom) ||
+            !r.optional_text("dict_meander_sum_auto_top_value", auto_top) ||
+            !r.optional_text("dict_meander_sum_auto_bottom_value", auto_bottom) ||
+            !r.id_list("dict_meander_sum_auto_top_meander_ids", s.dict_meander_sum_auto_top_meander_ids) ||
+            !r.id_list("dict_meander_sum_auto_bottom_meander_ids", s.dict_meander_sum_auto_bottom_meander_ids) ||
+            !r.optional_text("dict_meander_sum_display_top_mode", top_mode) ||
+            !r.optional_text("dict_meander_sum_display_bottom_mode", bottom_mode) ||
+            !unique(r, "dict_meander_sum_id", s.dict_meander_sum_id))
+            return false;
+        // A sum stored without manual values shows what its left cells showed.
+        s.dict_meander_sum_manual_top_value = manual_top ? qstring(*manual_top) : loaded.cell_texts[0];
+        s.dict_meander_sum_manual_bottom_value = manual_bottom ? qstring(*manual_bottom) : loaded.cell_texts[1];
+        s.dict_meander_sum_auto_top_value = auto_top ? qstring(*auto_top) : QString();
+        s.dict_meander_sum_auto_bottom_value = auto_bottom ? qstring(*auto_bottom) : QString();
+        s.dict_meander_sum_display_top_mode = top_mode ? *top_mode : "manual";
+        s.dict_meander_sum_display_bottom_mode = bottom_mode ? *bottom_mode : "manual";
+        out_.meander_sums.push_back(std::move(loaded));
+        return true;
+    }
+
+    bool cells(RecordReader& r, std::array<QString, 5>& texts) {
+        const ordered_json* fields = r.value("dict_meander_sum_fields");
+        if (!fields) return true;
+        if (!fields->is_object()) return r.fail("dict_meander_sum_fields", "ist kein Objekt");
+        static constexpr std::array<const char*, 5> names = {"left_top", "left_bottom", "mid", "right_top",
+                                                             "right_bottom"};
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const ordered_json* cell = present(*fields, names[i]);
+            if (!cell) continue;
+            if (!cell->is_string()) return r.fail(std::string("dict_meander_sum_fields.") + names[i], "ist kein Text");
+            texts[i] = qstring(cell->get<std::string>());
+        }
+        return true;
+    }
+
+    bool connector(RecordReader& r) {
+        LoadedConnector loaded;
+        ConnectorRecord& c = loaded.record;
+        std::optional<std::string> key;
+        if (!r.id("dict_connector_id", c.dict_connector_id) ||
+            !r.text("dict_connector_type", c.dict_connector_type) ||
+            !r.coordinate("dict_connector_log_x1", c.dict_connector_log_x1) ||
+            !r.coordinate("dict_connector_log_y1", c.dict_connector_log_y1) ||
+            !r.coordinate("dict_connector_log_x2", c.dict_connector_log_x2) ||
+            !r.coordinate("dict_connector_log_y2", c.dict_connector_log_y2) ||
+            !r.optional_text("dict_connector_symbol_key", key) ||
+            !r.text_or("dict_connector_text_top", DEFAULT_LABEL_TOP, loaded.labels.top) ||
+            !r.text_or("dict_connector_text_fifo", DEFAULT_LABEL_FIFO, loaded.labels.fifo) ||
+            !r.text_or("dict_connector_text_quantity", DEFAULT_LABEL_QUANTITY, loaded.labels.quantity) ||
+            !r.text_or("dict_connector_text_frequency", DEFAULT_LABEL_FREQUENCY, loaded.labels.frequency) ||
+            !dash(r, c) || !dockings(r, "start", loaded.start_dockings) ||
+            !dockings(r, "end", loaded.end_dockings) || !unique(r, "dict_connector_id", c.dict_connector_id))
+            return false;
+        const ConnectorTypeInfo& info = connector_type_info(c.dict_connector_type);
+        c.dict_connector_symbol_key = key && !key->empty() ? *key : std::string(info.default_symbol_key);
+        c.dict_connector_line_width = info.line_width;
+        out_.connectors.push_back(std::move(loaded));
+        return true;
+    }
+
+    // Documents converted from old formats keep their own dash pattern;
+    // others take the type's.
+    bool dash(RecordReader& r, ConnectorRecord& c) {
+        const ordered_json* v = r.value("dict_connector_dash");
+        if (!v) {
+            if (connector_type_info(c.dict_connector_type).dashed) c.dict_connector_dash = std::pair{5, 5};
+            return true;
+        }
+        // An empty pattern is a solid line.
+        if ((v->is_array() && v->empty()) || (v->is_string() && v->get_ref<const std::string&>().empty()))
+            return true;
+        const auto length = [&](const ordered_json& item) {
+            return item.is_number() && item.get<double>() >= 1 && item.get<double>() <= MAX_DASH;
+        };
+        if (!v->is_array() || v->size() != 2 || !length((*v)[0]) || !length((*v)[1]))
+            return r.fail("dict_connector_dash", "ist kein Paar von Längen zwischen 1 und 1000");
+        c.dict_connector_dash = std::pair{static_cast<int>(std::lround((*v)[0].get<double>())),
+                                          static_cast<int>(std::lround((*v)[1].get<double>()))};
+        return true;
+    }
+
+    bool dockings(RecordReader& r, const std::string& end, std::vector<StoredDocking>& out) {
+        static constexpr std::array<std::pair<ElementKind, const char*>, 5> kinds = {{
+            {ElementKind::box, "box"},
+            {ElementKind::connector, "connector"},
+            {ElementKind::rhomb, "rhomb"},
+            {ElementKind::node, "node"},
+            {ElementKind::marker, "marker"},
+        }};
+        for (const auto& [kind, name] : kinds) {
+            const std::string prefix = "dict_connector_" + end + "_" + name;
+            std::optional<int> id, index;
+            if (!r.reference(prefix + "_id", id) || !r.reference(prefix + "_port_index", index)) return false;
+            if (id && index) out.push_back({kind, *id, *index});
+        }
+        return true;
+    }
+
+    const ordered_json& document_;
+    int version_;
+    LoadedDocument& out_;
+    std::unordered_set<int> numbers_;  // of the kind being read
+    int rhomb_counter_ = 1;
+};
+
+DocumentRefusal malformed(const TranslateFunction& translate, const std::string& reason) {
+    DocumentRefusal refusal;
+    refusal.title = translate("language_popup_title_error");
+    refusal.text = translate("language_popup_text_document_invalid");
+    refusal.text.replace(QStringLiteral("{reason}"), qstring(reason));
+    refusal.console_line = "❌ Dokument nicht geladen: " + reason;
+    return refusal;
+}
+
+// The version as read: format 1 when there is none, the refusal when it is
+// not one this program loads.
+std::variant<int, DocumentRefusal> read_version(const ordered_json& document) {
+    const ordered_json* version = present(document, "version");
+    long long n = 1;
+    if (version && whole_number(*version, n) == WholeCheck::ok && n >= FIRST_VERSION && n <= LAST_VERSION)
+        return static_cast<int>(n);
+    DocumentRefusal refusal;
+    if (!version || (whole_number(*version, n) == WholeCheck::ok && n == 1)) {
+        refusal.information = true;
+        refusal.title = QStringLiteral("Hinweis");
+        refusal.text = QStringLiteral(
+            "Die JSON-Speicher-Version 1 wird nicht mehr unterstützt.\n"
+            "Bitte nutzen Sie dafür die damaligen Programm-Version.");
+        refusal.console_line = "ℹ️ JSON-Speicher-Version 1 wird nicht mehr unterstützt";
+        return refusal;
+    }
+    const std::string shown = shown_value(*version);
+    refusal.title = QStringLiteral("Fehler");
+    refusal.text = QStringLiteral("Unbekannte JSON-Speicher-Version: %1\n"
+                                  "Diese Datei kann mit dieser Programmversion nicht geladen werden.")
+                       .arg(qstring(shown));
+    refusal.console_line = "❌ Unbekannte JSON-Speicher-Version: " + shown;
+    return refusal;
+}
+
+}  // namespace
+
+DocumentReadResult _read_document(const ordered_json& document, const TranslateFunction& translate,
+                                  std::ostream& console) {
+    DocumentReadResult result;
+    try {
+        if (!document.is_object()) {
+            result.refusal = malformed(translate, "das Dokument ist kein JSON-Objekt");
+            return result;
+        }
+        auto version = read_version(document);
+        if (auto* refusal = std::get_if<DocumentRefusal>(&version)) {
+            result.refusal = std::move(*refusal);
+            return result;
+        }
+        const int version_as_read = std::get<int>(version);
+        const ordered_json migrated = version_as_read < LAST_VERSION
+                                          ? _migrate_document_to_current(document, version_as_read, console)
+                                          : ordered_json();
+        const ordered_json& current = version_as_read < LAST_VERSION ? migrated : document;
+        if (!current.is_object()) {
+            result.refusal = malformed(translate, "das Dokument ist kein JSON-Objekt");
+            return result;
+        }
+
+        LoadedDocument loaded;
+        loaded.version = version_as_read;
+        DocumentChecker checker(current, version_as_read, loaded);
+        if (!checker.run()) {
+            result.refusal = malformed(translate, checker.reason);
+            return result;
+        }
+        result.document = std::move(loaded);
+    } catch (const std::exception& e) {
+        // Every access above is guarded; this is the last line against an
+        // allocation failure on a huge document.
+        result.document.reset();
+        result.refusal = malformed(translate, std::string("interner Fehler beim Lesen: ") + e.what());
+    }
+    return result;
+}
+
+}  // namespace zv

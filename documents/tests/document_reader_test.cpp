@@ -1,0 +1,295 @@
+#include "documents/document_reader.h"
+
+#include "documents/json_reader.h"
+#include "elements/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace zv {
+namespace {
+
+using nlohmann::ordered_json;
+
+// The two texts of a malformed document, told apart from the fixed German ones.
+QString translate(std::string_view key) {
+    if (key == "language_popup_title_error") return "Error";
+    if (key == "language_popup_text_document_invalid") return "Not a document:\n{reason}";
+    return QString::fromUtf8(key.data(), qsizetype(key.size()));
+}
+
+DocumentReadResult read(const std::string& text) {
+    const JsonReadResult json = read_json_text(text);
+    EXPECT_TRUE(json.value) << json.error;
+    std::ostringstream console;
+    return _read_document(json.value ? *json.value : ordered_json(), translate, console);
+}
+
+// A current document with one extra entry (key: JSON value).
+DocumentReadResult read_with(const std::string& entries) {
+    return read(R"({"version": 12)" + (entries.empty() ? std::string() : ", " + entries) + "}");
+}
+
+LoadedDocument loaded(const std::string& entries) {
+    DocumentReadResult result = read_with(entries);
+    EXPECT_FALSE(result.refusal) << (result.refusal ? result.refusal->text.toStdString() : "");
+    return result.document ? *result.document : LoadedDocument{};
+}
+
+const char* const BOX = R"({"dict_box_id": 1, "dict_box_type": "production", "dict_box_log_x": 40, "dict_box_log_y": 60})";
+
+TEST(DocumentReader, FormatOneGetsTheInformationBox) {
+    for (const std::string text : {std::string(R"({"boxes": []})"), std::string(R"({"version": 1})")}) {
+        const DocumentReadResult result = read(text);
+        ASSERT_TRUE(result.refusal) << text;
+        EXPECT_FALSE(result.document);
+        EXPECT_TRUE(result.refusal->information);
+        EXPECT_EQ(result.refusal->title, "Hinweis");
+        EXPECT_EQ(result.refusal->text,
+                  "Die JSON-Speicher-Version 1 wird nicht mehr unterstützt.\n"
+                  "Bitte nutzen Sie dafür die damaligen Programm-Version.");
+    }
+}
+
+TEST(DocumentReader, AVersionOtherThanAWholeNumberFromTwoToTwelveGetsTheErrorBoxNamingIt) {
+    // A text is shown as it stands in the file, with its quotes.
+    const std::pair<const char*, const char*> cases[] = {
+        {"13", "13"}, {R"("12")", R"("12")"}, {"2.5", "2.5"}, {"12.5", "12.5"},
+        {"-1", "-1"}, {"true", "true"},       {"0", "0"},     {"[12]", "[12]"},
+    };
+    for (const auto& [value, shown] : cases) {
+        const DocumentReadResult result = read(std::string(R"({"version": )") + value + "}");
+        ASSERT_TRUE(result.refusal) << value;
+        EXPECT_FALSE(result.document);
+        EXPECT_FALSE(result.refusal->information);
+        EXPECT_EQ(result.refusal->title, "Fehler");
+        EXPECT_EQ(result.refusal->text, QString("Unbekannte JSON-Speicher-Version: %1\n"
+                                                "Diese Datei kann mit dieser Programmversion nicht geladen werden.")
+                                            .arg(shown));
+    }
+}
+
+TEST(DocumentReader, EveryWholeVersionFromTwoToTwelveIsReadAndKeptAsRead) {
+    for (const char* value : {"2", "7", "11", "12", "12.0"}) {
+        const DocumentReadResult result = read(std::string(R"({"version": )") + value + "}");
+        ASSERT_TRUE(result.document) << value;
+        EXPECT_EQ(result.document->version, std::stoi(value));
+    }
+}
+
+TEST(DocumentReader, AMalformedDocumentIsRefusedNamingTheReason) {
+    const std::string above_limit = std::to_string(static_cast<long long>(MAX_ELEMENT_ID) + 1);
+    const std::pair<std::string, std::string> cases[] = {
+        {R"("boxes": {})", "boxes ist keine Liste"},
+        {R"("boxes": [3])", "boxes[0] ist kein Objekt"},
+        {R"("boxes": [{"dict_box_type": "production", "dict_box_log_x": 0, "dict_box_log_y": 0}])",
+         "boxes[0].dict_box_id fehlt"},
+        {R"("boxes": [{"dict_box_id": 0, "dict_box_type": "production", "dict_box_log_x": 0, "dict_box_log_y": 0}])",
+         "boxes[0].dict_box_id ist 0"},
+        {R"("nodes": [{"dict_node_id": )" + above_limit + R"(, "dict_node_log_x": 0, "dict_node_log_y": 0}])",
+         "nodes[0].dict_node_id ist " + above_limit},
+        {R"("nodes": [{"dict_node_id": 3.5, "dict_node_log_x": 0, "dict_node_log_y": 0}])",
+         "nodes[0].dict_node_id ist keine ganze Zahl"},
+        {R"("boxes": [)" + std::string(BOX) + ", " + BOX + "]", "boxes[1].dict_box_id ist 1, diese Nummer kommt zweimal vor"},
+        // A rhomb without a number takes the next one, and there is none after the limit.
+        {R"("rhombs": [{"dict_rhomb_id": )" + std::to_string(MAX_ELEMENT_ID) + "}, {}]", "rhombs[1].dict_rhomb_id fehlt"},
+        {R"("frames": [{"dict_frame_id": 1, "dict_frame_log_x": "10", "dict_frame_log_y": 0,
+            "dict_frame_log_width": 100, "dict_frame_log_height": 50}])",
+         "frames[0].dict_frame_log_x ist keine Zahl"},
+        {R"("meanders": [{"dict_meander_id": 1, "dict_meander_type": 4, "dict_meander_log_x1": 0,
+            "dict_meander_log_y1": 0, "dict_meander_log_x2": 0, "dict_meander_log_y2": 0}])",
+         "meanders[0].dict_meander_type ist kein Text"},
+        {R"("connectors": [{"dict_connector_id": 1, "dict_connector_type": "box_connector", "dict_connector_log_x1": 0,
+            "dict_connector_log_y1": 0, "dict_connector_log_x2": 1e300, "dict_connector_log_y2": 0}])",
+         "connectors[0].dict_connector_log_x2 liegt nicht im erlaubten Bereich"},
+        {R"("connectors": [{"dict_connector_id": 1, "dict_connector_type": "box_connector", "dict_connector_log_x1": 0,
+            "dict_connector_log_y1": 0, "dict_connector_log_x2": 0, "dict_connector_log_y2": 0,
+            "dict_connector_end_box_id": "2", "dict_connector_end_box_port_index": 0}])",
+         "connectors[0].dict_connector_end_box_id ist keine ganze Zahl"},
+    };
+    for (const auto& [entries, reason] : cases) {
+        const DocumentReadResult result = read_with(entries);
+        ASSERT_TRUE(result.refusal) << entries;
+        EXPECT_FALSE(result.document);
+        EXPECT_FALSE(result.refusal->information);
+        EXPECT_EQ(result.refusal->title, "Error");
+        const QString text = result.refusal->text;
+        EXPECT_TRUE(text.startsWith("Not a document:\n" + QString::fromStdString(reason))) << text.toStdString();
+    }
+    const DocumentReadResult not_an_object = read("[1, 2]");
+    ASSERT_TRUE(not_an_object.refusal);
+    EXPECT_EQ(not_an_object.refusal->title, "Error");
+}
+
+TEST(DocumentReader, NumbersMayBeWrittenWithAFraction) {
+    const LoadedDocument d = loaded(R"("boxes": [{"dict_box_id": 3.0, "dict_box_type": "production",
+        "dict_box_log_x": 40.5, "dict_box_log_y": 60, "dict_box_log_width": 240.0, "dict_box_log_height": null}],
+        "meta_connector_circle_size": 140.0)");
+    ASSERT_EQ(d.boxes.size(), 1u);
+    const BoxRecord& box = d.boxes[0].record;
+    EXPECT_EQ(box.dict_box_id, 3);
+    EXPECT_EQ(box.dict_box_log_x, 40.5);
+    EXPECT_EQ(box.dict_box_log_width, 240);
+    EXPECT_EQ(box.dict_box_log_height, 100);  // null is absent
+    EXPECT_EQ(d.connector_circle_size, 140);
+}
+
+TEST(DocumentReader, AZoomThatIsNotAPositiveNumberIsTakenAsOne) {
+    const std::pair<const char*, double> cases[] = {{"0.8", 0.8}, {"7", 7},     {"0.01", 0.01}, {"0", 1},
+                                                    {"-1", 1},    {R"("x")", 1}, {"null", 1}};
+    for (const auto& [value, zoom] : cases)
+        EXPECT_EQ(loaded(std::string(R"("zoom_level": )") + value).zoom_level, zoom) << value;
+    EXPECT_EQ(loaded("").zoom_level, 1.0);
+}
+
+TEST(DocumentReader, DisplaySettingsAreTakenOnlyWhenValid) {
+    const LoadedDocument valid =
+        loaded(R"("meta_language": "en", "meta_element_color_mode": "white", "meta_connector_circle_size": 140)");
+    EXPECT_EQ(valid.language, "en");
+    EXPECT_EQ(valid.element_color_mode, "white");
+    EXPECT_EQ(valid.connector_circle_size, 140);
+
+    const LoadedDocument invalid =
+        loaded(R"("meta_language": "fr", "meta_element_color_mode": 1, "meta_connector_circle_size": 130)");
+    EXPECT_FALSE(invalid.language);
+    EXPECT_FALSE(invalid.element_color_mode);
+    EXPECT_FALSE(invalid.connector_circle_size);
+
+    EXPECT_EQ(loaded("").connector_circle_size, 100);
+}
+
+TEST(DocumentReader, ARhombWithoutFieldsTakesEveryDefault) {
+    const LoadedDocument d = loaded(R"("rhombs": [{"dict_rhomb_id": 5}, {},
+        {"dict_rhomb_type": "rhomb_information", "dict_rhomb_symbol_key": "", "dict_rhomb_label_text": ""}])");
+    ASSERT_EQ(d.rhombs.size(), 3u);
+    const RhombRecord& plain = d.rhombs[1].record;
+    EXPECT_EQ(plain.dict_rhomb_id, 6);  // the counter after rhomb 5
+    EXPECT_EQ(plain.dict_rhomb_type, "rhomb_material");
+    EXPECT_EQ(plain.dict_rhomb_log_x, 0);
+    EXPECT_EQ(plain.dict_rhomb_log_y, 0);
+    EXPECT_EQ(plain.dict_rhomb_log_size, 40);
+    EXPECT_EQ(plain.dict_rhomb_symbol_key, "unklar_blau");
+    EXPECT_EQ(d.rhombs[1].label, "Name/Menge");
+    const LoadedRhomb& information = d.rhombs[2];
+    EXPECT_EQ(information.record.dict_rhomb_id, 7);
+    EXPECT_EQ(information.record.dict_rhomb_symbol_key, "unklar_gelb");
+    EXPECT_EQ(information.label, "Name/Menge");
+}
+
+TEST(DocumentReader, RhombsAreReadFromFormatThreeOn) {
+    const char* rhombs = R"(, "rhombs": [{"dict_rhomb_id": 1}]})";
+    EXPECT_TRUE(read(std::string(R"({"version": 2)") + rhombs).document->rhombs.empty());
+    EXPECT_EQ(read(std::string(R"({"version": 3)") + rhombs).document->rhombs.size(), 1u);
+}
+
+TEST(DocumentReader, ConnectorLabelsSymbolsAndDashesTakeTheDefaultsOfTheirType) {
+    const LoadedDocument d = loaded(R"("connectors": [
+        {"dict_connector_id": 1, "dict_connector_type": "push_material_connector", "dict_connector_log_x1": 0,
+         "dict_connector_log_y1": 0, "dict_connector_log_x2": 100, "dict_connector_log_y2": 0,
+         "dict_connector_text_fifo": null, "dict_connector_text_quantity": "", "dict_connector_symbol_key": null},
+        {"dict_connector_id": 2, "dict_connector_type": "pull_info_connector", "dict_connector_log_x1": 0,
+         "dict_connector_log_y1": 0, "dict_connector_log_x2": 100, "dict_connector_log_y2": 0,
+         "dict_connector_symbol_key": "", "dict_connector_dash": [4, 2.0]},
+        {"dict_connector_id": 3, "dict_connector_type": "box_connector", "dict_connector_log_x1": 0,
+         "dict_connector_log_y1": 0, "dict_connector_log_x2": 100, "dict_connector_log_y2": 0,
+         "dict_connector_text_top": "oben", "dict_connector_symbol_key": "lkw"}])");
+    ASSERT_EQ(d.connectors.size(), 3u);
+    const LoadedConnector& material = d.connectors[0];
+    EXPECT_EQ(material.labels.top, "Bedingung");
+    EXPECT_EQ(material.labels.fifo, "mit/ohne FIFO");
+    EXPECT_EQ(material.labels.quantity, "");
+    EXPECT_EQ(material.labels.frequency, "Häufigkeit");
+    EXPECT_EQ(material.record.dict_connector_symbol_key, "unklar_blau");
+    EXPECT_EQ(material.record.dict_connector_dash, (std::pair{5, 5}));
+    EXPECT_EQ(d.connectors[1].record.dict_connector_symbol_key, "unklar_gelb");
+    EXPECT_EQ(d.connectors[1].record.dict_connector_dash, (std::pair{4, 2}));
+    EXPECT_EQ(d.connectors[1].labels.quantity, "T&B-Mengen");
+    EXPECT_EQ(d.connectors[2].record.dict_connector_symbol_key, "lkw");
+    EXPECT_FALSE(d.connectors[2].record.dict_connector_dash);
+    EXPECT_EQ(d.connectors[2].labels.top, "oben");
+}
+
+TEST(DocumentReader, OnlyDockingPairsWithBothNumbersCountInTheirOrder) {
+    const LoadedDocument d = loaded(R"("connectors": [
+        {"dict_connector_id": 1, "dict_connector_type": "push_info_connector", "dict_connector_log_x1": 0,
+         "dict_connector_log_y1": 0, "dict_connector_log_x2": 100, "dict_connector_log_y2": 0,
+         "dict_connector_start_box_id": 4, "dict_connector_start_box_port_index": null,
+         "dict_connector_start_marker_id": 2, "dict_connector_start_marker_port_index": 3,
+         "dict_connector_start_rhomb_id": 9, "dict_connector_start_rhomb_port_index": 7,
+         "dict_connector_end_connector_id": 2, "dict_connector_end_connector_port_index": 0}])");
+    ASSERT_EQ(d.connectors.size(), 1u);
+    EXPECT_EQ(d.connectors[0].start_dockings,
+              (std::vector<StoredDocking>{{ElementKind::rhomb, 9, 7}, {ElementKind::marker, 2, 3}}));
+    EXPECT_EQ(d.connectors[0].end_dockings, (std::vector<StoredDocking>{{ElementKind::connector, 2, 0}}));
+}
+
+TEST(DocumentReader, AMeanderSumWithoutValuesShowsItsStoredCellsByHand) {
+    const LoadedDocument d = loaded(R"("meander_sums": [{"dict_meander_sum_id": 1, "dict_meander_sum_log_x": 0,
+        "dict_meander_sum_log_y": 0, "dict_meander_sum_log_width": 200, "dict_meander_sum_log_height": 80,
+        "dict_meander_sum_fields": {"left_top": "12,5", "left_bottom": "3"},
+        "dict_meander_sum_auto_top_meander_ids": [2, 1, 2]}])");
+    ASSERT_EQ(d.meander_sums.size(), 1u);
+    const MeanderSumRecord& sum = d.meander_sums[0].record;
+    EXPECT_EQ(d.meander_sums[0].title, "DLZ-Mäander Summen");
+    EXPECT_EQ(sum.dict_meander_sum_display_top_mode, "manual");
+    EXPECT_EQ(sum.dict_meander_sum_display_bottom_mode, "manual");
+    EXPECT_EQ(sum.dict_meander_sum_manual_top_value, "12,5");
+    EXPECT_EQ(sum.dict_meander_sum_manual_bottom_value, "3");
+    EXPECT_EQ(sum.dict_meander_sum_auto_top_value, "");
+    EXPECT_EQ(sum.dict_meander_sum_auto_top_meander_ids, (std::vector<int>{2, 1}));
+    EXPECT_TRUE(sum.dict_meander_sum_auto_bottom_meander_ids.empty());
+}
+
+TEST(DocumentReader, MissingTextsOfFramesSwimlanesAndMeandersTakeTheirDefaults) {
+    const LoadedDocument d = loaded(R"(
+        "frames": [{"dict_frame_id": 1, "dict_frame_log_x": 0, "dict_frame_log_y": 0, "dict_frame_log_width": 100,
+                    "dict_frame_log_height": 50}],
+        "swimlanes": [{"dict_swimlane_id": 1, "dict_swimlane_log_x": 20, "dict_swimlane_log_y": 0,
+                       "dict_swimlane_log_width": 60, "dict_swimlane_log_height": 240, "dict_swimlane_text": null}],
+        "meanders": [{"dict_meander_id": 1, "dict_meander_type": "meander_up", "dict_meander_log_x1": 0,
+                      "dict_meander_log_y1": 0, "dict_meander_log_x2": 200, "dict_meander_log_y2": 0}],
+        "nodes": [{"dict_node_id": 1, "dict_node_log_x": 0, "dict_node_log_y": 0}],
+        "markers": [{"dict_marker_id": 1, "dict_marker_type": "pacemaker", "dict_marker_log_x": 0,
+                     "dict_marker_log_y": 0}])");
+    ASSERT_EQ(d.frames.size(), 1u);
+    EXPECT_EQ(d.frames[0].title, "Rahmen");
+    EXPECT_EQ(d.swimlanes[0].dict_swimlane_text, "Swimlane Fachbereich ABC (neu)");
+    EXPECT_EQ(d.meanders[0].dict_meander_text, "Durchlaufzeit");
+    EXPECT_EQ(d.nodes[0].dict_node_log_radius, 20);
+    const MarkerRecord& marker = d.markers[0];
+    EXPECT_EQ(marker.dict_marker_log_radius, 20);
+    EXPECT_FALSE(marker.dict_marker_is_fixated);
+    EXPECT_FALSE(marker.dict_marker_fix_target_type);
+    EXPECT_FALSE(marker.dict_marker_fix_target_id);
+    EXPECT_FALSE(marker.dict_marker_fix_target_connector_id);
+    EXPECT_FALSE(marker.dict_marker_fixpoint_key);
+}
+
+TEST(DocumentReader, ABoxRemembersWhetherItsValuesWereStoredById) {
+    const LoadedDocument d = loaded(R"("boxes": [
+        {"dict_box_id": 1, "dict_box_type": "production", "dict_box_log_x": 0, "dict_box_log_y": 0,
+         "dict_box_data": {"Mitarbeiteranzahl": "3"}},
+        {"dict_box_id": 2, "dict_box_type": "production", "dict_box_log_x": 0, "dict_box_log_y": 0,
+         "dict_box_field_values": {"mitarbeiteranzahl": "4"}}])");
+    ASSERT_EQ(d.boxes.size(), 2u);
+    EXPECT_FALSE(d.boxes[0].field_values_stored);
+    EXPECT_EQ(*d.boxes[0].record.dict_box_data.find("Mitarbeiteranzahl"), "3");
+    EXPECT_TRUE(d.boxes[1].field_values_stored);
+    EXPECT_EQ(*d.boxes[1].record.dict_box_field_values.find("mitarbeiteranzahl"), "4");
+}
+
+TEST(DocumentReader, AnOlderFormatIsMigratedBeforeItIsChecked) {
+    // Format 6 still keeps boxes under their old keys.
+    const DocumentReadResult result =
+        read(R"({"version": 6, "boxes": [{"id": 4, "type": "production", "log_x": 20, "log_y": 40}]})");
+    ASSERT_TRUE(result.document);
+    ASSERT_EQ(result.document->boxes.size(), 1u);
+    EXPECT_EQ(result.document->version, 6);
+    EXPECT_EQ(result.document->boxes[0].record.dict_box_id, 4);
+    EXPECT_EQ(result.document->boxes[0].record.dict_box_log_y, 40);
+}
+
+}  // namespace
+}  // namespace zv
