@@ -6,6 +6,8 @@
 
 #include "app/value_stream_tool.h"
 
+#include "app/header_bar.h"
+
 #include "canvas/layering.h"
 #include "canvas/world.h"
 #include "documents/document_capture.h"
@@ -103,7 +105,7 @@ void ValueStreamTool::show_error(std::string_view text_key, const std::string& r
 
 void ValueStreamTool::show_current_filename() {
     const QString& name = diagram_.document.current_filename;
-    header_title_->setText(name.isEmpty() ? _translate("language_header_no_filename") : QFileInfo(name).fileName());
+    header_->set_file_name(name.isEmpty() ? _translate("language_header_no_filename") : name);
 }
 
 bool ValueStreamTool::is_default_filename(const QString& name) const {
@@ -233,7 +235,7 @@ bool ValueStreamTool::_load_state(const nlohmann::ordered_json& document) {
                            _normalize_box_field_definitions_by_box_type(_load_user_box_field_definitions(types),
                                                                         SOURCE_USER));
     view_->set_scroll_region(world_scroll_region(diagram_.world));
-    zoom_label_->setText(QString::number(std::lround(diagram_.world.zoom_level * 100)) + " %");
+    header_->set_zoom_text(QString::number(std::lround(diagram_.world.zoom_level * 100)) + " %");
     update_all_swimlanes();
     _ensure_layering_order(canvas_);
     return true;

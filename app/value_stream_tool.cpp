@@ -2,6 +2,9 @@
 
 #include "app/close_prompt.h"
 #include "app/element_palette.h"
+#include "app/header_bar.h"
+#include "app/main_menu.h"
+#include "app/pdf_manuals.h"
 #include "canvas/layering.h"
 #include "documents/user_data_file.h"
 #include "elements/box_types.h"
@@ -24,6 +27,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -162,7 +166,7 @@ void ValueStreamTool::start_new_diagram() {
     zv::start_new_diagram(diagram_, std::move(fields), _translate("language_default_filename_qelt"));
     if (view_) {
         show_current_filename();
-        zoom_label_->setText(zoom_label_text(diagram_.world.zoom_level));
+        header_->set_zoom_text(zoom_label_text(diagram_.world.zoom_level));
         _draw_grid(canvas_, diagram_.world);
         view_->set_scroll_region(world_scroll_region(diagram_.world));
     }
@@ -206,30 +210,107 @@ void ValueStreamTool::build_services() {
     element_ctx_->visible_left_edge = [this] { return view_->canvasx(0); };
 }
 
-void ValueStreamTool::build_header_bar() {
-    // The full header (file name, save, zoom buttons, search, flags) and the
-    // main menu arrive with their feature; this slim bar shows the zoom.
-    header_ = new QFrame;
-    header_->setObjectName("header_bar");
-    header_->setFrameShape(QFrame::NoFrame);
-    header_->setAutoFillBackground(true);
-    QPalette pal = header_->palette();
-    pal.setColor(QPalette::Window, QColor("#f4f4f4"));
-    header_->setPalette(pal);
-    auto* layout = new QHBoxLayout(header_);
-    layout->setContentsMargins(10, 6, 10, 6);
-    header_title_ = new QLabel(diagram_.document.current_filename);
-    header_title_->setObjectName("header_file_name");
-    QFont bold = header_title_->font();
-    bold.setBold(true);
-    header_title_->setFont(bold);
-    layout->addWidget(header_title_);
-    layout->addStretch(1);
-    zoom_label_ = new QLabel(zoom_label_text(diagram_.world.zoom_level));
-    zoom_label_->setMinimumWidth(48);
-    zoom_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(zoom_label_);
+HeaderLook ValueStreamTool::header_look() const {
+    HeaderLook look;
+    look.translate = [this](std::string_view key) { return _translate(key); };
+    look.font_family = font_family_;
+    look.ui_font_size = settings_.UI_FONT_SIZE;
+    look.palette_width = _get_element_column_width(settings_.UI_FONT_SIZE, current_language());
+    look.language = current_language();
+    return look;
 }
+
+void ValueStreamTool::build_header_bar() {
+    header_icons_ = _load_header_icons(_resource_path("Icons"));
+    HeaderCallbacks callbacks;
+    callbacks.menu = [this] {
+        _reset_armed_element_insert();
+        _show_main_menu_popup(*main_menu_, *header_->menu_button());
+    };
+    callbacks.save = [this] { _save_state(); };
+    callbacks.align = [this] {
+        _reset_armed_element_insert();
+        // The selected elements are aligned here once the selection exists.
+    };
+    callbacks.zoom_out = [this] { _zoom_via_button(-ZOOM_STEP); };
+    callbacks.zoom_in = [this] { _zoom_via_button(ZOOM_STEP); };
+    // The search runs here once it exists; its widgets keep their state already.
+    callbacks.search_toggle = [this] { _reset_armed_element_insert(); };
+    callbacks.search_return = [this] { _reset_armed_element_insert(); };
+    callbacks.search_escape = [this] { _reset_armed_element_insert(); };
+    callbacks.search_text_changed = [this](const QString& text) { search_.search_text = text; };
+    callbacks.choose_language = [this](const std::string& language) { _set_language(language); };
+    header_ = new HeaderBar(header_look(), header_icons_, std::move(callbacks));
+    main_menu_ = new QMenu(this);
+    _build_header();
+}
+
+// After start-up and every change of language or font size.
+void ValueStreamTool::_build_header() {
+    update_window_title();
+    header_->rebuild(header_look());
+    header_->set_zoom_text(zoom_label_text(diagram_.world.zoom_level));
+    show_current_filename();
+    QFont font(font_family_);
+    font.setPointSize(settings_.UI_FONT_SIZE);
+    _build_main_menu(
+        *main_menu_, [this](std::string_view key) { return _translate(key); }, font,
+        [this](MenuCommand command) { run_menu_command(command); },
+        [](MenuCommand command) { return menu_command_available(command); },
+        [](MenuCommand command) { return menu_shortcut(command); });
+}
+
+bool ValueStreamTool::menu_command_available(MenuCommand command) {
+    switch (command) {
+        case MenuCommand::export_png:
+        case MenuCommand::textfields_setup:
+        case MenuCommand::textfields_tables:
+        case MenuCommand::textfields_excel:
+        case MenuCommand::open_settings:
+            return false;  // their commands come with their dialogs and exports
+        default:
+            return true;
+    }
+}
+
+QKeySequence ValueStreamTool::menu_shortcut(MenuCommand command) {
+    switch (command) {
+        case MenuCommand::open_file: return shortcut_of(KeyCommand::open);
+        case MenuCommand::save: return shortcut_of(KeyCommand::save);
+        case MenuCommand::save_as: return shortcut_of(KeyCommand::save_as);
+        case MenuCommand::close_new: return shortcut_of(KeyCommand::new_diagram);
+        default: return {};
+    }
+}
+
+void ValueStreamTool::run_menu_command(MenuCommand command) {
+    const QString manuals = _resource_path("Beschreibungen");
+    const QString language = QString::fromStdString(current_language());
+    const auto translate = [this](std::string_view key) { return _translate(key); };
+    switch (command) {
+        case MenuCommand::open_file: _open_file(); break;
+        case MenuCommand::save: _save_state(); break;
+        case MenuCommand::save_as: _save_state_as(); break;
+        case MenuCommand::close_new: _new_valuestream(); break;
+        case MenuCommand::expand_left: _expand_world_left(); break;
+        case MenuCommand::expand_right: _expand_world_right(); break;
+        case MenuCommand::expand_top: _expand_world_top(); break;
+        case MenuCommand::expand_bottom: _expand_world_bottom(); break;
+        case MenuCommand::open_instructions: _open_pdf(this, manuals, language, PDF_TOPIC_INSTRUCTIONS, translate); break;
+        case MenuCommand::open_symbols: _open_pdf(this, manuals, language, PDF_TOPIC_SYMBOLS, translate); break;
+        case MenuCommand::open_terms_of_use:
+            _open_pdf(this, manuals, language, PDF_TOPIC_TERMS_OF_USE, translate);
+            break;
+        case MenuCommand::export_png:
+        case MenuCommand::textfields_setup:
+        case MenuCommand::textfields_tables:
+        case MenuCommand::textfields_excel:
+        case MenuCommand::open_settings:
+            break;  // disabled until their features exist
+    }
+}
+
+QLabel* ValueStreamTool::zoom_label() const { return header_->zoom_label(); }
 
 void ValueStreamTool::_build_main_area() {
     auto* central = new QWidget;
@@ -412,8 +493,7 @@ void ValueStreamTool::_set_language(const std::string& language) {
     diagram_.document.current_filename =
         translator_._placeholder_filename_after_switch(diagram_.document.current_filename);
     _reset_armed_element_insert();
-    show_current_filename();
-    update_window_title();
+    _build_header();
     palette_->setFixedWidth(_get_element_column_width(settings_.UI_FONT_SIZE, language));
     _build_element_column();
     _relabel_all_elements();

@@ -5,6 +5,8 @@
 // in.
 
 #include "app/close_prompt.h"
+#include "app/header_bar.h"
+#include "app/main_menu.h"
 #include "app/language/language_table.h"
 #include "canvas/canvas_view.h"
 #include "canvas/item_canvas.h"
@@ -29,6 +31,7 @@
 #include <string>
 
 class QLabel;
+class QMenu;
 class QFrame;
 class QWheelEvent;
 class QKeyEvent;
@@ -171,7 +174,9 @@ public:
     const PaletteInsertState& palette_insert_state() const { return session_.palette; }
     ElementContext& element_context() { return *element_ctx_; }
     const DocumentIdentity& document() const { return diagram_.document; }
-    QLabel* zoom_label() const { return zoom_label_; }
+    QLabel* zoom_label() const;
+    HeaderBar& header() { return *header_; }
+    QMenu& main_menu() { return *main_menu_; }
     QString _translate(std::string_view key) const;
     std::string current_language() const;
 
@@ -186,6 +191,11 @@ private:
     void set_up_field_definitions();
     void _build_box_type_colors();
     void build_header_bar();
+    void _build_header();
+    HeaderLook header_look() const;
+    void run_menu_command(MenuCommand command);
+    static bool menu_command_available(MenuCommand command);
+    static QKeySequence menu_shortcut(MenuCommand command);
     void _build_main_area();
     void build_services();
     void _bind_canvas_events();
@@ -236,9 +246,9 @@ private:
     PaletteDragTracker* palette_tracker_ = nullptr;
 
     // Widgets.
-    QFrame* header_ = nullptr;
-    QLabel* header_title_ = nullptr;
-    QLabel* zoom_label_ = nullptr;
+    HeaderIcons header_icons_;
+    HeaderBar* header_ = nullptr;
+    QMenu* main_menu_ = nullptr;
     ElementPalette* palette_ = nullptr;
     canvas::CanvasView* view_ = nullptr;
     QString font_family_;

@@ -3,6 +3,8 @@
 
 #include "app/value_stream_tool.h"
 
+#include "app/header_bar.h"
+
 #include "canvas/layering.h"
 #include "canvas/world.h"
 #include "elements/relayout.h"
@@ -20,7 +22,7 @@ void ValueStreamTool::_zoom(double delta) {
     const auto next = zoom_after_step(world.zoom_level, delta);
     if (!next) return;
     world.zoom_level = *next;
-    zoom_label_->setText(zoom_label_text(world.zoom_level));
+    header_->set_zoom_text(zoom_label_text(world.zoom_level));
     _draw_grid(canvas_, world);
     view_->set_scroll_region(world_scroll_region(world));
     relayout_all_elements(*element_ctx_);

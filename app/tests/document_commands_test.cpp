@@ -13,10 +13,13 @@
 #include "elements/swimlanes.h"
 #include "textfields/field_definitions.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +217,32 @@ TEST_F(DocumentCommandsTest, AFailedSaveSaysSoAndKeepsTheDiagramUnsaved) {
     tool.set_close_prompt_for_tests([] { return CloseAnswer::Yes; });
     tool.close();
     EXPECT_TRUE(tool.isVisible());
+}
+
+TEST_F(DocumentCommandsTest, TheMenuAndTheKeysReachTheDocumentCommands) {
+    ValueStreamTool& tool = start();
+    tool.show();
+    _create_box(tool.element_context(), "production", 100, 100);
+    save_path_ = file("keys.qelt");
+    QTest::keySequence(&tool, QKeySequence::Save);
+    EXPECT_TRUE(QFile::exists(file("keys.qelt")));
+
+    const auto action = [&](const char* name) { return tool.main_menu().findChild<QAction*>(name); };
+    ASSERT_NE(action("menu_save_as"), nullptr);
+    EXPECT_TRUE(action("menu_save_as")->text().endsWith("\t" + QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S).toString(QKeySequence::NativeText)))
+        << action("menu_save_as")->text().toStdString();
+    EXPECT_FALSE(action("menu_export_png")->isEnabled());  // its export comes later
+    answer_ = CloseAnswer::No;
+    action("menu_close_new")->trigger();
+    EXPECT_EQ(questions_, 1);
+    EXPECT_TRUE(tool.registries().boxes.empty());
+
+    QTest::keySequence(&tool, QKeySequence::ZoomIn);
+    EXPECT_DOUBLE_EQ(tool.world().zoom_level, 1.1);
+    tool._set_language("en");
+    EXPECT_TRUE(action("menu_save")->text().startsWith("Save")) << action("menu_save")->text().toStdString();
+    EXPECT_EQ(tool.zoom_label()->text(), "110%");
+    EXPECT_EQ(file_label(), "New value stream.qelt");
 }
 
 // Every kind of element, every kind of docking, edited texts and formulas:

@@ -640,8 +640,14 @@ TEST_F(ValueStreamTest, StocksAFrameSwimlanesAndTheLeadTimeLine) {
     EXPECT_EQ(field("mid"), "12.5");
     EXPECT_EQ(field("right_top"), "80,0%");
 
-    if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+    if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty()) {
         tool.grab().save(dir + "/lead_time_line.png");
+        // The scene as a document, to open it in the program by hand.
+        tool.document_dialogs().choose_save_path = [dir](const QString&, const QString&) {
+            return std::optional<QString>(dir + "/lead_time_line.qelt");
+        };
+        EXPECT_TRUE(tool._save_state());
+    }
     send_wheel(-120, Qt::ShiftModifier);
     send_wheel(-120, Qt::ShiftModifier);
     for (const auto& [id, lane] : r.swimlanes)
