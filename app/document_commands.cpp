@@ -96,7 +96,11 @@ void ValueStreamTool::install_document_dialogs() {
 
 void ValueStreamTool::show_error(std::string_view text_key, const std::string& reason) {
     QString text = _translate(text_key);
-    text.replace("{reason}", QString::fromStdString(reason));
+    const QString why = QString::fromStdString(reason);
+    if (text.contains("{reason}"))
+        text.replace("{reason}", why);
+    else if (!why.isEmpty())
+        text += "\n" + why;
     text.replace("\\n", "\n");
     document_dialogs_.show_message(QMessageBox::Critical, _translate("language_popup_title_error"), text);
 }

@@ -83,6 +83,7 @@ std::string ValueStreamTool::current_language() const { return translator_.curre
 ValueStreamTool::ValueStreamTool(QWidget* parent) : QMainWindow(parent) {
     // 1. Hidden until the last step.
     hide();
+    install_document_dialogs();  // what the steps below may have to ask or say
     font_family_ = platform::ui_font_family();
     read_startup_settings();       // 2., 4.-6. (the language before its table)
     load_language_table();         // 3.
@@ -90,12 +91,13 @@ ValueStreamTool::ValueStreamTool(QWidget* parent) : QMainWindow(parent) {
     _set_window_icon(_resource_path("Icons/QELT-Desktop-Icon_V05_256x256.ico"));  // 7.
     update_window_title();         // 8.-9. (the file name comes with the new diagram)
     resize(MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT);  // 10.
-    _migrate_user_data_types_to_english();
+    _migrate_user_data_types_to_english([this](const std::string& error) {
+        show_error("language_popup_text_userdata_save_failed", error);
+    });
     start_new_diagram();           // 11.-12. world and field definitions
     _build_box_type_colors();      // 13.
     // 14.-15. Connector interaction and search state start at their defaults.
     build_services();
-    install_document_dialogs();
     install_keyboard_shortcuts();
     build_header_bar();            // 16.-17.
     _build_main_area();            // 18.
