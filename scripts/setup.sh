@@ -5,7 +5,7 @@ set -euo pipefail
 
 ZV_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev ghostscript
   libzip-dev libxlsxwriter-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans fonts-material-design-icons-iconfont fonts-dejavu-core
