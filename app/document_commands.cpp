@@ -88,6 +88,15 @@ void ValueStreamTool::install_document_dialogs() {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return dialog.selectedFiles().front();
     };
+    d.choose_export_path = [this](const QString& title, const QString& proposed, const QString& filters,
+                                  const QString& suffix) -> std::optional<QString> {
+        QFileDialog dialog(this, title, QFileInfo(proposed).path(), filters);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(suffix);
+        dialog.selectFile(QFileInfo(proposed).fileName());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().front();
+    };
     d.show_message = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
         QMessageBox box(icon, title, text, QMessageBox::Ok, this);
         box.exec();

@@ -46,6 +46,10 @@ QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), q
 
 QString TranslatorTexts::translate(std::string_view key) const { return translator_._translate(qstring(key)); }
 
+QString TranslatorTexts::translate_in(std::string_view language, std::string_view key) const {
+    return translator_._translate_in(qstring(language), qstring(key));
+}
+
 QString TranslatorTexts::translate_field_label(std::string_view box_type, std::string_view field_id,
                                                const QString& field_name) const {
     return translator_._translate_field_label(qstring(box_type), qstring(field_id), field_name);
@@ -266,8 +270,6 @@ bool ValueStreamTool::menu_command_available(MenuCommand command) {
     switch (command) {
         case MenuCommand::export_png:
         case MenuCommand::textfields_setup:
-        case MenuCommand::textfields_tables:
-        case MenuCommand::textfields_excel:
         case MenuCommand::open_settings:
             return false;  // their commands come with their dialogs and exports
         default:
@@ -303,10 +305,10 @@ void ValueStreamTool::run_menu_command(MenuCommand command) {
         case MenuCommand::open_terms_of_use:
             _open_pdf(this, manuals, language, PDF_TOPIC_TERMS_OF_USE, translate);
             break;
+        case MenuCommand::textfields_tables: _show_textfields_in_window(); break;
+        case MenuCommand::textfields_excel: _export_textfields_to_excel(); break;
         case MenuCommand::export_png:
         case MenuCommand::textfields_setup:
-        case MenuCommand::textfields_tables:
-        case MenuCommand::textfields_excel:
         case MenuCommand::open_settings:
             break;  // disabled until their features exist
     }

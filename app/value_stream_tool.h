@@ -16,6 +16,7 @@
 #include "elements/element_context.h"
 #include "elements/relayout.h"
 #include "elements/symbols.h"
+#include "export/textfield_tables.h"
 #include "interaction/interaction_context.h"
 #include "interaction/pointer_event.h"
 
@@ -51,6 +52,10 @@ struct DocumentDialogs {
     // The save-as choice, starting in `folder` with `name`; none when cancelled.
     std::function<std::optional<QString>(const QString& folder, const QString& name)> choose_save_path;
     std::function<std::optional<QString>()> choose_open_path;
+    // An export's file: dialog title, proposed path, filters, default suffix.
+    std::function<std::optional<QString>(const QString& title, const QString& proposed, const QString& filters,
+                                         const QString& suffix)>
+        choose_export_path;
     std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> show_message;
 };
 
@@ -64,11 +69,13 @@ struct SearchState {
     QString search_text;
 };
 
-// The language table in force, as the element layouts read it.
-class TranslatorTexts : public ElementTexts {
+// The language table in force, as the element layouts and the text-field
+// tables read it.
+class TranslatorTexts : public ElementTexts, public TableTexts {
 public:
     explicit TranslatorTexts(const language::Translator& translator) : translator_(translator) {}
     QString translate(std::string_view key) const override;
+    QString translate_in(std::string_view language, std::string_view key) const override;
     QString translate_field_label(std::string_view box_type, std::string_view field_id,
                                   const QString& field_name) const override;
     QString language() const override;
@@ -152,6 +159,11 @@ public:
     // window fills them with its dialogs, tests put their answers in.
     DocumentDialogs& document_dialogs() { return document_dialogs_; }
 
+    // Text-field tables: the table window and the Excel export.
+    void _show_textfields_in_window();
+    void _export_textfields_to_excel();
+    TableContext table_context() const;
+
     // The key of a command, as the menu shows it.
     static QKeySequence shortcut_of(KeyCommand command);
 
@@ -209,6 +221,7 @@ private:
     bool is_default_filename(const QString& name) const;
     bool write_document(const QString& path);
     bool may_replace_diagram(CloseAnswer answer);
+    void open_table_row_editor(const std::string& table_key, int element_id, QPoint at);
     PointerEvent pointer_event(const QMouseEvent& event) const;
     void on_wheel(QWheelEvent& event);
     void _on_ctrl_mousewheel_zoom(QWheelEvent& event);

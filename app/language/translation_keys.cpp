@@ -80,7 +80,7 @@ constexpr std::array FIXED_KEYS = {
     "language_popup_text_png_not_found", "language_popup_text_png_saved_prefix",
     "language_popup_text_ps_export_empty", "language_popup_text_ps_export_failed_prefix",
     "language_popup_text_document_invalid", "language_popup_text_document_save_failed",
-    "language_popup_text_document_unreadable", "language_popup_text_userdata_save_failed", "language_popup_title_error",
+    "language_popup_text_document_unreadable", "language_popup_text_excel_export_failed", "language_popup_text_userdata_save_failed", "language_popup_title_error",
     "language_popup_title_excel_export", "language_popup_title_ghostscript_missing",
     "language_popup_title_success", "language_popup_title_warning",
     "language_rhomb_default_label", "language_rhomb_dialog_title_label",

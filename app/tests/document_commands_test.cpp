@@ -66,6 +66,11 @@ protected:
             return save_path_;
         };
         d.choose_open_path = [this]() -> std::optional<QString> { return open_path_; };
+        d.choose_export_path = [this](const QString& title, const QString& proposed, const QString&,
+                                      const QString& suffix) -> std::optional<QString> {
+            export_dialog_ = {title, proposed, suffix};
+            return export_path_;
+        };
         d.show_message = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
             messages_.push_back({icon, title, text});
         };
@@ -93,6 +98,8 @@ protected:
     std::optional<QString> open_path_;
     std::pair<QString, QString> save_dialog_;
     std::vector<Message> messages_;
+    std::optional<QString> export_path_;
+    std::vector<QString> export_dialog_;
 };
 
 TEST_F(DocumentCommandsTest, ANeverSavedDiagramGoesThroughSaveAsAndACancelStopsNewAndOpen) {
@@ -243,6 +250,37 @@ TEST_F(DocumentCommandsTest, TheMenuAndTheKeysReachTheDocumentCommands) {
     EXPECT_TRUE(action("menu_save")->text().startsWith("Save")) << action("menu_save")->text().toStdString();
     EXPECT_EQ(tool.zoom_label()->text(), "110%");
     EXPECT_EQ(file_label(), "New value stream.qelt");
+}
+
+TEST_F(DocumentCommandsTest, TheExcelExportWritesTheTablesOrSaysWhyNot) {
+    ValueStreamTool& tool = start();
+    tool._export_textfields_to_excel();  // nothing to export: no file is asked for
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, "Es gibt keine Textfelder zum Exportieren.");
+    EXPECT_TRUE(export_dialog_.empty());
+
+    const std::string tag = _create_box(tool.element_context(), "production", 100, 100).element_tag;
+    tool.registries().boxes.find(1)->dict_box_field_values.insert_or_assign("mitarbeiteranzahl", "=2*3,5");
+    save_path_ = file("Linie 7.qelt");
+    ASSERT_TRUE(tool._save_state());
+    export_path_ = file("Linie 7 Textfelder");
+    messages_.clear();
+    tool._export_textfields_to_excel();
+    ASSERT_EQ(export_dialog_.size(), 3u);
+    EXPECT_EQ(export_dialog_[1], file("Linie 7 Textfelder.xlsx"));  // beside the document, named after it
+    EXPECT_EQ(export_dialog_[2], "xlsx");
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].icon, QMessageBox::Information);
+    EXPECT_EQ(messages_[0].text, "Die Textfelder wurden exportiert nach:\n" + file("Linie 7 Textfelder.xlsx"));
+    EXPECT_GT(QFile(file("Linie 7 Textfelder.xlsx")).size(), 0);
+
+    export_path_ = file("no such folder/x.xlsx");
+    messages_.clear();
+    tool._export_textfields_to_excel();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(messages_[0].text.startsWith("Die Excel-Datei wurde nicht geschrieben:")) << messages_[0].text.toStdString();
+    (void)tag;
 }
 
 // Every kind of element, every kind of docking, edited texts and formulas:

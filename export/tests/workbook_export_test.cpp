@@ -1,0 +1,539 @@
+// Writes workbooks from hand-made tables and reads them back as what they
+// are: a zip of XML parts.
+
+#include "export/workbook_export.h"
+
+#include "elements/tests/element_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <cmath>
+#include <map>
+#include <unistd.h>
+
+namespace zv::testing {
+namespace {
+
+class FixtureTableTexts : public TableTexts {
+public:
+    explicit FixtureTableTexts(const MapTexts& map) : map(map) {}
+    QString translate(std::string_view key) const override { return map.translate(key); }
+    QString translate_in(std::string_view, std::string_view key) const override { return map.translate(key); }
+    QString translate_field_label(std::string_view, std::string_view, const QString& name) const override {
+        return name;
+    }
+    const MapTexts& map;
+};
+
+// The parts of a written .xlsx file.
+class XlsxFile {
+public:
+    explicit XlsxFile(const QString& path) {
+        int error = 0;
+        zip_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    }
+    ~XlsxFile() {
+        if (zip_ != nullptr) zip_close(zip_);
+    }
+    bool is_open() const { return zip_ != nullptr; }
+
+    QByteArray part(const char* name) const {
+        zip_stat_t stat;
+        if (zip_ == nullptr || zip_stat(zip_, name, 0, &stat) != 0) return {};
+        zip_file_t* file = zip_fopen(zip_, name, 0);
+        if (file == nullptr) return {};
+        QByteArray bytes(static_cast<qsizetype>(stat.size), '\0');
+        zip_fread(file, bytes.data(), stat.size);
+        zip_fclose(file);
+        return bytes;
+    }
+
+private:
+    zip_t* zip_ = nullptr;
+};
+
+// Every element of an XML part in document order, with its parent.
+struct XmlElement {
+    QString name;  // qualified, e.g. "x14:dataBar"
+    std::map<QString, QString> attributes;
+    QString text;
+    int parent = -1;
+    QString attr(const char* key) const {
+        const auto it = attributes.find(QString::fromLatin1(key));
+        return it != attributes.end() ? it->second : QString();
+    }
+};
+
+std::vector<XmlElement> elements_of(const QByteArray& xml) {
+    std::vector<XmlElement> elements;
+    std::vector<int> open;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            XmlElement element;
+            element.name = reader.qualifiedName().toString();
+            for (const QXmlStreamAttribute& a : reader.attributes())
+                element.attributes[a.qualifiedName().toString()] = a.value().toString();
+            element.parent = open.empty() ? -1 : open.back();
+            open.push_back(static_cast<int>(elements.size()));
+            elements.push_back(element);
+        } else if (reader.isCharacters() && !open.empty()) {
+            elements[static_cast<std::size_t>(open.back())].text += reader.text().toString();
+        } else if (reader.isEndElement()) {
+            open.pop_back();
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return elements;
+}
+
+std::vector<XmlElement> named(const std::vector<XmlElement>& elements, const QString& name) {
+    std::vector<XmlElement> found;
+    for (const XmlElement& e : elements)
+        if (e.name == name) found.push_back(e);
+    return found;
+}
+
+struct SheetCell {
+    QString type;  // the t attribute: "", "s", "str", ...
+    QString formula;
+    QString value;  // shared strings resolved
+    int style = 0;
+    bool has_value = false;
+};
+
+class Workbook {
+public:
+    explicit Workbook(const QString& path) : file_(path) {
+        for (const XmlElement& si : named(elements_of(file_.part("xl/sharedStrings.xml")), "t"))
+            shared_strings_.push_back(si.text);
+    }
+    bool is_open() const { return file_.is_open(); }
+
+    std::vector<QString> sheet_names() const {
+        std::vector<QString> names;
+        for (const XmlElement& sheet : named(elements_of(file_.part("xl/workbook.xml")), "sheet"))
+            names.push_back(sheet.attr("name"));
+        return names;
+    }
+
+    std::vector<XmlElement> sheet(int number) const {
+        return elements_of(file_.part(QStringLiteral("xl/worksheets/sheet%1.xml").arg(number).toUtf8().constData()));
+    }
+
+    std::map<QString, SheetCell> cells(int number) const {
+        const std::vector<XmlElement> all = sheet(number);
+        std::map<QString, SheetCell> cells;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i].name != "c") continue;
+            SheetCell& cell = cells[all[i].attr("r")];
+            cell.type = all[i].attr("t");
+            cell.style = all[i].attr("s").toInt();
+            for (std::size_t j = i + 1; j < all.size() && all[j].parent == static_cast<int>(i); ++j) {
+                if (all[j].name == "f") cell.formula = all[j].text;
+                if (all[j].name == "v") {
+                    cell.has_value = true;
+                    cell.value = all[j].text;
+                }
+            }
+            if (cell.type == "s") cell.value = shared_strings_.at(static_cast<std::size_t>(cell.value.toInt()));
+        }
+        return cells;
+    }
+
+    // The look of a cell style: fill, font and borders resolved.
+    struct Style {
+        QString fill;  // "FFrrggbb" of a solid fill, "" without
+        QString font_color;
+        bool bold = false;
+        std::map<QString, QString> borders;  // side → style
+        QString horizontal, vertical;
+        bool wrap = false;
+    };
+    Style style(int index) const {
+        const std::vector<XmlElement> all = elements_of(file_.part("xl/styles.xml"));
+        const auto children = [&](const char* list, const char* item) {
+            std::vector<int> found;
+            int list_index = -1;
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (all[i].name == list) list_index = static_cast<int>(i);
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (all[i].name == item && all[i].parent == list_index) found.push_back(static_cast<int>(i));
+            return found;
+        };
+        const auto first_child = [&](int parent, const char* name) -> const XmlElement* {
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (all[i].parent == parent && all[i].name == name) return &all[i];
+            return nullptr;
+        };
+        Style result;
+        const XmlElement& xf = all[static_cast<std::size_t>(children("cellXfs", "xf").at(index))];
+        const int font = children("fonts", "font").at(xf.attr("fontId").toInt());
+        result.bold = first_child(font, "b") != nullptr;
+        if (const XmlElement* color = first_child(font, "color")) result.font_color = color->attr("rgb");
+        const int fill = children("fills", "fill").at(xf.attr("fillId").toInt());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].name == "fgColor" && all[all[i].parent].parent == fill) result.fill = all[i].attr("rgb");
+        const int border = children("borders", "border").at(xf.attr("borderId").toInt());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].parent == border) result.borders[all[i].name] = all[i].attr("style");
+        const int xf_index = static_cast<int>(&xf - all.data());
+        if (const XmlElement* alignment = first_child(xf_index, "alignment")) {
+            result.horizontal = alignment->attr("horizontal");
+            result.vertical = alignment->attr("vertical");
+            result.wrap = alignment->attr("wrapText") == "1";
+        }
+        return result;
+    }
+
+private:
+    XlsxFile file_;
+    std::vector<QString> shared_strings_;
+};
+
+const XmlElement* first(const std::vector<XmlElement>& elements, const char* name) {
+    for (const XmlElement& e : elements)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+class WorkbookExportTest : public ElementFixture {
+protected:
+    WorkbookExportTest() {
+        translations = {
+            {"language_button_production", "Produktion"},
+            {"language_button_note", "Hinweis"},
+            {"language_sheetname_marker", "Marker"},
+            {"language_table_col_box_id", "ID"},
+            {"language_table_col_type", "Typ"},
+            {"language_table_col_connected_problem_id", "Verbundene Probleme"},
+            {"language_table_col_connected_hint_id", "Verbundene Hinweise"},
+            {"language_table_col_fixed_markers", "Fixierte Marker"},
+            {"language_table_col_fixed_to", "Fixiert an"},
+            {"language_table_col_marker_id", "Marker-ID"},
+            {"language_table_col_marker_type", "Markertyp"},
+            {"language_formula_error", "#FEHLER!"},
+            {"language_popup_text_excel_export_success", "Die Textfelder wurden exportiert nach:\\n{path}"},
+            {"language_popup_text_excel_export_no_data", "Es gibt keine Textfelder zum Exportieren."},
+            {"language_filedialog_filter_excel", "Excel-Arbeitsmappe"},
+            {"language_filedialog_filter_all", "Alle Dateien"},
+        };
+        EXPECT_TRUE(dir.isValid());
+    }
+
+    // The fixture's four production fields sit at positions 2 to 5.
+    TextfieldTable production(std::vector<TableRow> rows) const {
+        return {"production",
+                {"ID", "Typ", "Prozessname Produktion", "Ziel (Was/Wozu)", "Mitarbeiteranzahl", "Sonstiges",
+                 "Verbundene Probleme", "Verbundene Hinweise", "Fixierte Marker"},
+                std::move(rows)};
+    }
+    TextfieldTable markers() const {
+        return {"marker_uebersicht",
+                {"Marker-ID", "Markertyp", "Fixiert an", "Verbundene Probleme", "Verbundene Hinweise"},
+                {{3, {"Schrittmacher", "ID = 7: Fräsen", "", ""}}}};
+    }
+
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    FixtureTableTexts table_texts{texts};
+    TableContext table_ctx{diagram, canvas, table_texts, box_type_colors, settings};
+    QTemporaryDir dir;
+};
+
+TEST_F(WorkbookExportTest, CellsAreFormulasNumbersOrTextAsTheFieldValuesRead) {
+    const TableSet tables = {production({
+        {7, {"Produktion", "=2*3,5", "=1/0", "=abc", "12,5", "=1+1", "", "A"}},
+        {9, {"Produktion", "1.000", "= 2 * (1,5 + 1)", "-0,5", "007"}},
+    })};
+    const QString file = path("werte.xlsx");
+    const WorkbookResult result = _write_tables_to_workbook(file, tables, table_ctx);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+
+    const Workbook book(file);
+    ASSERT_TRUE(book.is_open());
+    const std::map<QString, SheetCell> cells = book.cells(1);
+
+    struct Expected {
+        const char* ref;
+        const char* type;     // "" for a number
+        const char* formula;  // "" for none
+        const char* value;
+    };
+    const std::vector<Expected> expected = {
+        {"A2", "", "", "7"},
+        {"B2", "s", "", "Produktion"},
+        {"C2", "", "2*3.5", "7"},
+        {"D2", "str", "1/0", "#DIV/0!"},
+        {"E2", "s", "", "=abc"},
+        {"F2", "", "", "12.5"},
+        {"G2", "s", "", "=1+1"},  // not a text-field column: stays as typed
+        {"I2", "s", "", "A"},
+        {"A3", "", "", "9"},
+        {"C3", "s", "", "1.000"},  // the point may separate thousands
+        {"D3", "", "2*(1.5+1)", "5"},
+        {"E3", "", "", "-0.5"},
+        {"F3", "s", "", "007"},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.ref);
+        const auto it = cells.find(QString::fromLatin1(e.ref));
+        ASSERT_NE(it, cells.end());
+        EXPECT_EQ(it->second.type.toStdString(), e.type);
+        EXPECT_EQ(it->second.formula.toStdString(), e.formula);
+        if (*e.type == '\0') {
+            EXPECT_DOUBLE_EQ(it->second.value.toDouble(), QString::fromLatin1(e.value).toDouble());
+        } else {
+            EXPECT_EQ(it->second.value, QString::fromUtf8(e.value));
+        }
+    }
+    // An empty text is a formatted cell without value; every data cell is
+    // bordered, left- and top-aligned and wrapped.
+    ASSERT_TRUE(cells.count("H2"));
+    EXPECT_FALSE(cells.at("H2").has_value);
+    for (const char* ref : {"A2", "C2", "D2", "E2", "F2", "H2", "C3"}) {
+        SCOPED_TRACE(ref);
+        Workbook::Style data = book.style(cells.at(ref).style);
+        EXPECT_EQ(data.horizontal, "left");
+        EXPECT_EQ(data.vertical, "top");
+        EXPECT_TRUE(data.wrap);
+        for (const char* side : {"left", "right", "top", "bottom"}) EXPECT_EQ(data.borders[side], "thin") << side;
+    }
+}
+
+TEST_F(WorkbookExportTest, SheetsAreNamedColouredFrozenFilteredAndBarred) {
+    translations["language_button_production"] = "Produktion/Fertigung: [Linie 1] mit langem Titel";
+    translations["language_button_note"] = "";
+    const TableSet tables = {production({{7, {"Produktion", "=2*3", "", "", "4"}}, {8, {"Produktion"}}}),
+                             {"note", {"ID", "Typ", "Hinweis/Frage"}, {{12, {"Hinweis", "Warum?"}}}}, markers()};
+    const QString file = path("blaetter.xlsx");
+    ASSERT_TRUE(_write_tables_to_workbook(file, tables, table_ctx).ok);
+    const Workbook book(file);
+
+    const std::vector<QString> names = book.sheet_names();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "Produktion-Fertigung- -Linie 1-");
+    EXPECT_EQ(names[1], "Tabelle");
+    EXPECT_EQ(names[2], "Marker");
+
+    const std::vector<XmlElement> sheet = book.sheet(1);
+    ASSERT_TRUE(first(sheet, "tabColor"));
+    EXPECT_EQ(first(sheet, "tabColor")->attr("rgb").toUpper(), "FFD8F5D0");  // production fill
+    const XmlElement* pane = first(sheet, "pane");
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->attr("state"), "frozen");
+    EXPECT_EQ(pane->attr("xSplit"), "3");
+    EXPECT_EQ(pane->attr("ySplit"), "1");
+    ASSERT_TRUE(first(sheet, "autoFilter"));
+    EXPECT_EQ(first(sheet, "autoFilter")->attr("ref"), "A1:I3");
+
+    // One solid data bar per text-field column, over the data rows.
+    std::vector<QString> barred;
+    for (const XmlElement& e : named(sheet, "conditionalFormatting")) barred.push_back(e.attr("sqref"));
+    EXPECT_EQ(barred, (std::vector<QString>{"C2:C3", "D2:D3", "E2:E3", "F2:F3"}));
+    for (const XmlElement& color : named(sheet, "color")) EXPECT_EQ(color.attr("rgb").toUpper(), "FFD9C3A5");
+    EXPECT_EQ(named(sheet, "color").size(), 4u);
+    const std::vector<XmlElement> bars_2010 = named(sheet, "x14:dataBar");
+    ASSERT_EQ(bars_2010.size(), 4u);
+    for (const XmlElement& bar : bars_2010) EXPECT_EQ(bar.attr("gradient"), "0");
+
+    // Widths in characters (the file adds the cell padding).
+    std::map<int, int> widths;
+    for (const XmlElement& col : named(sheet, "col"))
+        for (int c = col.attr("min").toInt(); c <= col.attr("max").toInt(); ++c)
+            widths[c] = static_cast<int>(std::floor(col.attr("width").toDouble()));
+    EXPECT_EQ(widths, (std::map<int, int>{{1, 10}, {2, 20}, {3, 40}, {4, 20}, {5, 20}, {6, 20}, {7, 40}, {8, 40},
+                                          {9, 20}}));  // the connected problems and notes are wide
+
+    const std::vector<XmlElement> marker_sheet = book.sheet(3);
+    ASSERT_TRUE(first(marker_sheet, "pane"));
+    EXPECT_EQ(first(marker_sheet, "pane")->attr("ySplit"), "1");
+    EXPECT_EQ(first(marker_sheet, "pane")->attr("xSplit"), "");
+    EXPECT_EQ(first(marker_sheet, "tabColor")->attr("rgb").toUpper(), "FF808080");
+    EXPECT_EQ(first(marker_sheet, "conditionalFormatting"), nullptr);
+    std::map<int, int> marker_widths;
+    for (const XmlElement& col : named(marker_sheet, "col"))
+        marker_widths[col.attr("min").toInt()] = static_cast<int>(std::floor(col.attr("width").toDouble()));
+    EXPECT_EQ(marker_widths[1], 10);
+    EXPECT_EQ(marker_widths[2], 28);
+    EXPECT_EQ(marker_widths[3], 40);  // "fixed to" is a wide column
+}
+
+TEST_F(WorkbookExportTest, HeadingsTakeTheProblemNoteMarkerOrTableFormat) {
+    const QString file = path("kopf.xlsx");
+    ASSERT_TRUE(_write_tables_to_workbook(file, {production({{7, {"Produktion"}}}), markers()}, table_ctx).ok);
+    const Workbook book(file);
+    const std::map<QString, SheetCell> box = book.cells(1);
+    const std::map<QString, SheetCell> marker = book.cells(2);
+
+    struct Expected {
+        const std::map<QString, SheetCell>* sheet;
+        const char* ref;
+        const char* fill;
+        const char* font_color;  // "" for the default
+    };
+    const std::vector<Expected> expected = {
+        {&box, "A1", "FFD8F5D0", ""},      {&box, "C1", "FFD8F5D0", ""},       {&box, "G1", "FFFFD6E8", ""},
+        {&box, "H1", "FFFFFFFF", ""},      {&box, "I1", "FF808080", "FFFFFFFF"}, {&marker, "A1", "FF808080", "FFFFFFFF"},
+        {&marker, "C1", "FF808080", "FFFFFFFF"}, {&marker, "D1", "FFFFD6E8", ""}, {&marker, "E1", "FFFFFFFF", ""},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.ref);
+        Workbook::Style heading = book.style(e.sheet->at(e.ref).style);
+        EXPECT_EQ(heading.fill.toUpper(), e.fill);
+        if (*e.font_color) {
+            EXPECT_EQ(heading.font_color.toUpper(), e.font_color);
+        }
+        EXPECT_TRUE(heading.bold);
+        EXPECT_EQ(heading.borders["top"], "thin");
+        EXPECT_EQ(heading.borders["left"], "thin");
+        EXPECT_EQ(heading.borders["right"], "thin");
+        EXPECT_EQ(heading.borders["bottom"], "medium");
+        EXPECT_EQ(heading.horizontal, "left");
+        EXPECT_EQ(heading.vertical, "center");
+        EXPECT_TRUE(heading.wrap);
+    }
+    EXPECT_EQ(box.at("C1").value, "Prozessname Produktion");
+}
+
+TEST_F(WorkbookExportTest, AFileThatCannotBeWrittenIsAnErrorWithItsReason) {
+    QFile blocker(path("eine-datei"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ein-ordner"));
+    struct Case {
+        const char* name;
+        QString target;
+    };
+    const std::vector<Case> cases = {
+        {"folder missing", path("fehlt/export.xlsx")},
+        {"parent is a file", path("eine-datei/export.xlsx")},
+        {"target is a folder", path("ein-ordner")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WorkbookResult result =
+            _write_tables_to_workbook(c.target, {production({{7, {"Produktion"}}})}, table_ctx);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+    EXPECT_TRUE(_write_tables_to_workbook(path("fehlt/x.xlsx"), {production({})}, table_ctx)
+                    .error.contains(QDir::toNativeSeparators(path("fehlt"))));
+
+}
+
+TEST_F(WorkbookExportTest, AReadOnlyFolderIsAnError) {
+    if (geteuid() == 0) GTEST_SKIP() << "as root every folder is writable";
+    ASSERT_TRUE(QDir(dir.path()).mkdir("nur-lesen"));
+    QFile::setPermissions(path("nur-lesen"), QFile::ReadOwner | QFile::ExeOwner);
+    const WorkbookResult result =
+        _write_tables_to_workbook(path("nur-lesen/export.xlsx"), {production({{7, {"Produktion"}}})}, table_ctx);
+    QFile::setPermissions(path("nur-lesen"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains("schreibgeschützt")) << result.error.toStdString();
+}
+
+TEST_F(WorkbookExportTest, TwoTablesWithOneSheetNameLeaveTheFileUntouched) {
+    // Both titles are the same after cleaning and cutting to 31 characters.
+    translations["language_button_production"] = "Ablauf: Schritt eins bis drei, Teil A";
+    translations["language_button_note"] = "Ablauf/ Schritt eins bis drei, Teil B";
+    const QString file = path("vorhanden.xlsx");
+    {
+        QFile existing(file);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("alt");
+    }
+    const WorkbookResult result = _write_tables_to_workbook(
+        file, {production({{7, {"Produktion"}}}), {"note", {"ID", "Typ"}, {{12, {"Hinweis"}}}}}, table_ctx);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains("Ablauf- Schritt eins bis drei,")) << result.error.toStdString();
+    QFile existing(file);
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "alt");
+}
+
+TEST(WorkbookSheetName, IsCleanedCutAndNeverEmpty) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"Produktion", "Produktion"},
+        {"a[b]c:d*e?f/g\\h", "a-b-c-d-e-f-g-h"},
+        {"1234567890123456789012345678901234", "1234567890123456789012345678901"},
+        {"", "Tabelle"},
+    };
+    for (const auto& [title, name] : cases) EXPECT_EQ(_get_sheet_name(title), name) << title.toStdString();
+}
+
+TEST(WorkbookProposedFile, FollowsTheCurrentFileName) {
+    struct Case {
+        QString current;
+        QString folder;
+        QString file_name;
+    };
+    const std::vector<Case> cases = {
+        {"/home/anna/plaene/Linie 3.qelt", "/home/anna/plaene", "Linie 3 Textfelder.xlsx"},
+        {"/home/anna/v1.2.qelt", "/home/anna", "v1.2 Textfelder.xlsx"},
+        {"Neuer Wertstrom.qelt", "", "Neuer Wertstrom Textfelder.xlsx"},  // unsaved: the dialog's own folder
+        {"", "/arbeit", "Textfelder-Export.xlsx"},
+    };
+    for (const Case& c : cases) {
+        const ProposedWorkbookFile proposed =
+            _get_proposed_workbook_file(c.current, "Textfelder.xlsx", "Textfelder-Export.xlsx", "/arbeit");
+        EXPECT_EQ(proposed.folder, c.folder) << c.current.toStdString();
+        EXPECT_EQ(proposed.file_name, c.file_name) << c.current.toStdString();
+    }
+    EXPECT_EQ(_get_proposed_workbook_file("/a/X.qelt", "Textfelder.xlsx", "", "").path(), "/a/X Textfelder.xlsx");
+    EXPECT_EQ(_get_proposed_workbook_file("X.qelt", "Textfelder.xlsx", "", "").path(), "X Textfelder.xlsx");
+}
+
+TEST_F(WorkbookExportTest, MessagesAndDialogTexts) {
+    const TranslateFunction translate = [this](std::string_view key) { return texts.translate(key); };
+    EXPECT_EQ(_get_excel_export_success_text(translate, "/a/b.xlsx"),
+              "Die Textfelder wurden exportiert nach:\n/a/b.xlsx");
+    EXPECT_EQ(_get_excel_export_no_data_text(translate), "Es gibt keine Textfelder zum Exportieren.");
+    EXPECT_EQ(_get_workbook_file_filter(translate), "Excel-Arbeitsmappe (*.xlsx);;Alle Dateien (*.*)");
+    EXPECT_TRUE(_get_excel_export_error_text(translate, "Der Ordner existiert nicht: /x").endsWith(
+        "\nDer Ordner existiert nicht: /x"));
+    EXPECT_EQ(_with_workbook_extension("/a/b"), "/a/b.xlsx");
+    EXPECT_EQ(_with_workbook_extension("/a/b.xlsx"), "/a/b.xlsx");
+    EXPECT_EQ(_get_workbook_formula(" = 1,5 * ( 2 - 1 ) "), "=1.5*(2-1)");
+}
+
+// 2,000 filled production boxes of 18 fields each: the last rows keep their
+// formulas and numbers (the time it takes is measured by bench_workbook).
+TEST_F(WorkbookExportTest, ALargeSheetKeepsTheFormulasAndNumbersOfItsLastRows) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::vector<QString> titles = {"ID", "Typ"};
+    for (int f = 0; f < 18; ++f) {
+        fields.emplace_back("feld_" + std::to_string(f), "Feld " + std::to_string(f));
+        titles.push_back(QStringLiteral("Feld %1").arg(f));
+    }
+    set_fields("production", fields);
+    titles.insert(titles.end(), {"Verbundene Probleme", "Verbundene Hinweise", "Fixierte Marker"});
+    TextfieldTable table{"production", titles, {}};
+    for (int id = 1; id <= 2000; ++id) {
+        TableRow row{id, {"Produktion"}};
+        for (int f = 0; f < 18; ++f) {
+            switch (f % 3) {
+                case 0: row.cells.push_back(QStringLiteral("Schritt %1 der Linie mit etwas Text").arg(id)); break;
+                case 1: row.cells.push_back(QStringLiteral("=%1*2,5").arg(f)); break;
+                default: row.cells.push_back(QStringLiteral("%1,5").arg(id)); break;
+            }
+        }
+        row.cells.insert(row.cells.end(), {"ID = 4: Rüsten", "", "E"});
+        table.rows.push_back(std::move(row));
+    }
+    const QString file = path("gross.xlsx");
+    const WorkbookResult result = _write_tables_to_workbook(file, {table}, table_ctx);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    const std::map<QString, SheetCell> cells = Workbook(file).cells(1);
+    EXPECT_EQ(cells.at("D2001").formula, "1*2.5");
+    EXPECT_DOUBLE_EQ(cells.at("E2001").value.toDouble(), 2000.5);
+}
+
+}  // namespace
+}  // namespace zv::testing
