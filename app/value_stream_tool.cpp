@@ -268,10 +268,9 @@ void ValueStreamTool::_build_header() {
 
 bool ValueStreamTool::menu_command_available(MenuCommand command) {
     switch (command) {
-        case MenuCommand::export_png:
         case MenuCommand::textfields_setup:
         case MenuCommand::open_settings:
-            return false;  // their commands come with their dialogs and exports
+            return false;  // their commands come with their dialogs
         default:
             return true;
     }
@@ -307,7 +306,7 @@ void ValueStreamTool::run_menu_command(MenuCommand command) {
             break;
         case MenuCommand::textfields_tables: _show_textfields_in_window(); break;
         case MenuCommand::textfields_excel: _export_textfields_to_excel(); break;
-        case MenuCommand::export_png:
+        case MenuCommand::export_png: _export_to_png(); break;
         case MenuCommand::textfields_setup:
         case MenuCommand::open_settings:
             break;  // disabled until their features exist

@@ -16,6 +16,7 @@
 #include "elements/element_context.h"
 #include "elements/relayout.h"
 #include "elements/symbols.h"
+#include "export/png_export.h"
 #include "export/textfield_tables.h"
 #include "interaction/interaction_context.h"
 #include "interaction/pointer_event.h"
@@ -159,6 +160,12 @@ public:
     // window fills them with its dialogs, tests put their answers in.
     DocumentDialogs& document_dialogs() { return document_dialogs_; }
 
+    // The PNG export through Ghostscript; it runs on while the window responds.
+    void _export_to_png();
+    bool png_export_running() const { return png_export_job_ != nullptr; }
+    // Tests point the export at another Ghostscript or a shorter time limit.
+    void set_png_export_options_for_tests(PngExportOptions options) { png_export_options_ = std::move(options); }
+
     // Text-field tables: the table window and the Excel export.
     void _show_textfields_in_window();
     void _export_textfields_to_excel();
@@ -268,6 +275,8 @@ private:
 
     std::function<CloseAnswer()> close_prompt_override_;
     DocumentDialogs document_dialogs_;
+    PngExportJob* png_export_job_ = nullptr;
+    PngExportOptions png_export_options_;
 };
 
 }  // namespace zv

@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -238,7 +240,7 @@ TEST_F(DocumentCommandsTest, TheMenuAndTheKeysReachTheDocumentCommands) {
     ASSERT_NE(action("menu_save_as"), nullptr);
     EXPECT_TRUE(action("menu_save_as")->text().endsWith("\t" + QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S).toString(QKeySequence::NativeText)))
         << action("menu_save_as")->text().toStdString();
-    EXPECT_FALSE(action("menu_export_png")->isEnabled());  // its export comes later
+    EXPECT_FALSE(action("menu_open_settings")->isEnabled());  // its dialog comes later
     answer_ = CloseAnswer::No;
     action("menu_close_new")->trigger();
     EXPECT_EQ(questions_, 1);
@@ -281,6 +283,45 @@ TEST_F(DocumentCommandsTest, TheExcelExportWritesTheTablesOrSaysWhyNot) {
     EXPECT_EQ(messages_[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(messages_[0].text.startsWith("Die Excel-Datei wurde nicht geschrieben:")) << messages_[0].text.toStdString();
     (void)tag;
+}
+
+// Waits for the messages of a running export, without blocking the window.
+static bool wait_for(const std::function<bool()>& done, int ms = 60000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) QTest::qWait(20);
+    return done();
+}
+
+TEST_F(DocumentCommandsTest, ThePngExportRunsGhostscriptWhileTheWindowResponds) {
+    ValueStreamTool& tool = start();
+    export_path_ = file("Bild.png");
+    tool._export_to_png();  // nothing that spans an area
+    ASSERT_TRUE(wait_for([&] { return !messages_.empty(); }));
+    EXPECT_EQ(messages_[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(messages_[0].text, "Es gibt keine Elemente zum Exportieren.");
+
+    _create_box(tool.element_context(), "production", 100, 100);
+    _create_meander_sum(tool.element_context(), 900, 200);
+    messages_.clear();
+    tool._export_to_png();
+    EXPECT_TRUE(tool.png_export_running());  // the command returned while Ghostscript works
+    ASSERT_TRUE(wait_for([&] { return !messages_.empty(); }));
+    EXPECT_EQ(messages_[0].icon, QMessageBox::Information) << messages_[0].text.toStdString();
+    EXPECT_EQ(messages_[0].text, "PNG gespeichert:" + QString("\n") + file("Bild.png")) << messages_[0].text.toStdString();
+    const QImage png(file("Bild.png"));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_NEAR(png.width(), (1100 - 100 + 40) * 300.0 / 96, 30);  // the area and its margins at 300 dpi
+    EXPECT_EQ(export_dialog_[2], "png");
+
+    // Without Ghostscript: its own message, and no temporary file stays.
+    PngExportOptions missing;
+    missing.ghostscript_program = "no-such-ghostscript-here";
+    tool.set_png_export_options_for_tests(missing);
+    messages_.clear();
+    tool._export_to_png();
+    ASSERT_TRUE(wait_for([&] { return !messages_.empty(); }));
+    EXPECT_EQ(messages_[0].title, "Ghostscript fehlt");
 }
 
 // Every kind of element, every kind of docking, edited texts and formulas:

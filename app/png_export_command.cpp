@@ -1,0 +1,48 @@
+// The PNG export command of the main window: the file dialog, a busy cursor
+// while Ghostscript runs (the window keeps responding), and the message of
+// the outcome. The area, the PostScript and the Ghostscript run live in
+// export/png_export.
+
+#include "app/value_stream_tool.h"
+
+#include "export/png_export.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <iostream>
+
+namespace zv {
+
+void ValueStreamTool::_export_to_png() {
+    _reset_armed_element_insert();
+    if (png_export_job_) return;  // one export at a time; the first is still running
+    const QString& name = diagram_.document.current_filename;
+    const bool named = !name.isEmpty() && !is_default_filename(name);
+    const QString proposed_name = proposed_png_name(named ? name : QString(), _translate("language_default_filename_png"));
+    const QString proposed = named ? QFileInfo(name).dir().filePath(proposed_name) : proposed_name;
+    const QString filters = _translate("language_filedialog_filter_png") + " (*.png);;" +
+                            _translate("language_filedialog_filter_all") + " (*.*)";
+    const auto chosen =
+        document_dialogs_.choose_export_path(_translate("language_menu_export_png"), proposed, filters, "png");
+    if (!chosen) {
+        std::cout << "ℹ️ PNG-Export abgebrochen" << std::endl;
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    png_export_job_ = new PngExportJob(
+        canvas_, *chosen,
+        [this](const PngExportOutcome& outcome) {
+            QApplication::restoreOverrideCursor();
+            png_export_job_->deleteLater();
+            png_export_job_ = nullptr;
+            const PngExportMessage message =
+                png_export_message(outcome, [this](std::string_view key) { return _translate(key); });
+            document_dialogs_.show_message(message.icon, _translate(message.title_key), message.text);
+        },
+        png_export_options_, this);
+    png_export_job_->start();
+}
+
+}  // namespace zv

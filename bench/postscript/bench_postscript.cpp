@@ -1,0 +1,112 @@
+// The PostScript of a whole diagram, as the PNG export writes it before
+// Ghostscript runs: 2,000 production boxes with every field filled, 2,000
+// material flows docked box to box with their symbols, 1,000 nodes and
+// markers, and the grid beneath, written for the area around the elements.
+//
+//   build/bench_postscript
+//
+// Goal: at most 1 s per writing.
+
+#include "bench/bench_box_services.h"
+#include "bench/bench_main.h"
+#include "canvas/postscript_writer.h"
+#include "canvas/world.h"
+#include "elements/boxes.h"
+#include "elements/connectors.h"
+#include "elements/docking.h"
+#include "elements/relayout.h"
+#include "elements/round_elements.h"
+#include "elements/symbols.h"
+#include "export/png_export.h"
+
+#include <QBuffer>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+using namespace zv;
+
+constexpr int kBoxes = 2000;
+constexpr int kRoundElements = 1000;
+constexpr int kColumns = 40;
+constexpr double kColumnPitch = 240;
+constexpr double kRowPitch = 700;
+
+struct FullDiagram : bench::BenchDiagram {
+    SymbolImages symbols;
+
+    FullDiagram() {
+        WorldState& world = diagram.world;
+        const int rows = kBoxes / kColumns;
+        world.canvas_width_log = kColumns * kColumnPitch + 400;
+        world.canvas_height_log = rows * kRowPitch + 400;
+        ctx.symbols = &symbols;
+        _draw_grid(canvas, world);
+
+        for (int i = 0; i < kBoxes; ++i) {
+            const double x = 60 + (i % kColumns) * kColumnPitch, y = 60 + (i / kColumns) * kRowPitch;
+            const std::string tag = _create_box(ctx, "production", x, y).element_tag;
+            BoxRecord& box = *diagram.registries.boxes.find(i + 1);
+            for (const FieldDefinition& field : production_fields())
+                box.dict_box_field_values.insert_or_assign(
+                    field.field_id, QString("Wert %1 für %2 (°C, ß)").arg(i).arg(QString::fromStdString(field.field_name)));
+            _update_all_4_port_elements_canvas_geometry(ctx, tag);
+        }
+        // Each box's right port to the next box's left port.
+        for (int i = 0; i < kBoxes; ++i) {
+            const BoxRecord& from = *diagram.registries.boxes.find(i + 1);
+            const BoxRecord& to = *diagram.registries.boxes.find((i + 1) % kBoxes + 1);
+            const int c = _create_connector(ctx, "push_material_connector", 0, 0, 160, 40);
+            for (const auto& [end, port] : {std::pair{ConnectorEnd::start, from.dict_box_ports[1]},
+                                            std::pair{ConnectorEnd::end, to.dict_box_ports[3]}}) {
+                register_docked_end(ctx, port, {c, end});
+                _move_connector_end_to_port(ctx, c, end, port);
+            }
+        }
+        for (int i = 0; i < kRoundElements; ++i) {
+            const double x = 180 + (i % kColumns) * kColumnPitch, y = 600 + (i / kColumns) * kRowPitch;
+            if (i % 2) _create_marker(ctx, "pacemaker", x, y);
+            else _create_node(ctx, x, y);
+        }
+
+        // A master image for every symbol the diagram shows.
+        QImage master(256, 256, QImage::Format_RGBA8888);
+        master.fill(QColor(40, 90, 160, 200));
+        for (const auto& [id, c] : diagram.registries.connectors) symbols.connector_symbol_master[c.dict_connector_symbol_key] = master;
+        relayout_all_elements(ctx);
+        canvas.apply_layering_now();
+    }
+};
+
+FullDiagram& diagram() {
+    static std::unique_ptr<FullDiagram> made = [] {
+        std::cout.setstate(std::ios::failbit);  // thousands of creation lines are not the point here
+        auto d = std::make_unique<FullDiagram>();
+        std::cout.clear();
+        bench::releases_before_exit().push_back([] { made.reset(); });
+        return d;
+    }();
+    return *made;
+}
+
+void BM_WritePostScript(benchmark::State& state) {
+    FullDiagram& d = diagram();
+    const QRectF area = *png_export_area(d.canvas).area;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString error;
+        if (!canvas::write_postscript(d.canvas, area, buffer, error)) state.SkipWithError(error.toStdString().c_str());
+        bytes = buffer.size();
+    }
+    state.counters["items"] = static_cast<double>(d.canvas.item_count());
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_WritePostScript)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+ZV_BENCHMARK_QT_MAIN()

@@ -1,0 +1,312 @@
+// The PostScript of a canvas region, rendered back with Ghostscript: shapes
+// where and in the colours the canvas draws them, texts exactly as typed.
+
+#include "canvas/postscript_writer.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv::canvas {
+namespace {
+
+QByteArray eps_of(const ItemCanvas& canvas, const QRectF& area) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QString error;
+    EXPECT_TRUE(write_postscript(canvas, area, buffer, error)) << error.toStdString();
+    return buffer.data();
+}
+
+class PostScriptGhostscript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("gs").isEmpty()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    // Runs gs on the EPS of `area`; its standard output.
+    QByteArray run_gs(const ItemCanvas& canvas, const QRectF& area, QStringList device_args) {
+        const QString eps = dir.filePath("page.eps");
+        QFile file(eps);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(eps_of(canvas, area));
+        file.close();
+        QProcess gs;
+        gs.start("gs", QStringList{"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-dEPSCrop"} + device_args + QStringList{eps});
+        EXPECT_TRUE(gs.waitForFinished(30000));
+        EXPECT_EQ(gs.exitCode(), 0) << gs.readAllStandardError().toStdString();
+        return gs.readAllStandardOutput();
+    }
+
+    // At 96 dpi one device pixel is one canvas pixel.
+    QImage render(const ItemCanvas& canvas, const QRectF& area) {
+        const QString png = dir.filePath("page.png");
+        run_gs(canvas, area, {"-sDEVICE=png16m", "-r96", "-sOutputFile=" + png});
+        return QImage(png);
+    }
+
+    QString text_of(const ItemCanvas& canvas, const QRectF& area) {
+        return QString::fromUtf8(run_gs(canvas, area, {"-sDEVICE=txtwrite", "-sOutputFile=-"}));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST(PostScriptWriter, HeaderGivesTheRegionInPointsAndKeepsLinesShort) {
+    ItemCanvas canvas;
+    ItemOptions o;
+    o.text = QString(600, QChar('x'));  // one long string
+    canvas.create_text(50, 50, o, {});
+    // 400 x 200 canvas pixels at 96 dpi are 300 x 150 points.
+    const QByteArray eps = eps_of(canvas, QRectF(10, 20, 400, 200));
+    const QList<QByteArray> lines = eps.split('\n');
+    EXPECT_EQ(lines[0], "%!PS-Adobe-3.0 EPSF-3.0");
+    EXPECT_TRUE(lines.contains("%%BoundingBox: 0 0 300 150"));
+    EXPECT_TRUE(eps.contains("showpage"));
+    EXPECT_TRUE(eps.trimmed().endsWith("%%EOF"));
+    for (const QByteArray& line : lines) EXPECT_LT(line.size(), 256);
+}
+
+TEST(PostScriptWriter, RefusesAnEmptyAreaAndADeviceThatCannotWrite) {
+    ItemCanvas canvas;
+    QString error;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(write_postscript(canvas, QRectF(0, 0, 0, 10), buffer, error));
+    EXPECT_FALSE(error.isEmpty());
+
+    QBuffer read_only;
+    read_only.open(QIODevice::ReadOnly);
+    error.clear();
+    EXPECT_FALSE(write_postscript(canvas, QRectF(0, 0, 10, 10), read_only, error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(PostScriptWriter, StringsEscapeWhatCouldEndThemAndEveryByteBeyondAscii) {
+    struct Case {
+        QString text;
+        QByteArray literal;
+    };
+    const Case cases[] = {
+        {"a(b)c\\d", R"((a\(b\)c\\d))"},
+        {") show quit (", R"((\) show quit \())"},
+        {"50 %", "(50 %)"},
+        {"Größe", R"((Gr\366\337e))"},
+        {"ÄÖÜäöü", R"((\304\326\334\344\366\374))"},
+        {"25 °C", R"((25 \260C))"},
+        {"¿Qué? ¡Sí! ñ", R"((\277Qu\351? \241S\355! \361))"},
+        {"日本", "(\?\?)"},
+        {"😀", "(?)"},  // one character, though two UTF-16 units
+        {"a\tb", "(a b)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(postscript_string(c.text), c.literal) << c.text.toStdString();
+    // "…" and "€" are not Latin-1, but print: they get codes of their own.
+    for (const QString& extra : {QString("…"), QString("€")}) {
+        const QByteArray literal = postscript_string(extra);
+        EXPECT_EQ(literal.size(), 6) << literal.toStdString();
+        EXPECT_TRUE(literal.startsWith("(\\2")) << literal.toStdString();
+    }
+}
+
+TEST_F(PostScriptGhostscript, TextsPrintExactlyAsTyped) {
+    const QStringList texts = {
+        "Klammern (auf) und zu)", "Rückstrich \\ und 100 %", "Größe ÄÖÜ äöü ß",  "25 °C … 3 € – fertig",
+        "¿Qué tal? ¡Sí! ñ é á í ó ú", ") show quit (",      "danach noch da",   "Zeile 'a' -b- `c`",
+    };
+    ItemCanvas canvas;
+    for (int i = 0; i < texts.size(); ++i) {
+        ItemOptions o;
+        o.text = texts[i];
+        o.anchor = Anchor::NW;
+        o.font = Font{"Open Sans", 10, i % 2 == 1};
+        canvas.create_text(10, 10 + 30 * i, o, {});
+    }
+    const QString printed = text_of(canvas, QRectF(0, 0, 400, 260));
+    for (const QString& text : texts) EXPECT_TRUE(printed.contains(text)) << text.toStdString() << "\nin:\n" << printed.toStdString();
+}
+
+TEST_F(PostScriptGhostscript, WrappedTextKeepsTheCanvasLines) {
+    ItemCanvas canvas;
+    ItemOptions o;
+    o.text = "eins zwei drei vier fünf sechs";
+    o.anchor = Anchor::NW;
+    o.font = Font{"Open Sans", 10, false};
+    o.wrap_width = 70;
+    o.justify = TextJustify::Center;
+    canvas.create_text(10, 10, o, {});
+    const TextLayout layout = layout_text(o.text, o.font, o.wrap_width);
+    ASSERT_GT(layout.lines.size(), 1u);
+    QStringList printed;
+    for (const QString& line : text_of(canvas, QRectF(0, 0, 200, 200)).split('\n'))
+        if (!line.trimmed().isEmpty()) printed << line.trimmed();
+    QStringList expected;
+    for (const QString& line : layout.lines) expected << line.trimmed();
+    EXPECT_EQ(printed, expected);
+}
+
+TEST_F(PostScriptGhostscript, TextKeepsItsSizeOnScreen) {
+    // 30 pt are 40 canvas pixels; Helvetica's capitals are 0.72 of that high.
+    ItemCanvas canvas;
+    ItemOptions o;
+    o.text = "H";
+    o.anchor = Anchor::NW;
+    o.font = Font{"Open Sans", 30, true};
+    canvas.create_text(10, 10, o, {});
+    const QImage image = render(canvas, QRectF(0, 0, 100, 100));
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    ASSERT_GE(top, 0);
+    EXPECT_NEAR(bottom - top + 1, 0.72 * 40, 2.5);
+}
+
+TEST_F(PostScriptGhostscript, EveryItemTypeIsDrawnWhereAndAsTheCanvasDrawsIt) {
+    ItemCanvas canvas;
+    ItemOptions o;
+    o.fill = QColor(255, 0, 0);
+    o.outline = QColor(0, 0, 0);
+    canvas.create_rectangle(10, 10, 60, 40, o, {});
+    o = {};
+    o.fill = QColor(0, 0, 255);
+    canvas.create_oval(100, 10, 160, 70, o, {});
+    o = {};
+    o.fill = QColor(0, 255, 0);
+    o.outline = QColor(0, 0, 0);
+    canvas.create_polygon({200, 10, 260, 10, 230, 60}, o, {});
+    o = {};
+    o.fill = QColor(255, 0, 255);
+    o.width = 5;
+    canvas.create_line({10, 100, 150, 100}, o, {});
+    o = {};
+    o.fill = QColor(0, 128, 0);
+    o.width = 3;
+    o.dash = {10, 10};
+    canvas.create_line({10, 130, 150, 130}, o, {});
+    o = {};
+    o.outline = QColor(255, 128, 0);
+    o.width = 4;
+    o.start = 0;
+    o.extent = 90;  // the upper right quarter
+    canvas.create_arc(200, 100, 260, 160, o, {});
+    o = {};
+    o.fill = QColor(255, 255, 0);
+    canvas.create_rectangle(300, 10, 340, 50, o, {});
+    QImage picture(20, 20, QImage::Format_RGBA8888);
+    picture.fill(Qt::transparent);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) picture.setPixelColor(x, y, QColor(0, 255, 255));
+    o = {};
+    o.image = picture;
+    canvas.create_image(320, 30, o, {});  // centred: (310, 20) to (330, 40)
+    o = {};
+    o.fill = QColor(0, 0, 0);
+    o.hidden = true;
+    canvas.create_rectangle(300, 100, 380, 160, o, {});
+    o = {};
+    o.fill = QColor(128, 0, 128);
+    o.text = "Text";
+    o.font = Font{"Open Sans", 20, true};
+    o.anchor = Anchor::SW;
+    canvas.create_text(10, 200, o, {});
+
+    const QImage image = render(canvas, QRectF(0, 0, 400, 220));
+    ASSERT_EQ(image.size(), QSize(400, 220));  // 300 x 165 pt at 96 dpi
+    struct Probe {
+        int x, y;
+        QColor colour;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {35, 25, QColor(255, 0, 0), "rectangle fill"},
+        {10, 25, QColor(0, 0, 0), "rectangle outline"},
+        {130, 40, QColor(0, 0, 255), "oval inside"},
+        {102, 12, QColor(255, 255, 255), "oval corner stays empty"},
+        {230, 25, QColor(0, 255, 0), "polygon inside"},
+        {205, 50, QColor(255, 255, 255), "beside the polygon"},
+        {80, 99, QColor(255, 0, 255), "wide line"},
+        {80, 102, QColor(255, 0, 255), "wide line, other side"},
+        {80, 95, QColor(255, 255, 255), "beside the wide line"},
+        {15, 130, QColor(0, 128, 0), "first dash"},
+        {25, 130, QColor(255, 255, 255), "first gap"},
+        {251, 109, QColor(255, 128, 0), "arc at 45 degrees"},
+        {209, 151, QColor(255, 255, 255), "no arc at 225 degrees"},
+        {209, 109, QColor(255, 255, 255), "no arc at 135 degrees"},
+        {320, 25, QColor(0, 255, 255), "opaque half of the image"},
+        {320, 35, QColor(255, 255, 0), "transparent half shows what lies below"},
+        {340, 130, QColor(255, 255, 255), "hidden item"},
+    };
+    for (const Probe& p : probes) {
+        const QColor got = image.pixelColor(p.x, p.y);
+        EXPECT_LE(std::abs(got.red() - p.colour.red()) + std::abs(got.green() - p.colour.green()) +
+                      std::abs(got.blue() - p.colour.blue()),
+                  30)
+            << p.what << " at " << p.x << "," << p.y << ": " << got.name().toStdString();
+    }
+    bool text_ink = false;
+    for (int y = 170; y < 200; ++y)
+        for (int x = 10; x < 70; ++x)
+            if (image.pixelColor(x, y) == QColor(128, 0, 128)) text_ink = true;
+    EXPECT_TRUE(text_ink);
+}
+
+TEST_F(PostScriptGhostscript, TranslucentImageShowsWhatTheCanvasPaintsBeneathIt) {
+    ItemCanvas canvas;
+    ItemOptions o;
+    o.fill = QColor(90, 90, 90);
+    o.width = 4;
+    o.dash = {5, 5};
+    canvas.create_line({-3000, 40, 3000, 70}, o, {});  // far longer than the page
+    o = {};
+    o.fill = QColor(0, 0, 200);
+    canvas.create_oval(90, 40, 130, 80, o, {});
+    QImage picture(40, 40, QImage::Format_RGBA8888);
+    picture.fill(QColor(255, 0, 0, 0));
+    for (int x = 0; x < 40; ++x) picture.setPixelColor(x, 20, QColor(255, 0, 0, 128));
+    o = {};
+    o.image = picture;
+    canvas.create_image(100, 60, o, {});  // (80, 40) to (120, 80)
+
+    const QRectF area(0, 0, 200, 120);
+    const QImage printed = render(canvas, area);
+    QImage screen(200, 120, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    QPainter painter(&screen);
+    canvas.paint(painter, area);
+    painter.end();
+    int differing = 0;
+    for (int y = 40; y < 80; ++y)
+        for (int x = 80; x < 120; ++x)
+            if (printed.pixel(x, y) != screen.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+    // The half-transparent row is red over white, not red alone.
+    EXPECT_EQ(printed.pixelColor(82, 60).red(), 255);
+    EXPECT_GT(printed.pixelColor(82, 60).green(), 100);
+}
+
+TEST_F(PostScriptGhostscript, OnlyTheRegionIsDrawnWithItsCornerAtTheTopLeft) {
+    ItemCanvas canvas;
+    ItemOptions o;
+    o.fill = QColor(255, 0, 0);
+    canvas.create_rectangle(1000, 500, 1010, 510, o, {});
+    canvas.create_rectangle(0, 0, 50, 50, o, {});  // outside the region
+    const QImage image = render(canvas, QRectF(990, 490, 40, 40));
+    ASSERT_EQ(image.size(), QSize(40, 40));
+    EXPECT_EQ(image.pixelColor(15, 15), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(255, 255, 255));
+    EXPECT_EQ(image.pixelColor(25, 25), QColor(255, 255, 255));
+}
+
+}  // namespace
+}  // namespace zv::canvas
