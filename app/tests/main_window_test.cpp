@@ -647,6 +647,19 @@ TEST_F(ValueStreamTest, StocksAFrameSwimlanesAndTheLeadTimeLine) {
             return std::optional<QString>(dir + "/lead_time_line.qelt");
         };
         EXPECT_TRUE(tool._save_state());
+        // And as the PNG a user exports, to look at.
+        std::vector<QString> messages;
+        tool.document_dialogs().choose_export_path = [dir](const QString&, const QString&, const QString&,
+                                                           const QString&) {
+            return std::optional<QString>(dir + "/lead_time_line_export.png");
+        };
+        tool.document_dialogs().show_message = [&](QMessageBox::Icon, const QString&, const QString& text) {
+            messages.push_back(text);
+        };
+        tool._export_to_png();
+        for (int i = 0; i < 3000 && messages.empty(); ++i) QTest::qWait(20);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(QFile::exists(dir + "/lead_time_line_export.png")) << messages[0].toStdString();
     }
     send_wheel(-120, Qt::ShiftModifier);
     send_wheel(-120, Qt::ShiftModifier);
