@@ -45,7 +45,21 @@ PngExportOutcome outcome_of(PngExportStatus status, QString png_path = {}, QStri
 
 class PngExport : public testing::ElementFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    // Each test gets a temporary folder of its own, so that the count of
+    // PostScript files left behind cannot see other tests running at once.
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(own_temp.isValid());
+        old_tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", own_temp.path().toLocal8Bit());
+        ASSERT_EQ(QDir::tempPath(), QDir(own_temp.path()).canonicalPath());
+    }
+    void TearDown() override {
+        if (old_tmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", old_tmpdir);
+    }
 
     // Runs a job to its end on the event loop.
     PngExportOutcome run(const QString& png, PngExportOptions options = {}) {
@@ -108,6 +122,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    QTemporaryDir own_temp;
+    QByteArray old_tmpdir;
 };
 
 TEST(PngExportName, BaseNameOfTheCurrentFileOrTheDefault) {
