@@ -19,6 +19,7 @@
 #include "elements/box_types.h"
 #include "elements/relayout.h"
 #include "interaction/connector_interaction.h"
+#include "interaction/fixation.h"
 #include "interaction/palette_insert.h"
 #include "textfields/field_definitions.h"
 
@@ -212,6 +213,7 @@ bool ValueStreamTool::open_document(const QString& path) {
 }
 
 void ValueStreamTool::_clear_canvas_and_state() {
+    _hide_fixation_point_debug_overlay(*interaction_ctx_);
     canvas_.delete_tag("all");
     diagram_.registries.clear();
     session_.selection = SelectionState{};
@@ -259,7 +261,7 @@ bool ValueStreamTool::_load_state(const nlohmann::ordered_json& document) {
 void ValueStreamTool::_new_valuestream() {
     _reset_armed_element_insert();
     if (!may_replace_diagram(document_dialogs_.ask_save_before_new())) return;
-    // The fixation overlay is hidden here once markers can be fixed.
+    _hide_fixation_point_debug_overlay(*interaction_ctx_);
     canvas_.delete_tag("all");
     _draw_grid(canvas_, diagram_.world);
     diagram_.registries.clear();

@@ -12,6 +12,7 @@
 #include "elements/connectors.h"
 #include "elements/rhombs.h"
 #include "elements/symbol_dialog.h"
+#include "interaction/alignment.h"
 #include "interaction/palette_insert.h"
 #include "interaction/pointer_dispatch.h"
 #include "platform/platform.h"
@@ -236,7 +237,7 @@ void ValueStreamTool::build_header_bar() {
     callbacks.save = [this] { _save_state(); };
     callbacks.align = [this] {
         _reset_armed_element_insert();
-        // The selected elements are aligned here once the selection exists.
+        _align_selected_elements(*interaction_ctx_);
     };
     callbacks.zoom_out = [this] { _zoom_via_button(-ZOOM_STEP); };
     callbacks.zoom_in = [this] { _zoom_via_button(ZOOM_STEP); };

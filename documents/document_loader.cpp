@@ -4,6 +4,7 @@
 #include "canvas/world.h"
 #include "elements/boxes.h"
 #include "elements/docking.h"
+#include "elements/fixation_points.h"
 #include "elements/frames.h"
 #include "elements/meander_sums.h"
 #include "elements/meanders.h"
@@ -252,8 +253,9 @@ void _apply_loaded_document(ElementContext& ctx, const LoadedDocument& document,
 
     refresh_all_geometry(ctx);
     _ensure_layering_order(ctx.canvas);
-    // The fixation points are rebuilt and every fixed marker moved onto its
-    // point here (_rebuild_all_fixation_points) once markers can be fixed.
+    // Every target exists and is laid out: the points can be rebuilt and the
+    // fixed markers put back onto them.
+    _rebuild_all_fixation_points(ctx);
 
     std::cout << "📂 Dokument geladen: " << ctx.registries.boxes.size() << " Kästchen, "
               << ctx.registries.connectors.size() << " Verbinder, "

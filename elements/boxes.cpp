@@ -6,6 +6,7 @@
 #include "core/role_tags.h"
 #include "elements/box_types.h"
 #include "elements/docking.h"
+#include "elements/fixation_points.h"
 #include "elements/round_elements.h"
 #include "textfields/field_definitions.h"
 #include "textfields/formulas.h"
@@ -322,8 +323,9 @@ void _update_all_4_port_elements_canvas_geometry(ElementContext& ctx, std::strin
         default:
             return;
     }
-    // The fixation points of a box and the markers fixed to it are re-laid
-    // here once fixation exists.
+    // after_four_port_geometry: a box's points follow its new outline and its
+    // fixed markers follow the points. Nodes and markers own no points.
+    if (parts->kind == ElementKind::box) _refresh_fixation_of_target(ctx, ElementKind::box, parts->id);
     _ensure_layering_order(ctx.canvas);
 }
 

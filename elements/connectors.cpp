@@ -6,6 +6,7 @@
 #include "core/role_tags.h"
 #include "elements/box_types.h"
 #include "elements/boxes.h"
+#include "elements/fixation_points.h"
 #include "elements/symbols.h"
 
 #include <array>
@@ -236,7 +237,10 @@ void _update_connector_canvas_geometry(ElementContext& ctx, int connector_id) {
 
     canvas.set_coords(c->dict_connector_line_id, {x1, y1, x2, y2});
     canvas.itemconfigure(c->dict_connector_line_id, [&](canvas::ItemOptions& o) {
-        o.width = std::max(1, static_cast<int>(c->dict_connector_line_width * s));
+        // A selected connector keeps its highlight width while it moves.
+        o.width = ctx.selection.contains(c->dict_connector_line_id)
+                      ? 2
+                      : std::max(1, static_cast<int>(c->dict_connector_line_width * s));
         o.dash.clear();
         if (c->dict_connector_dash) {
             const double on = static_cast<int>(c->dict_connector_dash->first * s);
@@ -275,8 +279,9 @@ void _update_connector_canvas_geometry(ElementContext& ctx, int connector_id) {
         }
     }
     _update_arrowhead(ctx, *c);
-    // The connector's fixation points and the markers fixed to them are
-    // re-laid here once fixation exists.
+    // Its fixation points follow the midpoint and circle, and the markers
+    // fixed to them.
+    _refresh_fixation_of_target(ctx, ElementKind::connector, connector_id);
     _ensure_layering_order(canvas);
 }
 

@@ -251,21 +251,24 @@ void _update_meander_sum_fields(ElementContext& ctx, int meander_sum_id) {
     if (!top_field || !bottom_field) return;
     const auto top_text = shown_text(ctx.canvas, top_field->text_id);
     const auto bottom_text = shown_text(ctx.canvas, bottom_field->text_id);
-    const auto top = top_text ? read_meander_sum_number(*top_text) : std::nullopt;
-    const auto bottom = bottom_text ? read_meander_sum_number(*bottom_text) : std::nullopt;
+    const std::optional<double> top = top_text ? read_meander_sum_number(*top_text) : std::nullopt;
+    const std::optional<double> bottom = bottom_text ? read_meander_sum_number(*bottom_text) : std::nullopt;
+    const bool both_numbers = top.has_value() && bottom.has_value();
+    const double top_value = both_numbers ? top.value() : 0;
+    const double bottom_value = both_numbers ? bottom.value() : 0;
 
     canvas::ItemCanvas& canvas = ctx.canvas;
-    const double total = top && bottom ? *top + *bottom : 0;
+    const double total = top_value + bottom_value;
     // A total of 0 or less has no shares and is not shown either; two huge
     // values can add up to infinity, which has none either.
-    if (!top || !bottom || !(total > 0) || !std::isfinite(total)) {
+    if (!both_numbers || !(total > 0) || !std::isfinite(total)) {
         const QString placeholder = ctx.texts.translate(PLACEHOLDER_KEY);
         for (const char* name : {"mid", "right_top", "right_bottom"}) set_field_text(canvas, *sum, name, placeholder);
         return;
     }
     set_field_text(canvas, *sum, "mid", format_meander_sum_total(total));
-    set_field_text(canvas, *sum, "right_top", format_meander_sum_share(*top / total * 100));
-    set_field_text(canvas, *sum, "right_bottom", format_meander_sum_share(*bottom / total * 100));
+    set_field_text(canvas, *sum, "right_top", format_meander_sum_share(top_value / total * 100));
+    set_field_text(canvas, *sum, "right_bottom", format_meander_sum_share(bottom_value / total * 100));
 }
 
 std::vector<int> _refresh_meander_sum_auto_values_for_meander(ElementContext& ctx, int meander_id) {

@@ -36,6 +36,7 @@ void Registries::clear() {
         registry.next_id = 1;
     });
     port_links.clear();
+    fixation_points.clear();
 }
 
 ElementRef _get_element_info(Registries& reg, std::string_view tag) {

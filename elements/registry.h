@@ -7,6 +7,7 @@
 #include "canvas/item_canvas.h"
 #include "core/element_kind.h"
 #include "core/ordered_map.h"
+#include "elements/fixation_points.h"
 #include "elements/records.h"
 
 #include <climits>
@@ -56,6 +57,7 @@ struct Registries {
     Registry<MeanderSumRecord> meander_sums;
 
     OrderedMap<ItemId, PortRecord> port_links;
+    FixationPointRegistry fixation_points;
 
     // Calls f(registry) for each of the nine registries in registry order:
     // boxes, nodes, markers, connectors, rhombs, frames, swimlanes, meanders,
@@ -72,7 +74,8 @@ struct Registries {
     int take_next_id(ElementKind kind);
     bool note_loaded_id(ElementKind kind, int id);
     int next_id(ElementKind kind) const;
-    // Empties every registry and resets the counters (new diagram, loading).
+    // Empties every registry, the port links and the fixation points and
+    // resets the counters (new diagram, loading).
     void clear();
 
     bool contains(std::string_view element_tag) const;

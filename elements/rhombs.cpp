@@ -5,6 +5,7 @@
 #include "core/role_tags.h"
 #include "elements/box_types.h"
 #include "elements/boxes.h"
+#include "elements/fixation_points.h"
 #include "elements/symbols.h"
 
 #include <iostream>
@@ -138,8 +139,8 @@ void _update_rhomb_canvas_geometry(ElementContext& ctx, int rhomb_id) {
         canvas.itemconfigure(item, [&](canvas::ItemOptions& o) { o.font = label_font(ctx); });
     }
     _ensure_layering_order(canvas);
-    // The rhomb's four fixation points are rebuilt and its fixed markers moved
-    // here once markers can be fixed.
+    // Its four fixation points follow, and the markers fixed to them.
+    _refresh_fixation_of_target(ctx, ElementKind::rhomb, rhomb_id);
 }
 
 }  // namespace zv

@@ -5,6 +5,7 @@
 #include "core/role_tags.h"
 #include "elements/box_types.h"
 #include "elements/boxes.h"
+#include "elements/fixation_points.h"
 
 #include <iostream>
 
@@ -132,6 +133,13 @@ std::string _create_marker(ElementContext& ctx, std::string_view marker_type, do
 void _update_round_element_geometry(ElementContext& ctx, std::string_view element_tag) {
     const auto f = _get_all_4_port_elements_info(ctx.registries, element_tag);
     if (!f || !f->ring_id) return;
+    // A fixed marker sits on its point, wherever its record was moved to.
+    if (f->kind == ElementKind::marker)
+        if (const MarkerRecord* marker = ctx.registries.markers.find(f->id))
+            if (const FixationPointEntry* point = _get_fixation_point_for_marker(ctx.registries, *marker)) {
+                f->log_x = point->marker_log_x;
+                f->log_y = point->marker_log_y;
+            }
     canvas::ItemCanvas& canvas = ctx.canvas;
     const double z = ctx.zoom_level;
     const double cx = f->log_x * z;

@@ -4,11 +4,13 @@
 #include "elements/boxes.h"
 #include "elements/connectors.h"
 #include "elements/docking.h"
+#include "elements/fixation_points.h"
 #include "elements/frames.h"
 #include "elements/meander_sums.h"
 #include "elements/meanders.h"
 #include "elements/rhombs.h"
 #include "elements/swimlanes.h"
+#include "interaction/fixation.h"
 #include "interaction/interaction_context.h"
 
 #include <algorithm>
@@ -33,14 +35,6 @@ void set_marker_ring(InteractionContext& ctx, const MarkerRecord& marker, const 
         o.outline = QColor(color);
         o.width = 1;
     });
-}
-
-void clear_marker_fixation(MarkerRecord& marker) {
-    marker.dict_marker_is_fixated = false;
-    marker.dict_marker_fix_target_type.reset();
-    marker.dict_marker_fix_target_id.reset();
-    marker.dict_marker_fix_target_connector_id.reset();
-    marker.dict_marker_fixpoint_key.reset();
 }
 
 MarkerRecord* marker_of(InteractionContext& ctx, const std::string& element_tag) {
@@ -69,11 +63,15 @@ void start_all_4_port_elements_drag(InteractionContext& ctx, const std::string& 
     ctx.session.drag.drag_data.mode = FourPortDrag{element_tag, fields->id, fields->log_x, fields->log_y,
                                                    canvas_x / z, canvas_y / z, std::nullopt};
 
-    // A fixed marker lets go of its point at the press, before any motion.
-    if (MarkerRecord* marker = marker_of(ctx, element_tag); marker && marker->dict_marker_is_fixated) {
-        clear_marker_fixation(*marker);
+    MarkerRecord* marker = marker_of(ctx, element_tag);
+    if (!marker) return;
+    // A fixed marker lets go of its point at the press, before any motion,
+    // so that the point is free for it (or another marker) again.
+    if (marker->dict_marker_is_fixated) {
+        _release_marker_fixation(ctx.elements.registries, *marker);
         set_marker_ring(ctx, *marker, COLOR_ROUND_ELEMENT_RING);
     }
+    _show_fixation_point_debug_overlay(ctx);
 }
 
 void start_connector_drag(InteractionContext& ctx, int connector_id, double canvas_x, double canvas_y) {
@@ -261,7 +259,15 @@ void move(InteractionContext& ctx, FourPortDrag& drag, const Pointer& p) {
                                     total_delta(ctx, {drag.start_mouse_log_x, drag.start_mouse_log_y}, p.canvas_x,
                                                 p.canvas_y, p.shift),
                                     MIN_FOUR_PORT_POSITION);
-    _set_all_4_port_elements_log_position(ctx.elements.registries, drag.item, at.x(), at.y());
+    QPointF position = at;
+    drag.preview_fixation_point.reset();
+    if (marker_of(ctx, drag.item))
+        if (const auto point =
+                _find_nearest_fixation_point_for_marker(ctx.elements.registries, at.x(), at.y(), drag.item)) {
+            position = {point->marker_log_x, point->marker_log_y};
+            drag.preview_fixation_point = point->key();
+        }
+    _set_all_4_port_elements_log_position(ctx.elements.registries, drag.item, position.x(), position.y());
     _update_all_4_port_elements_canvas_geometry(ctx.elements, drag.item);
     _update_all_connected_connectors(ctx.elements, _get_all_4_port_elements_ports(ctx.elements.registries, drag.item));
     // The search highlighting is re-applied here once the search exists.
@@ -366,11 +372,17 @@ void commit(InteractionContext& ctx, const FourPortDrag& drag) {
     const std::string& tag = drag.item;
     auto fields = _get_all_4_port_elements_info(ctx.elements.registries, tag);
     if (!fields) return;
-    fields->log_x = snap_to_grid(fields->log_x);
-    fields->log_y = snap_to_grid(fields->log_y);
-    if (MarkerRecord* marker = marker_of(ctx, tag)) {
-        clear_marker_fixation(*marker);
-        set_marker_ring(ctx, *marker, COLOR_ROUND_ELEMENT_RING);
+    MarkerRecord* marker = marker_of(ctx, tag);
+    if (marker && drag.preview_fixation_point &&
+        _fix_marker_to_point(ctx.elements, marker->dict_marker_id, *drag.preview_fixation_point)) {
+        set_marker_ring(ctx, *marker, COLOR_ROUND_ELEMENT_RING_FIX);
+    } else {
+        fields->log_x = snap_to_grid(fields->log_x);
+        fields->log_y = snap_to_grid(fields->log_y);
+        if (marker) {
+            _release_marker_fixation(ctx.elements.registries, *marker);
+            set_marker_ring(ctx, *marker, COLOR_ROUND_ELEMENT_RING);
+        }
     }
     _update_all_4_port_elements_canvas_geometry(ctx.elements, tag);
     _update_all_connected_connectors(ctx.elements, _get_all_4_port_elements_ports(ctx.elements.registries, tag));
@@ -428,6 +440,8 @@ void apply_drag_motion(InteractionContext& ctx, double canvas_x, double canvas_y
 void commit_drag(InteractionContext& ctx) {
     DragMode& mode = ctx.session.drag.drag_data.mode;
     std::visit([&](const auto& drag) { commit(ctx, drag); }, mode);
+    // Shown at a marker press; gone at every commit, whatever was dragged.
+    _hide_fixation_point_debug_overlay(ctx);
     mode = std::monostate{};
 }
 

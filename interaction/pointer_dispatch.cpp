@@ -2,8 +2,10 @@
 
 #include "canvas/layering.h"
 #include "core/role_tags.h"
+#include "interaction/fixation.h"
 #include "elements/meander_sums.h"
 #include "elements/meanders.h"
+#include "interaction/group_drag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +96,7 @@ void PointerDispatcher::_on_canvas_button_press(const PointerEvent& event) {
                                        [&](ItemId id) { return canvas.item(id)->has_tag(role::GRID); });
     if (hits.empty() || only_grid) {
         if (session.connector_ui.mode != ConnectorUiState::Mode::idle) _connector_reset_state(ctx_);
+        _start_rubber_band(ctx_, x, y);
         return;
     }
 
@@ -105,16 +108,21 @@ void PointerDispatcher::_on_canvas_button_press(const PointerEvent& event) {
     const ItemId clicked_core = core_items.empty() ? top : core_items.front();
 
     // 8. Control toggles the selection with the core items and never starts a drag.
-    if (event.control) return;
+    if (event.control) {
+        if (!has_tag(tags, role::GRID)) _toggle_selection_with_item(ctx_, top);
+        return;
+    }
 
     // 9. Picking meanders for an open meander sum joins here with the sums.
 
-    // 10. A press on a selected element moves the whole selection: the group
-    // drag starts here.
-    if (_is_selected(session.selection, clicked_core)) return;
+    // 10. A press on a selected element moves the whole selection.
+    if (_is_selected(session.selection, clicked_core)) {
+        _start_group_drag(ctx_, x, y);
+        return;
+    }
 
     // 11. Otherwise the selection goes.
-    if (_has_selection(session.selection)) _clear_selection(session.selection);
+    if (_has_selection(session.selection)) _clear_selection(ctx_);
 
     // 12. The connector interaction.
     if (_process_connector_interaction_on_press(ctx_, x, y)) return;
@@ -232,15 +240,29 @@ void PointerDispatcher::_on_canvas_motion(const PointerEvent& event) {
     // 3. The connector interaction.
     if (_process_connector_interaction_on_motion(ctx_, x, y)) return;
 
-    // 4.-6. Without a press point, and below the drag threshold, only a rubber
-    // band would follow the pointer.
-    if (!drag.press_canvas_x || !drag.press_canvas_y) return;
+    // 4.-6. The rubber band follows the pointer before and after the drag
+    // threshold; nothing else moves below it.
+    const bool band = _has_rubber_band(session.selection);
+    if (!drag.press_canvas_x || !drag.press_canvas_y) {
+        if (band) _stretch_rubber_band(ctx_, x, y);
+        return;
+    }
     if (!session.drag.dragging) {
-        if (std::abs(x - *drag.press_canvas_x) < DRAG_THRESHOLD && std::abs(y - *drag.press_canvas_y) < DRAG_THRESHOLD)
+        if (std::abs(x - *drag.press_canvas_x) < DRAG_THRESHOLD && std::abs(y - *drag.press_canvas_y) < DRAG_THRESHOLD) {
+            if (band) _stretch_rubber_band(ctx_, x, y);
             return;
+        }
         session.drag.dragging = true;
     }
-    // 7. A group drag moves the selection here.
+    if (band) {
+        _stretch_rubber_band(ctx_, x, y);
+        return;
+    }
+    // 7. A group drag moves the selection.
+    if (session.selection.group_drag.group_drag_active) {
+        _group_drag_step(ctx_, x, y, event.shift);
+        return;
+    }
 
     // 8. The motion rule of the drag mode.
     apply_drag_motion(ctx_, x, y, event.shift);
@@ -258,10 +280,20 @@ void PointerDispatcher::_on_canvas_button_release(const PointerEvent& event) {
     }
     // 3. The meander alignment guides go at every release.
     _hide_meander_alignment_guides(ctx_.elements, session.drag.meander_alignment_guides);
+    // Some releases after a marker press never reach the drag's commit.
+    _hide_fixation_point_debug_overlay(ctx_);
     // 4. The release pick.
     const auto hits = hit_square(ctx_.elements.canvas, x, y, RELEASE_PICK);
 
-    // 5.-6. Rubber band and group drag finish here once they exist.
+    // 5.-6. A rubber band or a group drag ends with this release.
+    if (_has_rubber_band(session.selection)) {
+        _finish_rubber_band(ctx_, x, y);
+        return;
+    }
+    if (session.selection.group_drag.group_drag_active) {
+        _finish_group_drag(ctx_);
+        return;
+    }
 
     // 7. The connector interaction.
     if (_process_connector_interaction_on_release(ctx_, x, y)) {

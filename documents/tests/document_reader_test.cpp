@@ -41,7 +41,7 @@ LoadedDocument loaded(const std::string& entries) {
 const char* const BOX = R"({"dict_box_id": 1, "dict_box_type": "production", "dict_box_log_x": 40, "dict_box_log_y": 60})";
 
 TEST(DocumentReader, FormatOneGetsTheInformationBox) {
-    for (const std::string text : {std::string(R"({"boxes": []})"), std::string(R"({"version": 1})")}) {
+    for (const std::string& text : {std::string(R"({"boxes": []})"), std::string(R"({"version": 1})")}) {
         const DocumentReadResult result = read(text);
         ASSERT_TRUE(result.refusal) << text;
         EXPECT_FALSE(result.document);

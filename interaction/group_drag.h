@@ -1,0 +1,53 @@
+#pragma once
+// Moving the whole selection with the pointer. The elements and their start
+// values are taken once at the press, so that every motion step touches only
+// the selected elements and positions follow from the start values and the
+// total movement without drift. The release snaps every element to the grid
+// and empties the selection.
+
+#include "core/element_kind.h"
+#include "core/item_id.h"
+
+#include <QPointF>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+struct InteractionContext;
+
+// One selected element as the group drag moves it: its start values (a
+// position, or both ends of a connector or meander), logical.
+struct GroupDragElement {
+    ElementKind kind = ElementKind::box;
+    int id = 0;
+    std::string element_tag;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct GroupDragState {
+    bool group_drag_active = false;
+    std::optional<QPointF> group_drag_start;  // canvas point of the press
+    std::optional<QPointF> group_drag_last;   // pointer of the last applied step
+    double group_drag_total_dx = 0;           // canvas units applied so far
+    double group_drag_total_dy = 0;
+    std::vector<GroupDragElement> elements;
+    // The ports of the moved boxes, nodes, markers and rhombs: their docked
+    // connector ends follow at every step.
+    std::vector<ItemId> ports;
+};
+
+// Starts a group drag of the selection at a canvas point.
+void _start_group_drag(InteractionContext& ctx, double canvas_x, double canvas_y);
+
+// One motion after the drag threshold: the selection follows the pointer;
+// with Shift the total movement keeps to its larger axis (a tie: vertical).
+void _group_drag_step(InteractionContext& ctx, double canvas_x, double canvas_y, bool shift_held);
+
+// The release: every element snaps to the grid, docked ends follow, the drag
+// ends and the selection is cleared.
+void _finish_group_drag(InteractionContext& ctx);
+
+}  // namespace zv
