@@ -125,6 +125,7 @@ struct ItemCanvas::Impl {
 
     void refresh_extent(Entry& entry);
     void changed(std::uint32_t e, const QRectF& old_bbox, bool was_visible);
+    void shift_extent(Entry& entry);
     void notify(const QRectF& area) const {
         if (listener) listener(area);
     }
@@ -225,6 +226,21 @@ void ItemCanvas::Impl::refresh_extent(Entry& entry) {
         break;
     default: entry.bbox = detail::shape_bbox(item); break;
     }
+}
+
+// After a move only: a text keeps its lines, so only its place is computed
+// again; shapes and images take the cheap way of refresh_extent anyway.
+void ItemCanvas::Impl::shift_extent(Entry& entry) {
+    if (entry.item.type != ItemType::Text || !entry.text) {
+        refresh_extent(entry);
+        return;
+    }
+    detail::TextState& text = *entry.text;
+    const auto& c = entry.item.coords;
+    const QPointF at = c.size() >= 2 ? QPointF(c[0], c[1]) : QPointF();
+    const QSizeF size(text.width, text.height);
+    text.top_left = detail::anchor_top_left(entry.item.options.anchor, at, size);
+    entry.bbox = detail::round_outward(QRectF(text.top_left, size));
 }
 
 // After a change of coordinates or options: re-index and report the area.
@@ -492,7 +508,9 @@ void ItemCanvas::move(ItemId id, double dx, double dy) {
         c[i] += dx;
         c[i + 1] += dy;
     }
-    d->changed(e, old, !entry.item.options.hidden);
+    d->shift_extent(entry);
+    d->grid.update(e, entry.bbox);
+    if (!entry.item.options.hidden) d->notify(unite_extents(old, entry.bbox));
 }
 
 void ItemCanvas::move(std::string_view tag_or_id, double dx, double dy) {

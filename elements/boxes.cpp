@@ -307,6 +307,17 @@ void _layout_box_fields(ElementContext& ctx, std::string_view box_tag) {
     place_box_frame(ctx, *box, b.x, b.y, b.w, needed_height);
 }
 
+void _shift_box_canvas_items(ElementContext& ctx, int box_id, double log_dx, double log_dy) {
+    if (!ctx.registries.boxes.contains(box_id)) return;
+    const double dx = log_dx * ctx.zoom_level;
+    const double dy = log_dy * ctx.zoom_level;
+    if (dx == 0 && dy == 0) return;
+    // Every item of the box carries its element tag: one move shifts them all.
+    ctx.canvas.move(make_element_tag(ElementKind::box, box_id), dx, dy);
+    _refresh_fixation_of_target(ctx, ElementKind::box, box_id);
+    _ensure_layering_order(ctx.canvas);
+}
+
 void _update_all_4_port_elements_canvas_geometry(ElementContext& ctx, std::string_view element_tag) {
     const auto parts = _split_element_tag(element_tag);
     if (!parts) return;

@@ -40,6 +40,13 @@ void _layout_box_fields(ElementContext& ctx, std::string_view box_tag);
 // Connector ends docked at the ports are the caller's to move.
 void _update_all_4_port_elements_canvas_geometry(ElementContext& ctx, std::string_view element_tag);
 
+// A box that only moved: its items are shifted by the logical distance (the
+// record already holds the new position) instead of being laid out anew, which
+// gives the same picture because the layout depends on zoom, fields and
+// values, not on the position. Its fixation points and fixed markers follow.
+// Moving many boxes at once (the group drag) stays cheap this way.
+void _shift_box_canvas_items(ElementContext& ctx, int box_id, double log_dx, double log_dy);
+
 // ---- Shared by the four-port kinds -----------------------------------------
 
 // Canvas text size of a base point size at a zoom: max(3, whole part of size × zoom).

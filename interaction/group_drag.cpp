@@ -1,6 +1,7 @@
 #include "interaction/group_drag.h"
 
 #include "canvas/world.h"
+#include "elements/boxes.h"
 #include "elements/docking.h"
 #include "elements/registry.h"
 #include "elements/relayout.h"
@@ -138,8 +139,18 @@ void place_group(InteractionContext& ctx, Place place) {
     ElementContext& ectx = ctx.elements;
     const double z = ectx.zoom_level;
     const double dx = g.group_drag_total_dx / z, dy = g.group_drag_total_dy / z;
-    for (const GroupDragElement& e : g.elements)
+    for (const GroupDragElement& e : g.elements) {
+        if (e.kind == ElementKind::box) {
+            // Boxes only move: their items are shifted, not laid out anew.
+            const BoxRecord* box = ectx.registries.boxes.find(e.id);
+            if (!box) continue;
+            const double old_x = box->dict_box_log_x, old_y = box->dict_box_log_y;
+            if (place_element(ectx.registries, e, dx, dy, place))
+                _shift_box_canvas_items(ectx, e.id, box->dict_box_log_x - old_x, box->dict_box_log_y - old_y);
+            continue;
+        }
         if (place_element(ectx.registries, e, dx, dy, place)) _update_element_canvas_geometry(ectx, e.kind, e.id);
+    }
     if (!g.ports.empty()) _update_all_connected_connectors(ectx, g.ports);
     // The text search follows geometry changes here once it exists.
 }
