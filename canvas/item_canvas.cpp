@@ -126,6 +126,7 @@ struct ItemCanvas::Impl {
     void refresh_extent(Entry& entry);
     void changed(std::uint32_t e, const QRectF& old_bbox, bool was_visible);
     void shift_extent(Entry& entry);
+    void shift(std::uint32_t e, double dx, double dy, std::optional<QRectF>& dirty);
     void notify(const QRectF& area) const {
         if (listener) listener(area);
     }
@@ -498,23 +499,36 @@ void ItemCanvas::remove_tag(ItemId id, const std::string& tag) {
     d->refresh_layer_key(e);
 }
 
-void ItemCanvas::move(ItemId id, double dx, double dy) {
-    const std::uint32_t e = d->entry_index(id);
-    if (e == kNoEntry) return;
-    Entry& entry = d->entries[e];
+// Shifts one entry and re-indexes it; the area to repaint (old and new
+// place) is added to `dirty` when the item is visible.
+void ItemCanvas::Impl::shift(std::uint32_t e, double dx, double dy, std::optional<QRectF>& dirty) {
+    Entry& entry = entries[e];
     const QRectF old = entry.bbox;
     auto& c = entry.item.coords;
     for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
         c[i] += dx;
         c[i + 1] += dy;
     }
-    d->shift_extent(entry);
-    d->grid.update(e, entry.bbox);
-    if (!entry.item.options.hidden) d->notify(unite_extents(old, entry.bbox));
+    shift_extent(entry);
+    grid.update(e, entry.bbox);
+    if (entry.item.options.hidden) return;
+    const QRectF area = unite_extents(old, entry.bbox);
+    dirty = dirty ? unite_extents(*dirty, area) : area;
 }
 
+void ItemCanvas::move(ItemId id, double dx, double dy) {
+    const std::uint32_t e = d->entry_index(id);
+    if (e == kNoEntry) return;
+    std::optional<QRectF> dirty;
+    d->shift(e, dx, dy, dirty);
+    if (dirty) d->notify(*dirty);
+}
+
+// An element's items move together: one repaint request for all of them.
 void ItemCanvas::move(std::string_view tag_or_id, double dx, double dy) {
-    for (std::uint32_t e : d->resolve(tag_or_id)) move(d->entries[e].item.id, dx, dy);
+    std::optional<QRectF> dirty;
+    for (std::uint32_t e : d->resolve(tag_or_id)) d->shift(e, dx, dy, dirty);
+    if (dirty) d->notify(*dirty);
 }
 
 void ItemCanvas::delete_item(ItemId id) {
