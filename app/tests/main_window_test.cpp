@@ -714,6 +714,71 @@ TEST_F(MainWindowTest, ASwimlaneLabelKeepsToTheVisibleLeftEdge) {
     EXPECT_EQ(lane.dict_swimlane_log_x, 20);
 }
 
+// The band selects, a press on a selected box drags the group, the align
+// button lines the selection up, and a marker dropped by a box corner stays
+// fixed to it when the box moves.
+TEST_F(ValueStreamTest, SelectDragAlignAndFixAMarker) {
+    ValueStreamTool& tool = start();
+    const Registries& r = tool.registries();
+    insert("production", {160, 60});
+    insert("production", {560, 160});
+    insert("rhomb_material", {860, 400});
+    const auto band = [&](QPoint from, QPoint to) {
+        canvas_press(from);
+        canvas_move(from + QPoint(30, 30));
+        canvas_move(to);
+        canvas_release(to);
+    };
+    band({100, 20}, {1000, 800});
+    EXPECT_EQ(tool.session().selection.selected_items.items.size(), 3u);
+    EXPECT_EQ(tool.canvas().item(box(1).dict_box_shape_id)->options.outline, QColor("#FF0000"));
+    if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+        tool.grab().save(dir + "/selected.png");
+
+    // A press on a selected box moves the whole group; the release snaps and forgets.
+    const QPoint grip = tool.canvas().bbox(box(1).dict_box_field_item_ids.front().second)->center().toPoint();
+    canvas_press(grip);
+    canvas_move(grip + QPoint(0, 30));
+    canvas_move(grip + QPoint(0, 41));
+    canvas_release(grip + QPoint(0, 41));
+    EXPECT_EQ(box(1).dict_box_log_y, 100);
+    EXPECT_EQ(box(2).dict_box_log_y, 200);
+    EXPECT_EQ(r.rhombs.begin()->second.dict_rhomb_log_y, 440);
+    EXPECT_TRUE(tool.session().selection.selected_items.items.empty());
+    EXPECT_EQ(tool.canvas().item(box(1).dict_box_shape_id)->options.outline, QColor("#969696"));
+
+    band({100, 20}, {1000, 900});
+    QTest::mouseClick(tool.header().align_button(), Qt::LeftButton);
+    EXPECT_EQ(box(1).dict_box_log_y, 100);
+    EXPECT_EQ(box(2).dict_box_log_y, 100);
+    EXPECT_EQ(r.rhombs.begin()->second.dict_rhomb_log_y, 180);
+    click({1100, 1000});  // an empty spot: the selection goes
+
+    // A marker dragged to the box's top-left corner snaps there and stays fixed.
+    insert("pacemaker", {1200, 900});
+    const int marker_id = r.markers.keys().back();
+    const MarkerRecord& m = *r.markers.find(marker_id);
+    const QPoint at(int(m.dict_marker_log_x), int(m.dict_marker_log_y));
+    canvas_press(at);
+    canvas_move(at + QPoint(-40, -40));
+    canvas_move({170, 110});
+    canvas_release({170, 110});
+    ASSERT_TRUE(m.dict_marker_is_fixated);
+    EXPECT_EQ(m.dict_marker_fix_target_type, "box");
+    EXPECT_EQ(tool.canvas().item(m.dict_marker_ring_id)->options.outline, QColor("#969696"));
+    const double dx = m.dict_marker_log_x - box(1).dict_box_log_x;
+    const QPoint box_grip = tool.canvas().bbox(box(1).dict_box_field_item_ids.back().second)->center().toPoint();
+    canvas_press(box_grip);
+    canvas_move(box_grip + QPoint(0, 30));
+    canvas_move(box_grip + QPoint(0, 60));
+    canvas_release(box_grip + QPoint(0, 60));
+    EXPECT_EQ(box(1).dict_box_log_y, 160);
+    EXPECT_EQ(m.dict_marker_log_x - box(1).dict_box_log_x, dx);  // it came along
+    EXPECT_TRUE(m.dict_marker_is_fixated);
+    if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+        tool.grab().save(dir + "/fixed_marker.png");
+}
+
 // ---- Language ---------------------------------------------------------------
 
 TEST_F(MainWindowTest, SwitchingToSpanishWidensAndRelabelsThePalette) {
