@@ -4,6 +4,9 @@
 
 #include "canvas/layering.h"
 #include "elements/box_types.h"
+#include "elements/boxes.h"
+#include "elements/connectors.h"
+#include "elements/docking.h"
 #include "elements/element_context.h"
 #include "platform/platform.h"
 #include "textfields/field_definitions.h"
@@ -41,5 +44,34 @@ struct BenchDiagram {
         return fields;
     }
 };
+
+// The value stream most benchmarks draw: `count` production boxes in rows of
+// 40 (240 apart, rows 700 apart), every field holding value(box index, field),
+// and a material flow from each box's right port to the next box's left port,
+// the last joined to the first. The world grows to hold them.
+template <class Value>
+void add_filled_boxes_with_flows(BenchDiagram& d, int count, Value value) {
+    constexpr int columns = 40;
+    d.diagram.world.canvas_width_log = columns * 240 + 400;
+    d.diagram.world.canvas_height_log = (count + columns - 1) / columns * 700 + 800;
+    Registries& registries = d.diagram.registries;
+    for (int i = 0; i < count; ++i) {
+        const std::string tag =
+            _create_box(d.ctx, "production", 60 + (i % columns) * 240, 60 + (i / columns) * 700).element_tag;
+        BoxRecord& box = *registries.boxes.find(i + 1);
+        for (const FieldDefinition& field : d.production_fields())
+            box.dict_box_field_values.insert_or_assign(field.field_id, value(i, field));
+        _update_all_4_port_elements_canvas_geometry(d.ctx, tag);
+    }
+    for (int i = 0; i < count; ++i) {
+        const int c = _create_connector(d.ctx, "push_material_connector", 0, 0, 160, 40);
+        const ItemId from = registries.boxes.find(i + 1)->dict_box_ports[1];
+        const ItemId to = registries.boxes.find((i + 1) % count + 1)->dict_box_ports[3];
+        for (const auto& [end, port] : {std::pair{ConnectorEnd::start, from}, std::pair{ConnectorEnd::end, to}}) {
+            register_docked_end(d.ctx, port, {c, end});
+            _move_connector_end_to_port(d.ctx, c, end, port);
+        }
+    }
+}
 
 }  // namespace zv::bench

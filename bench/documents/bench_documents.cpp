@@ -42,27 +42,9 @@ struct Documents {
 
     Documents() {
         ElementContext& ctx = source.ctx;
-        Diagram& diagram = source.diagram;
-        diagram.world.canvas_width_log = kColumns * 240 + 400;
-        diagram.world.canvas_height_log = (kBoxes / kColumns) * 700 + 800;
-        for (int i = 0; i < kBoxes; ++i) {
-            const std::string tag =
-                _create_box(ctx, "production", 60 + (i % kColumns) * 240, 60 + (i / kColumns) * 700).element_tag;
-            BoxRecord& box = *diagram.registries.boxes.find(i + 1);
-            for (const FieldDefinition& field : source.production_fields())
-                box.dict_box_field_values.insert_or_assign(
-                    field.field_id, QString("Wert %1 für %2").arg(i).arg(QString::fromStdString(field.field_name)));
-            _update_all_4_port_elements_canvas_geometry(ctx, tag);
-        }
-        for (int i = 0; i < kBoxes; ++i) {
-            const int c = _create_connector(ctx, "push_material_connector", 0, 0, 160, 40);
-            const ItemId from = diagram.registries.boxes.find(i + 1)->dict_box_ports[1];
-            const ItemId to = diagram.registries.boxes.find((i + 1) % kBoxes + 1)->dict_box_ports[3];
-            for (const auto& [end, port] : {std::pair{ConnectorEnd::start, from}, std::pair{ConnectorEnd::end, to}}) {
-                register_docked_end(ctx, port, {c, end});
-                _move_connector_end_to_port(ctx, c, end, port);
-            }
-        }
+        bench::add_filled_boxes_with_flows(source, kBoxes, [](int i, const FieldDefinition& field) {
+            return QString("Wert %1 für %2").arg(i).arg(QString::fromStdString(field.field_name));
+        });
         for (int i = 0; i < 500; ++i) {
             _create_node(ctx, 200 + (i % kColumns) * 240, 680 + (i / kColumns) * 700);
             _create_marker(ctx, "pacemaker", 260 + (i % kColumns) * 240, 680 + (i / kColumns) * 700);

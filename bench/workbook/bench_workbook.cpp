@@ -38,28 +38,11 @@ struct Export {
     QTemporaryDir dir;
 
     Export() {
-        for (int i = 0; i < kBoxes; ++i) {
-            const std::string tag = _create_box(d.ctx, "production", 60 + (i % 40) * 240, 60 + (i / 40) * 700).element_tag;
-            BoxRecord& box = *d.diagram.registries.boxes.find(i + 1);
-            int f = 0;
-            for (const FieldDefinition& field : d.production_fields()) {
-                const QString value = f % 3 == 0 ? QString("Schritt %1 der Linie").arg(i)
-                                      : f % 3 == 1 ? QString("=%1*2,5").arg(f)
-                                                   : QString("%1,5").arg(i);
-                box.dict_box_field_values.insert_or_assign(field.field_id, value);
-                ++f;
-            }
-            _update_all_4_port_elements_canvas_geometry(d.ctx, tag);
-        }
-        for (int i = 0; i < kBoxes; ++i) {
-            const int c = _create_connector(d.ctx, "push_material_connector", 0, 0, 160, 40);
-            const ItemId from = d.diagram.registries.boxes.find(i + 1)->dict_box_ports[1];
-            const ItemId to = d.diagram.registries.boxes.find((i + 1) % kBoxes + 1)->dict_box_ports[3];
-            for (const auto& [end, port] : {std::pair{ConnectorEnd::start, from}, std::pair{ConnectorEnd::end, to}}) {
-                register_docked_end(d.ctx, port, {c, end});
-                _move_connector_end_to_port(d.ctx, c, end, port);
-            }
-        }
+        // A third of the fields formulas, a third decimal numbers.
+        bench::add_filled_boxes_with_flows(d, kBoxes, [](int i, const FieldDefinition& field) {
+            const int f = int(std::hash<std::string>{}(field.field_id) % 3);
+            return f == 0 ? QString("Schritt %1 der Linie").arg(i) : f == 1 ? QString("=%1*2,5").arg(i % 7) : QString("%1,5").arg(i);
+        });
     }
 
     bool run() {

@@ -45,28 +45,10 @@ struct FullDiagram : bench::BenchDiagram {
         world.canvas_width_log = kColumns * kColumnPitch + 400;
         world.canvas_height_log = rows * kRowPitch + 400;
         ctx.symbols = &symbols;
-        _draw_grid(canvas, world);
-
-        for (int i = 0; i < kBoxes; ++i) {
-            const double x = 60 + (i % kColumns) * kColumnPitch, y = 60 + (i / kColumns) * kRowPitch;
-            const std::string tag = _create_box(ctx, "production", x, y).element_tag;
-            BoxRecord& box = *diagram.registries.boxes.find(i + 1);
-            for (const FieldDefinition& field : production_fields())
-                box.dict_box_field_values.insert_or_assign(field.field_id,
-                                                           QString("Wert %1 von %2").arg(i).arg(QString::fromStdString(field.field_name)));
-            _update_all_4_port_elements_canvas_geometry(ctx, tag);
-        }
-        // Each box's right port to the next box's left port.
-        for (int i = 0; i < kBoxes; ++i) {
-            const BoxRecord& from = *diagram.registries.boxes.find(i + 1);
-            const BoxRecord& to = *diagram.registries.boxes.find((i + 1) % kBoxes + 1);
-            const int c = _create_connector(ctx, "push_material_connector", 0, 0, 160, 40);
-            for (const auto& [end, port] : {std::pair{ConnectorEnd::start, from.dict_box_ports[1]},
-                                            std::pair{ConnectorEnd::end, to.dict_box_ports[3]}}) {
-                register_docked_end(ctx, port, {c, end});
-                _move_connector_end_to_port(ctx, c, end, port);
-            }
-        }
+        bench::add_filled_boxes_with_flows(*this, kBoxes, [](int i, const FieldDefinition& field) {
+            return QString("Wert %1 von %2").arg(i).arg(QString::fromStdString(field.field_name));
+        });
+        _draw_grid(canvas, world);  // for the world the boxes needed
         for (int i = 0; i < 500; ++i)
             _create_rhomb(ctx, i % 2 ? "rhomb_material" : "rhomb_information", 180 + (i % kColumns) * kColumnPitch,
                           640 + (i / kColumns) * kRowPitch);
