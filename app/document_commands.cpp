@@ -69,10 +69,7 @@ void ValueStreamTool::install_document_dialogs() {
         return answer == QMessageBox::Yes ? CloseAnswer::Yes : answer == QMessageBox::No ? CloseAnswer::No
                                                                                           : CloseAnswer::Cancel;
     };
-    const auto filters = [this] {
-        return _translate("language_filedialog_filter_qelt") + " (*.qelt);;" +
-               _translate("language_filedialog_filter_all") + " (*.*)";
-    };
+    const auto filters = [this] { return file_filters("language_filedialog_filter_qelt", "*.qelt"); };
     d.choose_save_path = [this, filters](const QString& folder, const QString& name) -> std::optional<QString> {
         QFileDialog dialog(this, _translate("language_filedialog_title_save"), folder, filters());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -126,6 +123,20 @@ bool ValueStreamTool::is_default_filename(const QString& name) const {
     return name == _translate("language_default_filename_qelt");
 }
 
+QString ValueStreamTool::document_path() const {
+    const QString& name = diagram_.document.current_filename;
+    return is_default_filename(name) ? QString() : name;
+}
+
+QString ValueStreamTool::file_filters(std::string_view filter_key, const QString& pattern) const {
+    return _translate(filter_key) + " (" + pattern + ");;" + _translate("language_filedialog_filter_all") + " (*.*)";
+}
+
+FieldDefinitionsByBoxType ValueStreamTool::user_box_field_definitions() const {
+    const std::vector<std::string> types(BOX_FIELD_TYPES.begin(), BOX_FIELD_TYPES.end());
+    return _normalize_box_field_definitions_by_box_type(_load_user_box_field_definitions(types), SOURCE_USER);
+}
+
 bool ValueStreamTool::write_document(const QString& path) {
     _prepare_field_setup_for_capture(diagram_);
     CaptureMetadata meta;
@@ -150,9 +161,9 @@ bool ValueStreamTool::write_document(const QString& path) {
 
 bool ValueStreamTool::_save_state() {
     _reset_armed_element_insert();
-    const QString& name = diagram_.document.current_filename;
-    if (name.isEmpty() || is_default_filename(name)) return _save_state_as();
-    return write_document(name);
+    const QString path = document_path();
+    if (path.isEmpty()) return _save_state_as();
+    return write_document(path);
 }
 
 bool ValueStreamTool::_save_state_as() {
@@ -238,17 +249,15 @@ bool ValueStreamTool::_load_state(const nlohmann::ordered_json& document) {
         return false;
     }
     const LoadedDocument& loaded = *read.document;
+    // Cleared first, so that the display setters below re-lay an empty canvas,
+    // not the diagram about to be replaced.
+    _reset_armed_element_insert();
+    _clear_canvas_and_state();
     if (loaded.language) _set_language(*loaded.language);
     if (loaded.element_color_mode) _set_element_color_mode(*loaded.element_color_mode);
     if (loaded.connector_circle_size) _set_connector_circle_size(*loaded.connector_circle_size);
-
-    _reset_armed_element_insert();
-    _clear_canvas_and_state();
     diagram_.world.zoom_level = loaded.zoom_level;
-    std::vector<std::string> types(BOX_FIELD_TYPES.begin(), BOX_FIELD_TYPES.end());
-    _apply_loaded_document(*element_ctx_, loaded,
-                           _normalize_box_field_definitions_by_box_type(_load_user_box_field_definitions(types),
-                                                                        SOURCE_USER));
+    _apply_loaded_document(*element_ctx_, loaded, user_box_field_definitions());
     view_->set_scroll_region(world_scroll_region(diagram_.world));
     header_->set_zoom_text(QString::number(std::lround(diagram_.world.zoom_level * 100)) + " %");
     update_all_swimlanes();

@@ -18,12 +18,10 @@ namespace zv {
 void ValueStreamTool::_export_to_png() {
     _reset_armed_element_insert();
     if (png_export_job_) return;  // one export at a time; the first is still running
-    const QString& name = diagram_.document.current_filename;
-    const bool named = !name.isEmpty() && !is_default_filename(name);
-    const QString proposed_name = proposed_png_name(named ? name : QString(), _translate("language_default_filename_png"));
-    const QString proposed = named ? QFileInfo(name).dir().filePath(proposed_name) : proposed_name;
-    const QString filters = _translate("language_filedialog_filter_png") + " (*.png);;" +
-                            _translate("language_filedialog_filter_all") + " (*.*)";
+    const QString path = document_path();
+    const QString proposed_name = proposed_png_name(path, _translate("language_default_filename_png"));
+    const QString proposed = path.isEmpty() ? proposed_name : QFileInfo(path).dir().filePath(proposed_name);
+    const QString filters = file_filters("language_filedialog_filter_png", "*.png");
     const auto chosen =
         document_dialogs_.choose_export_path(_translate("language_menu_export_png"), proposed, filters, "png");
     if (!chosen) {

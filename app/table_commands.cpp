@@ -52,9 +52,8 @@ void ValueStreamTool::_export_textfields_to_excel() {
                                        _get_excel_export_no_data_text(translate));
         return;
     }
-    const QString& name = diagram_.document.current_filename;
     const ProposedWorkbookFile proposed = _get_proposed_workbook_file(
-        is_default_filename(name) ? QString() : name, _translate("language_default_filename_textfields_suffix"),
+        document_path(), _translate("language_default_filename_textfields_suffix"),
         _translate("language_default_filename_textfields_export"), QDir::currentPath());
     const auto chosen = document_dialogs_.choose_export_path(_translate("language_filedialog_title_excel_export"),
                                                             proposed.path(), _get_workbook_file_filter(translate),

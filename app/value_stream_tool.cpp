@@ -161,9 +161,7 @@ void ValueStreamTool::update_window_title() {
 }
 
 void ValueStreamTool::start_new_diagram() {
-    std::vector<std::string> types(BOX_FIELD_TYPES.begin(), BOX_FIELD_TYPES.end());
-    FieldSetup fields = _create_initial_field_setup(
-        _normalize_box_field_definitions_by_box_type(_load_user_box_field_definitions(types), SOURCE_USER));
+    FieldSetup fields = _create_initial_field_setup(user_box_field_definitions());
     if (view_) {
         _reset_armed_element_insert();
         session_ = InteractionSession{};

@@ -226,6 +226,13 @@ private:
     void show_error(std::string_view text_key, const std::string& reason);
     void show_current_filename();
     bool is_default_filename(const QString& name) const;
+    // The file the diagram is saved in; empty without one (no name, or the
+    // placeholder name of a diagram never saved).
+    QString document_path() const;
+    // "<translated filter> (pattern);;<all files> (*.*)" for the file dialogs.
+    QString file_filters(std::string_view filter_key, const QString& pattern) const;
+    // The user's own field definitions from the user data file, normalised.
+    FieldDefinitionsByBoxType user_box_field_definitions() const;
     bool write_document(const QString& path);
     bool may_replace_diagram(CloseAnswer answer);
     void open_table_row_editor(const std::string& table_key, int element_id, QPoint at);

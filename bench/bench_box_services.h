@@ -8,6 +8,7 @@
 #include "elements/connectors.h"
 #include "elements/docking.h"
 #include "elements/element_context.h"
+#include "elements/symbols.h"
 #include "platform/platform.h"
 #include "textfields/field_definitions.h"
 
@@ -72,6 +73,15 @@ void add_filled_boxes_with_flows(BenchDiagram& d, int count, Value value) {
             _move_connector_end_to_port(d.ctx, c, end, port);
         }
     }
+}
+
+// One plain master image for every symbol the diagram's connectors and
+// rhombs show, so that the symbol cache has something to scale.
+inline void add_symbol_masters(const Registries& registries, SymbolImages& symbols) {
+    QImage master(256, 256, QImage::Format_RGBA8888);
+    master.fill(QColor(40, 90, 160, 200));
+    for (const auto& [id, c] : registries.connectors) symbols.connector_symbol_master[c.dict_connector_symbol_key] = master;
+    for (const auto& [id, r] : registries.rhombs) symbols.connector_symbol_master[r.dict_rhomb_symbol_key] = master;
 }
 
 }  // namespace zv::bench

@@ -38,10 +38,7 @@ struct FullDiagram : bench::BenchDiagram {
     SymbolImages symbols;
 
     FullDiagram() {
-        WorldState& world = diagram.world;
-        const int rows = kBoxes / kColumns;
-        world.canvas_width_log = kColumns * kColumnPitch + 400;
-        world.canvas_height_log = rows * kRowPitch + 400;
+        WorldState& world = diagram.world;  // the boxes below size it
         ctx.symbols = &symbols;
         bench::add_filled_boxes_with_flows(*this, kBoxes, [](int i, const FieldDefinition& field) {
             return QString("Wert %1 für %2 (°C, ß)").arg(i).arg(QString::fromStdString(field.field_name));
@@ -53,10 +50,7 @@ struct FullDiagram : bench::BenchDiagram {
             else _create_node(ctx, x, y);
         }
 
-        // A master image for every symbol the diagram shows.
-        QImage master(256, 256, QImage::Format_RGBA8888);
-        master.fill(QColor(40, 90, 160, 200));
-        for (const auto& [id, c] : diagram.registries.connectors) symbols.connector_symbol_master[c.dict_connector_symbol_key] = master;
+        bench::add_symbol_masters(diagram.registries, symbols);
         relayout_all_elements(ctx);
         canvas.apply_layering_now();
     }

@@ -40,10 +40,7 @@ struct FullDiagram : bench::BenchDiagram {
     SymbolImages symbols;
 
     FullDiagram() {
-        WorldState& world = diagram.world;
-        const int rows = kBoxes / kColumns;
-        world.canvas_width_log = kColumns * kColumnPitch + 400;
-        world.canvas_height_log = rows * kRowPitch + 400;
+        WorldState& world = diagram.world;  // the boxes below size it
         ctx.symbols = &symbols;
         bench::add_filled_boxes_with_flows(*this, kBoxes, [](int i, const FieldDefinition& field) {
             return QString("Wert %1 von %2").arg(i).arg(QString::fromStdString(field.field_name));
@@ -65,12 +62,7 @@ struct FullDiagram : bench::BenchDiagram {
         for (int i = 0; i < 50; ++i) _create_frame(ctx, 40 + (i % 10) * 960, 40 + (i / 10) * 6800);
         for (int i = 0; i < 20; ++i) _create_swimlane(ctx, 0, 20 + i * 1740);
 
-        // A master image for every symbol the diagram shows.
-        QImage master(256, 256, QImage::Format_RGBA8888);
-        master.fill(QColor(40, 90, 160, 200));
-        for (const auto& [id, c] : diagram.registries.connectors) symbols.connector_symbol_master[c.dict_connector_symbol_key] = master;
-        for (const auto& [id, r] : diagram.registries.rhombs) symbols.connector_symbol_master[r.dict_rhomb_symbol_key] = master;
-
+        bench::add_symbol_masters(diagram.registries, symbols);
         relayout_all_elements(ctx);
         for (const auto& [id, sum] : diagram.registries.meander_sums) {
             _recalculate_meander_sum_auto_value(ctx, id, MeanderSumTarget::auto_top);
