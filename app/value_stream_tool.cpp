@@ -243,7 +243,7 @@ void ValueStreamTool::build_header_bar() {
     callbacks.search_toggle = [this] { _reset_armed_element_insert(); };
     callbacks.search_return = [this] { _reset_armed_element_insert(); };
     callbacks.search_escape = [this] { _reset_armed_element_insert(); };
-    callbacks.search_text_changed = [this](const QString& text) { search_.search_text = text; };
+    callbacks.search_text_changed = [this](const QString& text) { session_.search.search_text = text; };
     callbacks.choose_language = [this](const std::string& language) { _set_language(language); };
     header_ = new HeaderBar(header_look(), header_icons_, std::move(callbacks));
     main_menu_ = new QMenu(this);

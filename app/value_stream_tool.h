@@ -63,13 +63,6 @@ struct DocumentDialogs {
 // The commands with a key of their own.
 enum class KeyCommand { save, save_as, open, new_diagram, zoom_in, zoom_out };
 
-struct SearchState {
-    bool search_highlight_active = false;
-    QString search_highlight_text;
-    std::vector<std::pair<ItemId, QColor>> search_highlight_original_fills;
-    QString search_text;
-};
-
 // The language table in force, as the element layouts and the text-field
 // tables read it.
 class TranslatorTexts : public ElementTexts, public TableTexts {
@@ -262,7 +255,6 @@ private:
     Diagram diagram_;
     BoxTypeColors box_type_colors_;
     SymbolImages symbol_images_;
-    SearchState search_;
     InteractionSession session_;
 
     canvas::ItemCanvas canvas_;

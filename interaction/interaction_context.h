@@ -8,8 +8,10 @@
 #include "interaction/element_drag.h"
 #include "interaction/fixation.h"
 #include "interaction/interaction_host.h"
+#include "interaction/meander_sum_pick.h"
 #include "interaction/palette_insert.h"
 #include "interaction/selection.h"
+#include "interaction/text_search.h"
 
 namespace zv {
 
@@ -26,6 +28,8 @@ struct InteractionSession {
     ConnectorUiState connector_ui;
     FixationOverlay fixation;
     PanState pan;
+    MeanderSumPickState meander_sum_pick;
+    SearchState search;
 };
 
 struct InteractionContext {
