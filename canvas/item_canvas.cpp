@@ -36,6 +36,15 @@ struct Entry {
     std::unique_ptr<detail::TextState> text;  // made for the first text item in this entry
 };
 
+// Asks the processor to fetch memory that will be read soon.
+inline void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 bool is_decimal_id(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -127,6 +136,11 @@ struct ItemCanvas::Impl {
     void changed(std::uint32_t e, const QRectF& old_bbox, bool was_visible);
     void shift_extent(Entry& entry);
     void shift(std::uint32_t e, double dx, double dy, std::optional<QRectF>& dirty);
+    void prefetch_entry(std::uint32_t e) const {
+        const char* entry = reinterpret_cast<const char*>(&entries[e]);
+        for (std::size_t offset = 0; offset < sizeof(Entry); offset += 64) prefetch(entry + offset);
+        grid.prefetch(e);
+    }
     void notify(const QRectF& area) const {
         if (listener) listener(area);
     }
@@ -527,7 +541,22 @@ void ItemCanvas::move(ItemId id, double dx, double dy) {
 // An element's items move together: one repaint request for all of them.
 void ItemCanvas::move(std::string_view tag_or_id, double dx, double dy) {
     std::optional<QRectF> dirty;
-    for (std::uint32_t e : d->resolve(tag_or_id)) d->shift(e, dx, dy, dirty);
+    const std::vector<std::uint32_t> members = d->resolve(tag_or_id);
+    // An element's items lie scattered in the store (field texts are made
+    // again on every layout), so a group drag waits on memory more than it
+    // computes. Fetching the entries a few items ahead, and their coordinates
+    // once the entries are in, lets those waits overlap.
+    constexpr std::size_t entries_ahead = 8;
+    constexpr std::size_t coords_ahead = 4;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i + entries_ahead < members.size()) d->prefetch_entry(members[i + entries_ahead]);
+        if (i + coords_ahead < members.size()) {
+            const Entry& soon = d->entries[members[i + coords_ahead]];
+            prefetch(soon.item.coords.data());
+            prefetch(soon.text.get());
+        }
+        d->shift(members[i], dx, dy, dirty);
+    }
     if (dirty) d->notify(*dirty);
 }
 

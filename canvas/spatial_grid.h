@@ -26,6 +26,14 @@ public:
     void insert(std::uint32_t entry, const QRectF& extent);
     void update(std::uint32_t entry, const QRectF& extent);
     void remove(std::uint32_t entry);
+    // Fetches an entry's cell range ahead of an update (long moves).
+    void prefetch(std::uint32_t entry) const {
+#if defined(__GNUC__) || defined(__clang__)
+        if (entry < ranges_.size()) __builtin_prefetch(&ranges_[entry]);
+#else
+        (void)entry;
+#endif
+    }
 
     // Calls `visit(entry)` once for every entry whose cells meet `area`; the
     // caller tests the extent itself.

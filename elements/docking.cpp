@@ -1,6 +1,10 @@
 #include "elements/docking.h"
 
 #include "elements/connectors.h"
+#include "elements/fixation_points.h"
+#include "elements/registry.h"
+
+#include <cmath>
 
 #include <algorithm>
 #include <unordered_set>
@@ -45,12 +49,16 @@ void unregister_docked_end(ElementContext& ctx, ItemId port, DockedEnd end) {
     if (record->connectors.empty()) paint_port(ctx, port, false);
 }
 
-void _move_connector_end_to_port(ElementContext& ctx, int connector_id, ConnectorEnd end, ItemId port) {
+namespace {
+
+// An end's docking fields and green dot at a port, without re-laying the
+// connector: a connector with both ends at moved ports is re-laid once.
+bool place_end_at_port(ElementContext& ctx, int connector_id, ConnectorEnd end, ItemId port) {
     ConnectorRecord* c = ctx.registries.connectors.find(connector_id);
     const double s = ctx.zoom_level;
-    if (!c || s == 0) return;
+    if (!c || s == 0) return false;
     const auto centre = port_centre(ctx.canvas, port);
-    if (!centre) return;
+    if (!centre) return false;
     std::optional<std::pair<int, int>> box_port;
     if (const PortRecord* record = ctx.registries.port_links.find(port))
         box_port = box_port_of(ctx.registries, *record, port);
@@ -65,24 +73,73 @@ void _move_connector_end_to_port(ElementContext& ctx, int connector_id, Connecto
         o.outline = QColor(COLOR_DOTS_GREEN);
         o.width = 1;
     });
-    _update_connector_canvas_geometry(ctx, connector_id);
+    return true;
 }
 
+}  // namespace
+
+void _move_connector_end_to_port(ElementContext& ctx, int connector_id, ConnectorEnd end, ItemId port) {
+    if (place_end_at_port(ctx, connector_id, end, port)) _update_connector_canvas_geometry(ctx, connector_id);
+}
+
+namespace {
+
+struct TouchedConnector {
+    int id;
+    double x1, y1, x2, y2;  // the ends before the wave moved them
+};
+
+// Both ends moved by the same amount (a flow between two boxes dragged
+// together): the connector's items can be shifted instead of laid out anew.
+bool moved_as_whole(const TouchedConnector& before, const ConnectorRecord& after) {
+    constexpr double tolerance = 1e-9;
+    const double dx = after.dict_connector_log_x1 - before.x1, dy = after.dict_connector_log_y1 - before.y1;
+    return std::abs(after.dict_connector_log_x2 - before.x2 - dx) < tolerance &&
+           std::abs(after.dict_connector_log_y2 - before.y2 - dy) < tolerance;
+}
+
+}  // namespace
+
+// Wave by wave: the ends docked at the moved ports take their new places,
+// each connector touched is re-laid once (or shifted, when both its ends
+// moved alike), and the ports of those connectors (material flows carry ports
+// of their own) make the next wave, read only after they have moved.
 void _update_all_connected_connectors(ElementContext& ctx, const std::vector<ItemId>& start_ports) {
-    std::vector<ItemId> work = start_ports;
+    std::vector<ItemId> wave = start_ports;
     std::unordered_set<ItemId> visited;
-    while (!work.empty()) {
-        const ItemId port = work.back();
-        work.pop_back();
-        if (!visited.insert(port).second) continue;
-        const PortRecord* record = ctx.registries.port_links.find(port);
-        if (!record) continue;
-        const std::vector<DockedEnd> docked = record->connectors;  // moving may not change it, but take no chance
-        for (const DockedEnd& end : docked) {
-            if (!ctx.registries.connectors.contains(end.connector_id)) continue;
-            _move_connector_end_to_port(ctx, end.connector_id, end.end, port);
-            for (const ItemId own : ctx.registries.connectors.find(end.connector_id)->dict_connector_ports)
-                if (!visited.count(own)) work.push_back(own);
+    std::vector<TouchedConnector> touched;
+    std::unordered_set<int> touched_in_wave;
+    while (!wave.empty()) {
+        touched.clear();
+        touched_in_wave.clear();
+        for (const ItemId port : wave) {
+            if (!visited.insert(port).second) continue;
+            const PortRecord* record = ctx.registries.port_links.find(port);
+            if (!record) continue;
+            for (const DockedEnd& end : record->connectors) {
+                const ConnectorRecord* c = ctx.registries.connectors.find(end.connector_id);
+                if (!c) continue;
+                const TouchedConnector before{end.connector_id, c->dict_connector_log_x1, c->dict_connector_log_y1,
+                                              c->dict_connector_log_x2, c->dict_connector_log_y2};
+                if (place_end_at_port(ctx, end.connector_id, end.end, port) &&
+                    touched_in_wave.insert(end.connector_id).second)
+                    touched.push_back(before);
+            }
+        }
+        wave.clear();
+        const double s = ctx.zoom_level;
+        for (const TouchedConnector& t : touched) {
+            const ConnectorRecord* c = ctx.registries.connectors.find(t.id);
+            if (!c) continue;
+            if (moved_as_whole(t, *c)) {
+                ctx.canvas.move(make_element_tag(ElementKind::connector, t.id),
+                                (c->dict_connector_log_x1 - t.x1) * s, (c->dict_connector_log_y1 - t.y1) * s);
+                _refresh_fixation_of_target(ctx, ElementKind::connector, t.id);
+            } else {
+                _update_connector_canvas_geometry(ctx, t.id);
+            }
+            for (const ItemId own : c->dict_connector_ports)
+                if (!visited.count(own)) wave.push_back(own);
         }
     }
 }
