@@ -156,7 +156,8 @@ TextfieldsDialog::TextfieldsDialog(QWidget* parent, TextfieldDialogModel model, 
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->verticalScrollBar()->setSingleStep(SCROLL_UNIT);
-    scroll_->setWidgetResizable(true);
+    // The rows keep their natural size; the content is sized after each rebuild.
+    scroll_->setWidgetResizable(false);
     rows_widget_ = new QWidget;
     grid_ = new QGridLayout(rows_widget_);
     grid_->setContentsMargins(0, 0, 0, 0);
@@ -367,7 +368,11 @@ void TextfieldsDialog::rebuild_content() {
         connect(plus, &QPushButton::clicked, this, [this, type = box_type] { add_field(type); });
         ++grid_row;
     }
-    grid_->setRowStretch(grid_row, 1);
+    // New children of a shown widget appear only later; the size is wanted now.
+    for (int i = 0; i < grid_->count(); ++i)
+        if (QWidget* widget = grid_->itemAt(i)->widget()) widget->show();
+    grid_->activate();
+    rows_widget_->adjustSize();
 
     sync_model_from_widgets();
     pending_focus_.reset();
