@@ -188,4 +188,118 @@ void _apply_textfield_dialog_changes(FieldSetup& setup, const TextfieldDialogMod
     _synchronize_box_field_data_after_definition_change(setup, old_definitions, allowed, boxes);
 }
 
+// ---- Editing the model in the open dialog -------------------------------------
+
+bool is_inactive_user_row(const TextfieldDialogRow& row) {
+    return !row.is_first && is_inactive_user_field(row.is_builtin || row.source_standard, row.source_user,
+                                                   row.source_state);
+}
+
+bool is_movable_dialog_row(const TextfieldDialogRow& row) {
+    return !row.is_first && (row.is_builtin || row.source_state);
+}
+
+void _renumber_first_flags(TextfieldDialogRows& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].is_first = i == 0;
+}
+
+void _sort_dialog_rows_for_display(TextfieldDialogRows& rows) {
+    if (rows.empty()) return;
+    std::optional<TextfieldDialogRow> first;
+    TextfieldDialogRows active;
+    TextfieldDialogRows stock;
+    for (TextfieldDialogRow& row : rows) {
+        if (!first && row.is_first) {
+            first = std::move(row);
+            continue;
+        }
+        row.is_first = false;
+        (is_inactive_user_row(row) ? stock : active).push_back(std::move(row));
+    }
+    if (!first) {
+        TextfieldDialogRows& source = active.empty() ? stock : active;
+        first = std::move(source.front());
+        source.erase(source.begin());
+    }
+    std::stable_sort(stock.begin(), stock.end(), [](const TextfieldDialogRow& a, const TextfieldDialogRow& b) {
+        return field_text::lowercase_less(a.field_name, b.field_name);
+    });
+
+    rows.clear();
+    rows.push_back(std::move(*first));
+    rows.insert(rows.end(), std::make_move_iterator(active.begin()), std::make_move_iterator(active.end()));
+    rows.insert(rows.end(), std::make_move_iterator(stock.begin()), std::make_move_iterator(stock.end()));
+    _renumber_first_flags(rows);
+    rows.front().visibility = std::string(VISIBILITY_ALWAYS);
+    rows.front().source_standard = true;
+}
+
+std::string _compute_overall_rule(const TextfieldDialogModel& model) {
+    std::optional<std::string> shared;
+    for (const auto& [box_type, rows] : model) {
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const TextfieldDialogRow& row = rows[i];
+            if (row.is_first || row.field_id.empty()) continue;
+            if (!shared)
+                shared = row.visibility;
+            else if (*shared != row.visibility)
+                return std::string(OVERALL_RULE_INDIVIDUAL);
+        }
+    }
+    return shared.value_or(std::string(OVERALL_RULE_INDIVIDUAL));
+}
+
+void _set_overall_rule(TextfieldDialogModel& model, std::string_view rule) {
+    for (auto& [box_type, rows] : model)
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            if (!rows[i].is_first) rows[i].visibility = std::string(rule);
+}
+
+std::size_t _add_dialog_field(TextfieldDialogModel& model, std::string_view box_type, const std::string& name) {
+    for (auto& [type, rows] : model)
+        for (TextfieldDialogRow& row : rows) row.is_new_field = false;
+
+    TextfieldDialogRow row;
+    row.field_id = _generate_new_field_id(box_type, model);
+    row.field_name = name;
+    row.visibility = std::string(VISIBILITY_ALWAYS);
+    row.source_user = true;
+    row.source_state = true;
+    row.is_new_field = true;
+
+    TextfieldDialogRows& rows = model[std::string(box_type)];
+    std::size_t position = rows.size();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (is_inactive_user_row(rows[i])) {
+            position = i;
+            break;
+        }
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), std::move(row));
+    _renumber_first_flags(rows);
+    return position;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> _movable_dialog_block(const TextfieldDialogRows& rows,
+                                                                          std::size_t index) {
+    if (index >= rows.size() || !is_movable_dialog_row(rows[index])) return std::nullopt;
+    std::size_t low = index;
+    while (low > 1 && is_movable_dialog_row(rows[low - 1])) --low;
+    std::size_t high = index;
+    while (high + 1 < rows.size() && is_movable_dialog_row(rows[high + 1])) ++high;
+    return std::pair{low, high};
+}
+
+void _reorder_dialog_rows(TextfieldDialogRows& rows, const std::vector<std::size_t>& order) {
+    if (order.size() != rows.size()) return;
+    std::vector<bool> seen(rows.size(), false);
+    for (const std::size_t from : order) {
+        if (from >= rows.size() || seen[from]) return;
+        seen[from] = true;
+    }
+    TextfieldDialogRows reordered;
+    reordered.reserve(rows.size());
+    for (const std::size_t from : order) reordered.push_back(std::move(rows[from]));
+    rows = std::move(reordered);
+}
+
 }  // namespace zv
