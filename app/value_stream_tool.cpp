@@ -267,9 +267,8 @@ void ValueStreamTool::_build_header() {
 
 bool ValueStreamTool::menu_command_available(MenuCommand command) {
     switch (command) {
-        case MenuCommand::textfields_setup:
         case MenuCommand::open_settings:
-            return false;  // their commands come with their dialogs
+            return false;  // its command comes with its dialog
         default:
             return true;
     }
@@ -307,8 +306,10 @@ void ValueStreamTool::run_menu_command(MenuCommand command) {
         case MenuCommand::textfields_excel: _export_textfields_to_excel(); break;
         case MenuCommand::export_png: _export_to_png(); break;
         case MenuCommand::textfields_setup:
+            _open_textfields_dialog();
+            break;
         case MenuCommand::open_settings:
-            break;  // disabled until their features exist
+            break;  // disabled until its dialog exists
     }
 }
 
@@ -406,10 +407,6 @@ void ValueStreamTool::set_armed_button_marking(std::string_view palette_type) {
 
 void ValueStreamTool::view_moved() { update_all_swimlanes(); }
 
-void ValueStreamTool::open_box_editor(const std::string& /*element_tag*/, QPoint /*screen_position*/) {
-    // The box text editor opens here once it exists.
-}
-
 void ValueStreamTool::open_symbol_editor(const std::string& element_tag, QPoint screen_position) {
     const auto parts = _split_element_tag(element_tag);
     if (!parts) return;
@@ -417,10 +414,6 @@ void ValueStreamTool::open_symbol_editor(const std::string& element_tag, QPoint 
         _edit_connector_symbol(parts->id, screen_position.x(), screen_position.y());
     else if (parts->kind == ElementKind::rhomb)
         _edit_rhomb_symbol(parts->id, screen_position.x(), screen_position.y());
-}
-
-void ValueStreamTool::open_label_editor(const std::string& /*element_tag*/, QPoint /*screen_position*/) {
-    // The label dialogs open here once they exist.
 }
 
 void ValueStreamTool::open_meander_sum_popup(int /*meander_sum_id*/) {

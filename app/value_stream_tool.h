@@ -161,6 +161,8 @@ public:
 
     // Text-field tables: the table window and the Excel export.
     void _show_textfields_in_window();
+    // The text fields dialog of the main menu.
+    void _open_textfields_dialog();
     void _export_textfields_to_excel();
     TableContext table_context() const;
 
@@ -228,6 +230,10 @@ private:
     FieldDefinitionsByBoxType user_box_field_definitions() const;
     bool write_document(const QString& path);
     bool may_replace_diagram(CloseAnswer answer);
+    // After an editor's OK: the search follows the changed texts; an open
+    // meander sum popup shows the sums recomputed.
+    void after_text_edit();
+    void after_meander_sums_changed(const std::vector<int>& meander_sum_ids);
     void open_table_row_editor(const std::string& table_key, int element_id, QPoint at);
     PointerEvent pointer_event(const QMouseEvent& event) const;
     void on_wheel(QWheelEvent& event);
