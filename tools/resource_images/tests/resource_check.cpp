@@ -3,7 +3,9 @@
 // the way the program reads it.
 
 #include "elements/symbol_catalogue.h"
+#include "tools/resource_images/pictograms.h"
 #include "tools/resource_images/resource_manifest.h"
+#include "tools/resource_images/translation_table.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +54,44 @@ TEST(ResourceFolder, EverySymbolIsARoundBadgeOnTransparentCorners) {
                 // Just inside the rim the badge shows the fill of the element that carries it.
                 EXPECT_EQ(QColor(image.pixel(128, 5)).name(), badge_color(entry.family, mode).name());
             }
+        }
+    }
+}
+
+// Nothing of a symbol, not even the pull ring's arrowhead, reaches past the
+// round badge towards the image's edge, where a connector circle would cut it.
+TEST(ResourceFolder, NothingOfASymbolReachesBeyondItsBadge) {
+    for (const QString& language : interface_languages()) {
+        for (const ColorMode mode : {ColorMode::color, ColorMode::white}) {
+            const QDir folder(resource_dir().filePath(QString("Symbole/%1/%2").arg(language, color_mode_folder(mode))));
+            for (const SymbolEntry& entry : symbol_catalogue()) {
+                const QString file = mode == ColorMode::color ? entry.color_file : entry.white_file;
+                const QImage image = load(folder.filePath(file));
+                int outside = 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        const double dx = x + 0.5 - 128, dy = y + 0.5 - 128;
+                        if (dx * dx + dy * dy > 126.5 * 126.5 && qAlpha(image.pixel(x, y)) > 0) ++outside;
+                    }
+                }
+                EXPECT_EQ(outside, 0) << folder.filePath(file).toStdString();
+            }
+        }
+    }
+}
+
+// The words on the badges are the words the tables use for those symbols.
+TEST(ResourceFolder, BadgeWordsAreTheTablesWords) {
+    const TranslationTable table = TranslationTable::read(ZV_TRANSLATION_TABLE);
+    ASSERT_FALSE(table.empty());
+    for (const QString& language : interface_languages()) {
+        const QString code = language.toLower();
+        for (const auto& [word, key] : {std::pair{BadgeWord::same, "language_symbol_material_00"},
+                                        std::pair{BadgeWord::unclear, "language_symbol_unclear"}}) {
+            const QString badge = badge_word(word, language);
+            const QString text = table.translate(key, code);
+            EXPECT_TRUE(text.contains(badge, Qt::CaseInsensitive))
+                << language.toStdString() << ": badge \"" << badge.toStdString() << "\", table \"" << text.toStdString() << "\"";
         }
     }
 }
