@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace zv::resources {
@@ -160,6 +162,34 @@ TEST(ResourceFolder, EveryDocumentIsAPdf) {
             QFile pdf(documents.filePath(document_file(topic, language)));
             ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << pdf.fileName().toStdString();
             EXPECT_TRUE(pdf.read(5) == "%PDF-") << pdf.fileName().toStdString();
+        }
+    }
+}
+
+// The text of the documents copies and searches as written: no ligature
+// stands in for "fl" or "fi". Read back by Ghostscript's text extraction.
+TEST(ResourceFolder, DocumentTextIsFoundAsWritten) {
+    const QString gs = QStandardPaths::findExecutable("gs");
+    if (gs.isEmpty()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    const QDir documents(resource_dir().filePath("Beschreibungen"));
+    auto text_of = [&](const QString& file) {
+        QProcess process;
+        process.start(gs, {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=txtwrite", "-sOutputFile=-", documents.filePath(file)});
+        process.waitForFinished(60000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    EXPECT_TRUE(text_of(document_file("Operating Instructions", "DE")).contains("Materialfluss"));
+    EXPECT_TRUE(text_of(document_file("Overview Symbols", "EN")).contains("flow"));
+    for (const QString& topic : document_topics()) {
+        for (const QString& language : interface_languages()) {
+            const QString text = text_of(document_file(topic, language));
+            EXPECT_FALSE(text.isEmpty()) << topic.toStdString() << " " << language.toStdString();
+            for (const QChar c : text) {
+                if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06) {
+                    ADD_FAILURE() << topic.toStdString() << " " << language.toStdString() << " holds a ligature";
+                    break;
+                }
+            }
         }
     }
 }
