@@ -9,6 +9,7 @@ namespace {
 const char* const ICON_FONT_FILE = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 const char* const TEXT_FONT_DIR = "/usr/share/fonts/truetype/open-sans/";
 const char* const TEXT_FONT_FAMILY = "Open Sans";
+const char* const CONDENSED_FONT_FAMILY = "Open Sans Condensed";
 
 QString& icon_family() {
     static QString family;
@@ -27,7 +28,8 @@ bool load_fonts(QString* error) {
     // The text font is usually known to the system already; adding the files
     // makes the generator independent of the font configuration.
     for (const char* face : {"OpenSans-Regular.ttf", "OpenSans-Italic.ttf", "OpenSans-Semibold.ttf",
-                             "OpenSans-Bold.ttf", "OpenSans-BoldItalic.ttf", "OpenSans-ExtraBold.ttf"}) {
+                             "OpenSans-Bold.ttf", "OpenSans-BoldItalic.ttf", "OpenSans-ExtraBold.ttf",
+                             "OpenSans-CondBold.ttf"}) {
         QFontDatabase::addApplicationFont(QString(TEXT_FONT_DIR) + face);
     }
     return true;
@@ -62,9 +64,9 @@ void draw_glyph(QPainter& painter, char32_t codepoint, const QRectF& box, const 
     painter.restore();
 }
 
-void draw_fitted_text(QPainter& painter, const QString& text, const QRectF& box, const QColor& color,
-                      QFont::Weight weight) {
-    QFont font = text_font(box.height(), weight);
+namespace {
+
+void fill_fitted(QPainter& painter, const QString& text, const QFont& font, const QRectF& box, const QColor& color) {
     QPainterPath path;
     path.addText(0, 0, font, text);
     QRectF bounds = path.boundingRect();
@@ -78,6 +80,21 @@ void draw_fitted_text(QPainter& painter, const QString& text, const QRectF& box,
     painter.translate(-bounds.center());
     painter.fillPath(path, color);
     painter.restore();
+}
+
+}  // namespace
+
+void draw_fitted_text(QPainter& painter, const QString& text, const QRectF& box, const QColor& color,
+                      QFont::Weight weight) {
+    fill_fitted(painter, text, text_font(box.height(), weight), box, color);
+}
+
+void draw_fitted_condensed_text(QPainter& painter, const QString& text, const QRectF& box, const QColor& color) {
+    QFont font(CONDENSED_FONT_FAMILY);
+    font.setPixelSize(qMax(1, qRound(box.height())));
+    font.setWeight(QFont::Bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    fill_fitted(painter, text, font, box, color);
 }
 
 GridFrame::GridFrame(QPainter& painter, const QRectF& box) : painter_(painter) {

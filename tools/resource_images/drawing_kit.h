@@ -25,6 +25,10 @@ void draw_glyph(QPainter& painter, char32_t codepoint, const QRectF& box, const 
 void draw_fitted_text(QPainter& painter, const QString& text, const QRectF& box, const QColor& color,
                       QFont::Weight weight = QFont::ExtraBold);
 
+// The same in the condensed bold face, for words that must stay legible when
+// the picture is shown at a few dozen pixels.
+void draw_fitted_condensed_text(QPainter& painter, const QString& text, const QRectF& box, const QColor& color);
+
 // Maps the 24 × 24 grid of the icon font onto `box` for the painter's lifetime.
 // Pictograms drawn inside use the icon font's measures: 2-unit strokes,
 // round joins, 1-unit corner radii.

@@ -44,6 +44,9 @@ QFont body_font(qreal point_size, QFont::Weight weight = QFont::Normal) {
     QFont font("Open Sans");
     font.setPointSizeF(point_size);
     font.setWeight(weight);
+    // Without shaping no ligatures are formed, so that "fl" and "fi" stay two
+    // letters and the text copies and searches as written.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -228,12 +231,45 @@ Offence first_split_table_row(QTextDocument& document) {
     return {};
 }
 
+qreal block_bottom(QAbstractTextDocumentLayout* layout, const QTextTable* table) {
+    qreal bottom = 0;
+    for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(table->rows() - 1, column);
+        bottom = qMax(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+    }
+    return bottom;
+}
+
+// A generated table stays on one page with the heading that introduces it:
+// when the two would be parted, the heading starts a new page. A section
+// longer than a page is left to the row rule.
+Offence first_parted_section(QTextDocument& document) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextTable* table : generated_tables(document.rootFrame())) {
+        QTextBlock heading = document.findBlock(table->firstPosition() - 1);
+        while (heading.isValid() && heading.blockFormat().headingLevel() != 2) heading = heading.previous();
+        if (!heading.isValid()) continue;
+        QTextBlockFormat format = heading.blockFormat();
+        if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
+        const qreal top = layout->blockBoundingRect(heading).top();
+        const qreal bottom = block_bottom(layout, table);
+        if (bottom <= content_bottom_of_page(page_of(top))) continue;
+        if (bottom - top > PAGE.height() - MARGIN_TOP - MARGIN_BOTTOM) continue;
+        return {heading.position(), [heading, format]() mutable {
+                    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                    QTextCursor(heading).setBlockFormat(format);
+                }};
+    }
+    return {};
+}
+
 void paginate(QTextDocument& document) {
     // Every fix shifts what follows it, so fix the first offence and measure again.
     for (int round = 0; round < 400; ++round) {
-        const Offence heading = first_orphaned_heading(document);
-        const Offence row = first_split_table_row(document);
-        const Offence& first = heading.position <= row.position ? heading : row;
+        Offence first = first_orphaned_heading(document);
+        for (Offence other : {first_parted_section(document), first_split_table_row(document)}) {
+            if (other.fix && other.position < first.position) first = other;
+        }
         if (!first.fix) return;
         first.fix();
     }

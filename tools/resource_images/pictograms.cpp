@@ -19,7 +19,6 @@ constexpr char32_t truck = 0xe558;         // local_shipping
 constexpr char32_t bolt = 0xea0b;
 constexpr char32_t robot_arm = 0xf049;     // precision_manufacturing
 constexpr char32_t walk = 0xe536;          // directions_walk
-constexpr char32_t lan = 0xeb2f;
 constexpr char32_t mail = 0xe158;
 constexpr char32_t document = 0xe873;      // description
 constexpr char32_t call = 0xe0b0;
@@ -29,8 +28,6 @@ constexpr char32_t laptop = 0xe31e;
 constexpr char32_t eye = 0xe8f4;           // visibility
 constexpr char32_t warehouse = 0xebb8;
 constexpr char32_t basket = 0xe8cb;        // shopping_basket
-constexpr char32_t unarchive = 0xe169;
-constexpr char32_t archive = 0xe149;
 constexpr char32_t question = 0xeb8b;      // question_mark
 constexpr char32_t gear = 0xe8b8;          // settings
 constexpr char32_t cart = 0xe8cc;          // shopping_cart
@@ -46,16 +43,10 @@ enum class Pictogram {
     warehouse, supermarket, official_buffer, wild_storage, picking, unpacking, packing,
 };
 
-// Words written into pictures, in the folder's language.
-QString word(const char* what, const QString& language) {
-    static const std::map<QString, std::array<const char*, 3>> words{
-        {"same", {"GLEICH", "SAME", "IGUAL"}},
-        {"unclear", {"UNKLAR", "UNCLEAR", "POR DEFINIR"}},
-        {"agv", {"FTS", "AGV", "AGV"}},  // Fahrerloses Transportsystem
-    };
-    const int index = language == "DE" ? 0 : language == "ES" ? 2 : 1;
-    return words.at(what)[index];
-}
+int language_index(const QString& language) { return language == "DE" ? 0 : language == "ES" ? 2 : 1; }
+
+// The vehicle's name on the AGV's body (German: fahrerloses Transportsystem).
+QString agv_word(const QString& language) { return language == "DE" ? "FTS" : "AGV"; }
 
 Pictogram pictogram_for(const SymbolEntry& entry) {
     using P = Pictogram;
@@ -138,45 +129,57 @@ void kanban_card(GridFrame& g, const QRectF& r, const PictogramStyle& s, qreal s
     p.restore();
 }
 
-// The circulating arrow of a loop: an arc with an arrowhead at its end.
-void loop_arrow(GridFrame& g, QPointF centre, qreal radius, qreal start_deg, qreal span_deg, const QColor& color,
-                qreal width) {
-    QPainterPath arc;
-    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-    arc.arcMoveTo(box, start_deg);
-    arc.arcTo(box, start_deg, span_deg);
-    g.stroke(arc, color, width);
-    const QPointF tip = arc.currentPosition();
-    const qreal angle = arc.angleAtPercent(1.0);  // degrees, counter-clockwise
-    QTransform t;
-    t.translate(tip.x(), tip.y());
-    t.rotate(-angle);
-    const qreal head = width * 2.0;
-    QPainterPath arrow;
-    arrow.moveTo(t.map(QPointF(head, 0)));
-    arrow.lineTo(t.map(QPointF(-head * 0.6, -head)));
-    arrow.lineTo(t.map(QPointF(-head * 0.6, head)));
-    arrow.closeSubpath();
-    g.fill(arrow, color);
-}
-
 // ---- the pictograms -------------------------------------------------------
 
+// The badge words reach beyond the pictogram's square, across the badge's
+// widest part: at 45 pixels that is what keeps them readable.
+const QRectF WORD_LINE(-3.5, 11.6, 31, 7.2);
+
+void draw_badge_words(GridFrame& g, const QString& words, const PictogramStyle& s) {
+    const QStringList lines = words.split(' ');
+    if (lines.size() == 1) {
+        draw_fitted_condensed_text(g.painter(), words, WORD_LINE, s.ink);
+        return;
+    }
+    // two short lines read better than one long line squeezed to the width
+    draw_fitted_condensed_text(g.painter(), lines[0], QRectF(-3.5, 6.6, 31, 5.6), s.ink);
+    draw_fitted_condensed_text(g.painter(), lines.mid(1).join(' '), QRectF(-3.5, 13.6, 31, 5.8), s.ink);
+}
+
 void draw_same(GridFrame& g, const PictogramStyle& s) {
-    g.rounded_rect(QRectF(6, 4.2, 12, 2.8), 1.4, s.ink);
-    g.rounded_rect(QRectF(6, 9.6, 12, 2.8), 1.4, s.ink);
-    draw_fitted_text(g.painter(), word("same", s.language), QRectF(1.5, 15.2, 21, 4.2), s.ink);
+    g.rounded_rect(QRectF(6.5, 2.4, 11, 2.6), 1.3, s.ink);
+    g.rounded_rect(QRectF(6.5, 6.8, 11, 2.6), 1.3, s.ink);
+    draw_badge_words(g, badge_word(BadgeWord::same, s.language), s);
 }
 
 void draw_unclear(GridFrame& g, const PictogramStyle& s) {
-    g.glyph(glyph::question, QRectF(4.5, -0.5, 15, 15), s.ink);
-    draw_fitted_text(g.painter(), word("unclear", s.language), QRectF(1.5, 15.2, 21, 4.2), s.ink);
+    const QString words = badge_word(BadgeWord::unclear, s.language);
+    if (words.contains(' ')) {
+        g.glyph(glyph::question, QRectF(8, -2.6, 8, 8), s.ink);
+    } else {
+        g.glyph(glyph::question, QRectF(6.5, -1.6, 11, 11), s.ink);
+    }
+    draw_badge_words(g, words, s);
 }
 
 void draw_connector(GridFrame& g, const PictogramStyle& s) {
     g.line(QPointF(6, 18), QPointF(18, 6), s.ink, 2.6);
     g.disc(QPointF(6, 18), 3.2, s.ink);
     g.disc(QPointF(18, 6), 3.2, s.ink);
+}
+
+void draw_it_connection(GridFrame& g, const PictogramStyle& s) {
+    // the electronic information arrow of value stream maps: a zig-zag line
+    QPainterPath zigzag(QPointF(1.4, 7.2));
+    zigzag.lineTo(13.2, 7.2);
+    zigzag.lineTo(9.4, 16.4);
+    zigzag.lineTo(18.2, 16.4);
+    g.painter().strokePath(zigzag, QPen(s.ink, 2.8, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    QPainterPath head(QPointF(23.2, 16.4));
+    head.lineTo(17.2, 11.6);
+    head.lineTo(17.2, 21.2);
+    head.closeSubpath();
+    g.fill(head, s.ink);
 }
 
 void draw_airplane(GridFrame& g, const PictogramStyle& s) {
@@ -203,9 +206,17 @@ void draw_hand_cart(GridFrame& g, const PictogramStyle& s) {
 }
 
 void draw_e_trolley(GridFrame& g, const PictogramStyle& s) {
-    draw_hand_cart(g, s);
-    g.disc(QPointF(6, 4.6), 4.2, s.ink);
-    g.glyph(glyph::bolt, QRectF(2.2, 0.8, 7.6, 7.6), s.paper);
+    // a platform cart driven from a battery and motor body at its front,
+    // where the hand cart has only its handle
+    carton(g, QRectF(2.6, 9, 8.2, 6.6), s);
+    g.fill(rect_path(1.6, 15.6, 22.4, 17.6, 0.6), s.ink);
+    g.fill(rect_path(12.2, 6.4, 22.4, 16, 1.2), s.ink);
+    g.fill(rect_path(14, 9, 20.6, 14.2, 0.5), s.paper);
+    g.fill(rect_path(15.9, 7.9, 18.7, 9.2, 0.2), s.paper);  // the battery's terminal
+    g.glyph(glyph::bolt, QRectF(14.5, 8.8, 5.6, 5.6), s.ink);
+    g.line(QPointF(21, 6.4), QPointF(22.4, 1.8), s.ink, 1.9);
+    wheel(g, QPointF(5.4, 19.8), 2.2, s);
+    wheel(g, QPointF(18.2, 19.8), 2.2, s);
 }
 
 void forklift_body(GridFrame& g, const PictogramStyle& s, qreal mast_top) {
@@ -229,31 +240,48 @@ void draw_forklift(GridFrame& g, const PictogramStyle& s) {
 }
 
 void draw_reach_truck(GridFrame& g, const PictogramStyle& s) {
-    // a slim body, a tall mast and the load lifted high, on outrigger legs
-    g.fill(rect_path(2, 9.5, 12, 17.2, 1.2), s.ink);
-    QPainterPath guard(QPointF(3.5, 9.5));
-    guard.lineTo(3.5, 4);
-    guard.lineTo(9.5, 4);
-    guard.lineTo(11, 9.5);
+    // a compact body, a mast reaching to the top with the load lifted high,
+    // and the outrigger legs running ahead of the mast on the floor
+    g.fill(rect_path(1.2, 9.6, 10.4, 18, 1.2), s.ink);
+    QPainterPath guard(QPointF(2.4, 9.6));
+    guard.lineTo(2.4, 4.4);
+    guard.lineTo(8.6, 4.4);
+    guard.lineTo(9.6, 9.6);
     g.stroke(guard, s.ink, 1.7);
-    g.fill(rect_path(13, 0.6, 14.7, 19, 0.4), s.ink);
-    g.fill(rect_path(14.2, 7.4, 21.5, 8.8, 0.4), s.ink);
-    carton(g, QRectF(15.4, 2.2, 6, 5), s);
-    g.fill(rect_path(12, 17.4, 22, 19, 0.6), s.ink);
-    wheel(g, QPointF(5.5, 18.8), 2.5, s);
-    g.disc(QPointF(20.6, 20.2), 1.5, s.ink);
+    g.fill(rect_path(10.8, 0.4, 13.4, 18.4, 0.4), s.ink);
+    g.fill(rect_path(13.4, 7.6, 22.4, 9.2, 0.4), s.ink);
+    carton(g, QRectF(14.2, 1.2, 8.2, 6.4), s);
+    g.fill(rect_path(10, 17.6, 23, 19.6, 0.7), s.ink);
+    wheel(g, QPointF(4.8, 19.4), 2.6, s);
+    g.disc(QPointF(21.2, 21), 1.6, s.ink);
+    g.disc(QPointF(14.2, 21), 1.6, s.ink);
 }
 
 void draw_milk_run(GridFrame& g, const PictogramStyle& s) {
-    loop_arrow(g, QPointF(12, 12), 9.6, 110, 300, s.ink, 1.9);
-    g.glyph(glyph::truck, QRectF(5.6, 5.6, 12.8, 12.8), s.ink);
-    for (const QPointF stop : {QPointF(12, 21.6), QPointF(3.6, 16.8)}) g.disc(stop, 1.5, s.accent);
+    // a tugger train: the tractor pulls its wagons from stop to stop
+    for (const qreal x : {0.8, 8.0}) {
+        carton(g, QRectF(x + 0.6, 9.2, 5.4, 5.8), s);
+        g.fill(rect_path(x, 15, x + 6.6, 16.6, 0.4), s.ink);
+        g.disc(QPointF(x + 1.7, 18.2), 1.5, s.ink);
+        g.disc(QPointF(x + 4.9, 18.2), 1.5, s.ink);
+        g.line(QPointF(x + 6.6, 15.8), QPointF(x + 7.4, 15.8), s.ink, 1.2);
+    }
+    g.fill(rect_path(15.2, 10.4, 23.2, 17.2, 1.1), s.ink);
+    QPainterPath cab(QPointF(16.4, 10.4));
+    cab.lineTo(16.4, 5.2);
+    cab.lineTo(21.4, 5.2);
+    cab.lineTo(22.6, 10.4);
+    g.stroke(cab, s.ink, 1.6);
+    wheel(g, QPointF(17.6, 18.2), 2.2, s);
+    wheel(g, QPointF(21.4, 18.6), 1.8, s);
+    // the stops along the route
+    for (const qreal x : {3.0, 11.0, 19.0}) g.disc(QPointF(x, 22.4), 1.0, s.accent);
 }
 
 void draw_agv(GridFrame& g, const PictogramStyle& s) {
     carton(g, QRectF(7.5, 5.5, 9, 6.5), s);
     g.fill(rect_path(1.5, 12.3, 22.5, 19.2, 1.6), s.ink);
-    draw_fitted_text(g.painter(), word("agv", s.language), QRectF(4, 13.9, 16, 3.7), s.paper);
+    draw_fitted_text(g.painter(), agv_word(s.language), QRectF(4, 13.9, 16, 3.7), s.paper);
     wheel(g, QPointF(6, 20.2), 1.8, s);
     wheel(g, QPointF(18, 20.2), 1.8, s);
     // the guidance signal above the load
@@ -336,19 +364,13 @@ void draw_online_collaboration(GridFrame& g, const PictogramStyle& s) {
 }
 
 void draw_spreadsheet(GridFrame& g, const PictogramStyle& s) {
-    const QRectF sheet(3, 3.5, 18, 17);
-    g.fill(rect_path(sheet.left(), sheet.top(), sheet.right(), sheet.bottom(), 1.6), s.ink);
-    // a grid of cells cut into the sheet, header row and first column left solid
-    const qreal gap = 1.0, left = 8.4, top = 8.0;
-    const int columns = 3, rows = 3;
-    const qreal cw = (sheet.right() - 1.6 - left - gap * (columns - 1)) / columns;
-    const qreal ch = (sheet.bottom() - 1.6 - top - gap * (rows - 1)) / rows;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const qreal x = left + c * (cw + gap), y = top + r * (ch + gap);
-            g.fill(rect_path(x, y, x + cw, y + ch, 0.3), c == 1 && r == 1 ? s.accent : s.paper);
-        }
-    }
+    // a sheet with a solid header row over lined cells
+    const QRectF sheet(2.5, 3, 19, 18);
+    g.fill(rect_path(sheet.left(), sheet.top(), sheet.right(), sheet.bottom(), 1.4), s.ink);
+    g.fill(rect_path(3.9, 8.2, 20.1, 19.6, 0.4), s.paper);
+    for (const qreal y : {12.0, 15.8}) g.fill(rect_path(3.9, y - 0.5, 20.1, y + 0.5, 0), s.ink);
+    for (const qreal x : {8.6, 14.4}) g.fill(rect_path(x - 0.5, 8.2, x + 0.5, 19.6, 0), s.ink);
+    g.fill(rect_path(9.1, 12.5, 13.9, 15.3, 0), s.accent);
 }
 
 void draw_go_and_see(GridFrame& g, const PictogramStyle& s) {
@@ -358,20 +380,21 @@ void draw_go_and_see(GridFrame& g, const PictogramStyle& s) {
 }
 
 void draw_heijunka_board(GridFrame& g, const PictogramStyle& s) {
-    // a levelling box: a frame of pigeonholes, cards in a mixed, level pattern
-    g.fill(rect_path(1.8, 3, 22.2, 21, 1.2), s.ink);
-    const int columns = 4, rows = 3;
-    const qreal inset = 1.3, gap = 1.0;
-    const qreal cw = (20.4 - 2 * inset - gap * (columns - 1)) / columns;
-    const qreal ch = (18 - 2 * inset - gap * (rows - 1)) / rows;
-    constexpr int pattern[3][4] = {{1, 2, 1, 0}, {2, 1, 0, 1}, {1, 0, 1, 2}};
+    // a levelling box: rows of slots, one per time interval, each holding
+    // its cards behind the slot's front lip
+    g.fill(rect_path(1.5, 2.5, 22.5, 21.5, 1.2), s.ink);
+    const int columns = 3, rows = 2;
+    const qreal inset = 1.3, gap = 1.3;
+    const qreal cw = (21 - 2 * inset - gap * (columns - 1)) / columns;
+    const qreal ch = (19 - 2 * inset - gap * (rows - 1)) / rows;
+    constexpr int pattern[2][3] = {{1, 2, 1}, {2, 1, 2}};
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const qreal x = 1.8 + inset + c * (cw + gap), y = 3 + inset + r * (ch + gap);
+            const qreal x = 1.5 + inset + c * (cw + gap), y = 2.5 + inset + r * (ch + gap);
             g.fill(rect_path(x, y, x + cw, y + ch, 0.3), s.paper);
-            if (pattern[r][c] == 0) continue;
             const QColor card = pattern[r][c] == 1 ? s.accent : s.ink;
-            g.fill(rect_path(x + 0.7, y + 0.9, x + cw - 0.7, y + ch, 0.2), card);
+            g.fill(rect_path(x + 1.0, y + 1.0, x + cw - 1.0, y + ch * 0.7, 0.3), card);
+            g.fill(rect_path(x - 0.2, y + ch * 0.58, x + cw + 0.2, y + ch + 0.2, 0.2), s.ink);
         }
     }
 }
@@ -439,22 +462,16 @@ void draw_supermarket(GridFrame& g, const PictogramStyle& s) {
 }
 
 void draw_official_buffer(GridFrame& g, const PictogramStyle& s) {
-    // a neat stack inside a marked floor area
-    carton(g, QRectF(4.4, 12.8, 7.2, 6.6), s);
-    carton(g, QRectF(12.4, 12.8, 7.2, 6.6), s);
-    carton(g, QRectF(8.4, 5.6, 7.2, 6.6), s);
-    QPainterPath area;
-    for (const auto& corner : {std::array<QPointF, 3>{QPointF(1.6, 6), QPointF(1.6, 2.4), QPointF(5.2, 2.4)},
-                               std::array<QPointF, 3>{QPointF(18.8, 2.4), QPointF(22.4, 2.4), QPointF(22.4, 6)},
-                               std::array<QPointF, 3>{QPointF(22.4, 17.8), QPointF(22.4, 21.4), QPointF(18.8, 21.4)},
-                               std::array<QPointF, 3>{QPointF(5.2, 21.4), QPointF(1.6, 21.4), QPointF(1.6, 17.8)}}) {
-        area.moveTo(corner[0]);
-        area.lineTo(corner[1]);
-        area.lineTo(corner[2]);
+    // safety stock: cartons stacked neatly in rows on a pallet, in a marked place
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            carton(g, QRectF(3.6 + column * 5.8, 2.8 + row * 5.4, 5.2, 4.8), s);
+        }
     }
-    area.moveTo(8, 21.4);
-    area.lineTo(16, 21.4);
-    g.stroke(area, s.ink, 1.8);
+    g.fill(rect_path(2.6, 19.2, 21.4, 20.6, 0.3), s.ink);
+    for (const qreal x : {3.2, 11.3, 19.4}) g.fill(rect_path(x, 20.6, x + 1.4, 22, 0.1), s.ink);
+    g.line(QPointF(0.8, 22.8), QPointF(2.2, 22.8), s.ink, 1.4);
+    g.line(QPointF(21.8, 22.8), QPointF(23.2, 22.8), s.ink, 1.4);
 }
 
 void draw_wild_storage(GridFrame& g, const PictogramStyle& s) {
@@ -465,6 +482,47 @@ void draw_wild_storage(GridFrame& g, const PictogramStyle& s) {
     g.fill(rect_path(1, 21.4, 23, 22.6, 0.6), s.ink);
     g.line(QPointF(19.6, 2.2), QPointF(19.6, 7.6), s.ink, 2.2);
     g.disc(QPointF(19.6, 10.6), 1.2, s.ink);
+}
+
+// An open carton, its flaps folded outwards.
+void open_box(GridFrame& g, const PictogramStyle& s) {
+    g.fill(rect_path(4.5, 13, 19.5, 22, 0.8), s.ink);
+    QPainterPath left(QPointF(4.5, 13));
+    left.lineTo(1.2, 9.6);
+    left.lineTo(3.2, 8.6);
+    left.lineTo(7.6, 13);
+    left.closeSubpath();
+    QPainterPath right(QPointF(19.5, 13));
+    right.lineTo(22.8, 9.6);
+    right.lineTo(20.8, 8.6);
+    right.lineTo(16.4, 13);
+    right.closeSubpath();
+    g.fill(left, s.ink);
+    g.fill(right, s.ink);
+}
+
+void vertical_arrow(GridFrame& g, qreal x, qreal from_y, qreal to_y, const QColor& color) {
+    const qreal direction = to_y > from_y ? 1.0 : -1.0;
+    g.line(QPointF(x, from_y), QPointF(x, to_y - direction * 2.4), color, 2.2);
+    QPainterPath head(QPointF(x, to_y));
+    head.lineTo(x - 3.2, to_y - direction * 3.4);
+    head.lineTo(x + 3.2, to_y - direction * 3.4);
+    head.closeSubpath();
+    g.fill(head, color);
+}
+
+void draw_packing(GridFrame& g, const PictogramStyle& s) {
+    // the item goes down into the open box
+    carton(g, QRectF(14.8, 1.4, 6.2, 5.4), s);
+    vertical_arrow(g, 9.4, 1.2, 11.6, s.ink);
+    open_box(g, s);
+}
+
+void draw_unpacking(GridFrame& g, const PictogramStyle& s) {
+    // the item comes up out of the open box
+    carton(g, QRectF(14.8, 1.4, 6.2, 5.4), s);
+    vertical_arrow(g, 9.4, 11.6, 1.0, s.ink);
+    open_box(g, s);
 }
 
 void draw_picking(GridFrame& g, const PictogramStyle& s) {
@@ -502,7 +560,7 @@ Painter painter_for(Pictogram pictogram) {
         {P::hand_cart, draw_hand_cart},
         {P::manual_carry, draw_manual_carry},
         {P::humanoid, draw_humanoid},
-        {P::it_connection, draw_plain_glyph<glyph::lan>},
+        {P::it_connection, draw_it_connection},
         {P::email, draw_plain_glyph<glyph::mail>},
         {P::paper, draw_plain_glyph<glyph::document>},
         {P::phone, draw_plain_glyph<glyph::call>},
@@ -523,13 +581,19 @@ Painter painter_for(Pictogram pictogram) {
         {P::official_buffer, draw_official_buffer},
         {P::wild_storage, draw_wild_storage},
         {P::picking, draw_picking},
-        {P::unpacking, draw_plain_glyph<glyph::unarchive>},
-        {P::packing, draw_plain_glyph<glyph::archive>},
+        {P::unpacking, draw_unpacking},
+        {P::packing, draw_packing},
     };
     return painters.at(pictogram);
 }
 
 }  // namespace
+
+QString badge_word(BadgeWord word, const QString& language) {
+    static const std::array<const char*, 3> same{"GLEICH", "SAME", "IGUAL"};
+    static const std::array<const char*, 3> unclear{"UNKLAR", "UNCLEAR", "POR DEFINIR"};
+    return (word == BadgeWord::same ? same : unclear)[language_index(language)];
+}
 
 void draw_pictogram(QPainter& painter, const SymbolEntry& entry, const QRectF& box, const PictogramStyle& style) {
     GridFrame grid(painter, box);

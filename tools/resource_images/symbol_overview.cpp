@@ -12,8 +12,8 @@
 namespace zv::resources {
 namespace {
 
-constexpr int PAIRS_PER_ROW = 3;
-constexpr qreal PICTURE_SIZE = 50.0;
+constexpr int PAIRS_PER_ROW = 4;
+constexpr qreal PICTURE_SIZE = 36.0;
 
 std::vector<const SymbolEntry*> group_entries(const QString& group) {
     static const std::map<QString, SymbolFamily> families{
@@ -47,16 +47,18 @@ void insert_picture(QTextCursor& cursor, const SymbolEntry& entry, const QString
 
 void insert_name(QTextCursor& cursor, const SymbolEntry& entry, const QString& language,
                  const TranslationTable& translations) {
-    QTextCharFormat name;
-    name.setFontWeight(QFont::DemiBold);
-    name.setFontPointSize(9.5);
-    cursor.insertText(symbol_display_name(entry, language, translations), name);
+    // The number leads, on the name's line: a name then wraps to two lines at
+    // most and a row stays as high as its picture.
     if (entry.number >= 0) {
         QTextCharFormat number;
-        number.setFontPointSize(8);
+        number.setFontPointSize(7.5);
         number.setForeground(QColor("#6b7785"));
-        cursor.insertText(QString("\n%1").arg(entry.number, 2, 10, QChar('0')), number);
+        cursor.insertText(QString("%1  ").arg(entry.number, 2, 10, QChar('0')), number);
     }
+    QTextCharFormat name;
+    name.setFontWeight(QFont::DemiBold);
+    name.setFontPointSize(8.5);
+    cursor.insertText(symbol_display_name(entry, language, translations), name);
 }
 
 }  // namespace
@@ -86,15 +88,15 @@ bool insert_symbol_table(QTextCursor& cursor, const QString& group, const QStrin
     QTextTableFormat format;
     format.setProperty(GENERATED_TABLE_PROPERTY, true);
     format.setBorder(0);
-    format.setCellPadding(3);
+    format.setCellPadding(2);
     format.setCellSpacing(0);
     format.setTopMargin(4);
     format.setBottomMargin(10);
     format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
     QList<QTextLength> widths;
     for (int pair = 0; pair < PAIRS_PER_ROW; ++pair) {
-        widths << QTextLength(QTextLength::PercentageLength, 10.0)
-               << QTextLength(QTextLength::PercentageLength, 100.0 / PAIRS_PER_ROW - 10.0);
+        widths << QTextLength(QTextLength::PercentageLength, 8.0)
+               << QTextLength(QTextLength::PercentageLength, 100.0 / PAIRS_PER_ROW - 8.0);
     }
     format.setColumnWidthConstraints(widths);
     QTextTable* table = cursor.insertTable(rows, 2 * PAIRS_PER_ROW, format);

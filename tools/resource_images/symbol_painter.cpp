@@ -72,6 +72,7 @@ constexpr qreal CENTRE = SYMBOL_IMAGE_SIZE / 2.0;
 constexpr qreal BADGE_RADIUS = 125.0;
 constexpr qreal RING_RADIUS = 112.0;
 constexpr qreal RING_WIDTH = 14.0;
+constexpr qreal PULL_RING_RADIUS = 106.0;
 
 void draw_push_ring(QPainter& painter, const QColor& color) {
     // Sixteen dashes round the badge, as the push line is dashed.
@@ -85,8 +86,11 @@ void draw_push_ring(QPainter& painter, const QColor& color) {
 }
 
 void draw_pull_ring(QPainter& painter, const QColor& color) {
-    // A circulating arrow with a gap at the upper right, the pull sign.
-    const QRectF box(CENTRE - RING_RADIUS, CENTRE - RING_RADIUS, 2 * RING_RADIUS, 2 * RING_RADIUS);
+    // A circulating arrow with a gap at the upper right, the pull sign. It
+    // runs a little inside the push ring so that its arrowhead stays on the
+    // badge instead of reaching the image's edge.
+    const qreal radius = PULL_RING_RADIUS;
+    const QRectF box(CENTRE - radius, CENTRE - radius, 2 * radius, 2 * radius);
     const qreal start = 78.0, span = 300.0;
     QPainterPath arc;
     arc.arcMoveTo(box, start);
@@ -97,7 +101,7 @@ void draw_pull_ring(QPainter& painter, const QColor& color) {
     QTransform along;
     along.translate(tip_base.x(), tip_base.y());
     along.rotate(-arc.angleAtPercent(1.0));
-    const qreal length = 34.0, half_width = 22.0;
+    const qreal length = 32.0, half_width = 17.0;
     QPainterPath head;
     head.moveTo(along.map(QPointF(length, 0)));
     head.lineTo(along.map(QPointF(-2, -half_width)));

@@ -3,12 +3,16 @@
 // the way the program reads it.
 
 #include "elements/symbol_catalogue.h"
+#include "tools/resource_images/pictograms.h"
 #include "tools/resource_images/resource_manifest.h"
+#include "tools/resource_images/translation_table.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace zv::resources {
@@ -52,6 +56,44 @@ TEST(ResourceFolder, EverySymbolIsARoundBadgeOnTransparentCorners) {
                 // Just inside the rim the badge shows the fill of the element that carries it.
                 EXPECT_EQ(QColor(image.pixel(128, 5)).name(), badge_color(entry.family, mode).name());
             }
+        }
+    }
+}
+
+// Nothing of a symbol, not even the pull ring's arrowhead, reaches past the
+// round badge towards the image's edge, where a connector circle would cut it.
+TEST(ResourceFolder, NothingOfASymbolReachesBeyondItsBadge) {
+    for (const QString& language : interface_languages()) {
+        for (const ColorMode mode : {ColorMode::color, ColorMode::white}) {
+            const QDir folder(resource_dir().filePath(QString("Symbole/%1/%2").arg(language, color_mode_folder(mode))));
+            for (const SymbolEntry& entry : symbol_catalogue()) {
+                const QString file = mode == ColorMode::color ? entry.color_file : entry.white_file;
+                const QImage image = load(folder.filePath(file));
+                int outside = 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        const double dx = x + 0.5 - 128, dy = y + 0.5 - 128;
+                        if (dx * dx + dy * dy > 126.5 * 126.5 && qAlpha(image.pixel(x, y)) > 0) ++outside;
+                    }
+                }
+                EXPECT_EQ(outside, 0) << folder.filePath(file).toStdString();
+            }
+        }
+    }
+}
+
+// The words on the badges are the words the tables use for those symbols.
+TEST(ResourceFolder, BadgeWordsAreTheTablesWords) {
+    const TranslationTable table = TranslationTable::read(ZV_TRANSLATION_TABLE);
+    ASSERT_FALSE(table.empty());
+    for (const QString& language : interface_languages()) {
+        const QString code = language.toLower();
+        for (const auto& [word, key] : {std::pair{BadgeWord::same, "language_symbol_material_00"},
+                                        std::pair{BadgeWord::unclear, "language_symbol_unclear"}}) {
+            const QString badge = badge_word(word, language);
+            const QString text = table.translate(key, code);
+            EXPECT_TRUE(text.contains(badge, Qt::CaseInsensitive))
+                << language.toStdString() << ": badge \"" << badge.toStdString() << "\", table \"" << text.toStdString() << "\"";
         }
     }
 }
@@ -120,6 +162,34 @@ TEST(ResourceFolder, EveryDocumentIsAPdf) {
             QFile pdf(documents.filePath(document_file(topic, language)));
             ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << pdf.fileName().toStdString();
             EXPECT_TRUE(pdf.read(5) == "%PDF-") << pdf.fileName().toStdString();
+        }
+    }
+}
+
+// The text of the documents copies and searches as written: no ligature
+// stands in for "fl" or "fi". Read back by Ghostscript's text extraction.
+TEST(ResourceFolder, DocumentTextIsFoundAsWritten) {
+    const QString gs = QStandardPaths::findExecutable("gs");
+    if (gs.isEmpty()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    const QDir documents(resource_dir().filePath("Beschreibungen"));
+    auto text_of = [&](const QString& file) {
+        QProcess process;
+        process.start(gs, {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=txtwrite", "-sOutputFile=-", documents.filePath(file)});
+        process.waitForFinished(60000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    EXPECT_TRUE(text_of(document_file("Operating Instructions", "DE")).contains("Materialfluss"));
+    EXPECT_TRUE(text_of(document_file("Overview Symbols", "EN")).contains("flow"));
+    for (const QString& topic : document_topics()) {
+        for (const QString& language : interface_languages()) {
+            const QString text = text_of(document_file(topic, language));
+            EXPECT_FALSE(text.isEmpty()) << topic.toStdString() << " " << language.toStdString();
+            for (const QChar c : text) {
+                if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06) {
+                    ADD_FAILURE() << topic.toStdString() << " " << language.toStdString() << " holds a ligature";
+                    break;
+                }
+            }
         }
     }
 }
