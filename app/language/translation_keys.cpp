@@ -39,7 +39,7 @@ constexpr std::array FIXED_KEYS = {
     "language_elementcolumn_section_connectors", "language_elementcolumn_section_dlz",
     "language_elementcolumn_section_markers", "language_elementcolumn_section_rhombs",
     "language_fieldsettings_always", "language_fieldsettings_col_boxtype",
-    "language_fieldsettings_col_color", "language_fieldsettings_col_field",
+    "language_fieldsettings_col_color", "language_fieldsettings_error_empty_name", "language_fieldsettings_col_field",
     "language_fieldsettings_col_movement", "language_fieldsettings_col_standard",
     "language_fieldsettings_col_user", "language_fieldsettings_col_valuestream",
     "language_fieldsettings_dialog_title_edit", "language_fieldsettings_dialog_title_setup",

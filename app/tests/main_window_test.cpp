@@ -1,6 +1,10 @@
 // Drives the real main window with pointer, wheel and key events.
 
 #include "app/element_palette.h"
+#include "textfields/auto_growing_text_field.h"
+#include "textfields/box_text_editor.h"
+#include "textfields/label_dialog.h"
+#include "textfields/textfields_dialog.h"
 #include "app/value_stream_tool.h"
 #include "elements/boxes.h"
 #include "elements/meander_sums.h"
@@ -12,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -834,6 +841,98 @@ TEST_F(MainWindowTest, ABrokenIconFileIsReportedAndAMissingOneNamed) {
     ConsoleCapture console;
     tool._set_window_icon(dir.filePath("missing.ico"));
     EXPECT_EQ(console.text(), "Icon-Datei nicht gefunden: " + dir.filePath("missing.ico").toStdString() + "\n");
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// Runs `answer` on the modal dialog once it is up.
+template <class Dialog, class Answer>
+void when_dialog_opens(Answer answer) {
+    QTimer::singleShot(0, [answer] {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+                answer(*dialog);
+                return;
+            }
+            QTest::qWait(20);
+        }
+    });
+}
+
+void double_click(QWidget* target, QPoint local) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), QPointF(target->mapToGlobal(local)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(local), QPointF(target->mapToGlobal(local)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &twice);
+}
+
+// The editors open where the user double-clicks, and OK writes what was typed.
+TEST_F(ValueStreamTest, ADoubleClickOpensTheBoxEditorAndTheLabelDialog) {
+    ValueStreamTool& tool = start();
+    insert("production", {360, 60});
+    insert("rhomb_material", {700, 200});
+    const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+
+    const QRectF field = *tool.canvas().bbox(box(1).dict_box_field_item_ids.front().second);
+    when_dialog_opens<BoxTextEditor>([&](BoxTextEditor& editor) {
+        AutoGrowingTextField* first = editor.text_fields().front();
+        first->selectAll();
+        QTest::keyClicks(first, "Drehen");
+        if (!dir.isEmpty()) editor.grab().save(dir + "/box_text_editor.png");
+        QTest::keyClick(first, Qt::Key_Return);
+    });
+    double_click(viewport(), field.center().toPoint());
+    const TextMap& data = box(1).dict_box_data;
+    EXPECT_TRUE(std::any_of(data.begin(), data.end(), [](const auto& kv) { return kv.second == "Drehen"; }));
+
+    const RhombRecord& rhomb = *tool.registries().rhombs.find(tool.registries().rhombs.keys().back());
+    const QRectF label = *tool.canvas().bbox(rhomb.dict_rhomb_label_text_id);
+    when_dialog_opens<LabelDialog>([&](LabelDialog& dialog) {
+        dialog.entries().front()->selectAll();
+        QTest::keyClicks(dialog.entries().front(), "Rohteile");
+        if (!dir.isEmpty()) dialog.grab().save(dir + "/label_dialog.png");
+        QTest::mouseClick(dialog.ok_button(), Qt::LeftButton);
+    });
+    double_click(viewport(), label.center().toPoint());
+    EXPECT_EQ(tool.canvas().item(rhomb.dict_rhomb_label_text_id)->options.text, "Rohteile");
+
+    // Escape in the box editor keeps the box as it was.
+    when_dialog_opens<BoxTextEditor>([](BoxTextEditor& editor) {
+        QTest::keyClicks(editor.text_fields().front(), "verworfen");
+        QTest::keyClick(&editor, Qt::Key_Escape);
+    });
+    const TextMap before = box(1).dict_box_data;
+    double_click(viewport(), field.center().toPoint());
+    EXPECT_EQ(box(1).dict_box_data, before);
+}
+
+// The main menu's text fields entry opens the dialog; Cancel changes nothing.
+TEST_F(ValueStreamTest, TheMenuOpensTheTextFieldsDialog) {
+    ValueStreamTool& tool = start();
+    insert("production", {360, 60});
+    QAction* entry = tool.main_menu().findChild<QAction*>("menu_textfields_setup");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    bool opened = false;
+    when_dialog_opens<TextfieldsDialog>([&](TextfieldsDialog& dialog) {
+        opened = true;
+        if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+            dialog.grab().save(dir + "/textfields_dialog.png");
+        dialog.reject();
+    });
+    const TextMap before = box(1).dict_box_data;
+    entry->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(box(1).dict_box_data, before);
 }
 
 }  // namespace
