@@ -6,6 +6,7 @@
 #include "elements/meander_sums.h"
 #include "elements/meanders.h"
 #include "interaction/group_drag.h"
+#include "interaction/meander_sum_pick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,7 +114,8 @@ void PointerDispatcher::_on_canvas_button_press(const PointerEvent& event) {
         return;
     }
 
-    // 9. Picking meanders for an open meander sum joins here with the sums.
+    // 9. While a meander sum's popup is open, a press on a meander edits its list.
+    if (_pick_meander_for_meander_sum(ctx_, top)) return;
 
     // 10. A press on a selected element moves the whole selection.
     if (_is_selected(session.selection, clicked_core)) {

@@ -1,0 +1,216 @@
+#include "textfields/meander_sum_popup.h"
+
+#include "core/constants.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace zv {
+
+namespace {
+
+constexpr int LABEL_WIDTH_CHARS = 20;
+// The pointer stays visible to the left of the popup.
+constexpr int OFFSET_RIGHT_OF_POINTER = 180;
+constexpr int RING_WIDTH = 1;
+
+enum ModeId { AUTOMATIC_ID = 0, MANUAL_ID = 1 };
+
+MeanderSumDisplayMode mode_of(const QButtonGroup* group) {
+    return group->checkedId() == MANUAL_ID ? MeanderSumDisplayMode::manual : MeanderSumDisplayMode::automatic;
+}
+
+void set_ring(QFrame* ring, const char* color) {
+    QPalette palette = ring->palette();
+    palette.setColor(QPalette::Window, QColor(color));
+    ring->setPalette(palette);
+}
+
+}  // namespace
+
+MeanderSumPopup::MeanderSumPopup(QWidget* parent, const Translate& translate, const MeanderSumPopupValues& values,
+                                 const QString& font_family, int ui_font_size)
+    : QDialog(parent) {
+    setWindowTitle(translate("language_meandersum_dialog_title"));
+    // The canvas keeps taking clicks while the popup is open.
+    setModal(false);
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    QFont font(font_family);
+    font.setPointSize(ui_font_size);
+    setFont(font);
+    const int label_width = QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * LABEL_WIDTH_CHARS;
+
+    const auto add_row = [&](QGridLayout* grid, int row, std::string_view key, QWidget* field) {
+        auto* label = new QLabel(translate(key));
+        label->setMinimumWidth(label_width);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+    };
+    const auto group = [&](std::string_view key, QVBoxLayout* into) {
+        auto* box = new QGroupBox(translate(key));
+        auto* grid = new QGridLayout(box);
+        into->addWidget(box);
+        return grid;
+    };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* title_grid = new QGridLayout;
+    layout->addLayout(title_grid);
+    title_ = new QLineEdit(values.title);
+    add_row(title_grid, 0, "language_meandersum_label_title", title_);
+
+    QGridLayout* auto_grid = group("language_meandersum_frame_auto", layout);
+    const std::array<std::string_view, 2> auto_keys{"language_meandersum_label_auto_top",
+                                                    "language_meandersum_label_auto_bottom"};
+    const std::array<QString, 2> auto_values{values.auto_top, values.auto_bottom};
+    for (std::size_t i = 0; i < 2; ++i) {
+        rings_[i] = new QFrame;
+        rings_[i]->setAutoFillBackground(true);
+        auto* ring_layout = new QHBoxLayout(rings_[i]);
+        ring_layout->setContentsMargins(RING_WIDTH, RING_WIDTH, RING_WIDTH, RING_WIDTH);
+        auto_[i] = new QLineEdit(auto_values[i]);
+        auto_[i]->installEventFilter(this);
+        ring_layout->addWidget(auto_[i]);
+        add_row(auto_grid, int(i), auto_keys[i], rings_[i]);
+    }
+
+    QGridLayout* manual_grid = group("language_meandersum_frame_manual", layout);
+    const std::array<std::string_view, 2> manual_keys{"language_meandersum_label_manual_top",
+                                                      "language_meandersum_label_manual_bottom"};
+    const std::array<QString, 2> manual_values{values.manual_top, values.manual_bottom};
+    for (std::size_t i = 0; i < 2; ++i) {
+        manual_[i] = new QLineEdit(manual_values[i]);
+        add_row(manual_grid, int(i), manual_keys[i], manual_[i]);
+        connect(manual_[i], &QLineEdit::textEdited, this,
+                [this] { emit manual_values_edited(manual_[0]->text(), manual_[1]->text()); });
+    }
+
+    QGridLayout* display_grid = group("language_meandersum_frame_display", layout);
+    const std::array<std::string_view, 2> display_keys{"language_meandersum_label_display_top",
+                                                       "language_meandersum_label_display_bottom"};
+    const std::array<MeanderSumDisplayMode, 2> modes{values.top_mode, values.bottom_mode};
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto* choices = new QWidget;
+        auto* row = new QHBoxLayout(choices);
+        row->setContentsMargins(0, 0, 0, 0);
+        modes_[i] = new QButtonGroup(this);
+        auto* automatic = new QRadioButton(translate("language_meandersum_radio_auto"));
+        auto* manual = new QRadioButton(translate("language_meandersum_radio_manual"));
+        modes_[i]->addButton(automatic, AUTOMATIC_ID);
+        modes_[i]->addButton(manual, MANUAL_ID);
+        (modes[i] == MeanderSumDisplayMode::manual ? manual : automatic)->setChecked(true);
+        row->addWidget(automatic);
+        row->addWidget(manual);
+        row->addStretch();
+        add_row(display_grid, int(i), display_keys[i], choices);
+        connect(modes_[i], &QButtonGroup::idClicked, this, [this] { emit display_mode_chosen(this->values()); });
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    ok_ = new QPushButton(translate("language_button_ok"));
+    cancel_ = new QPushButton(translate("language_button_cancel"));
+    // Return means OK wherever the focus is; no button takes it for itself.
+    for (QPushButton* button : {ok_, cancel_}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    connect(ok_, &QPushButton::clicked, this, &MeanderSumPopup::accept);
+    connect(cancel_, &QPushButton::clicked, this, &MeanderSumPopup::reject);
+
+    set_active_side(MeanderSumSide::top);
+}
+
+void MeanderSumPopup::show_by_pointer(QPoint pointer_screen_position) {
+    adjustSize();
+    move(pointer_screen_position + QPoint(OFFSET_RIGHT_OF_POINTER, 0));
+    show();
+    raise();
+    activateWindow();
+    title_->setFocus(Qt::OtherFocusReason);
+    title_->selectAll();
+}
+
+MeanderSumPopupValues MeanderSumPopup::values() const {
+    MeanderSumPopupValues v;
+    v.title = title_->text();
+    v.auto_top = auto_[0]->text();
+    v.auto_bottom = auto_[1]->text();
+    v.manual_top = manual_[0]->text();
+    v.manual_bottom = manual_[1]->text();
+    v.top_mode = mode_of(modes_[0]);
+    v.bottom_mode = mode_of(modes_[1]);
+    return v;
+}
+
+void MeanderSumPopup::set_auto_values(const QString& top, const QString& bottom) {
+    auto_[0]->setText(top);
+    auto_[1]->setText(bottom);
+}
+
+void MeanderSumPopup::set_active_side(MeanderSumSide side) {
+    active_side_ = side;
+    for (const MeanderSumSide s : {MeanderSumSide::top, MeanderSumSide::bottom})
+        set_ring(rings_[index(s)], s == side ? COLOR_SELECTION : COLOR_BUTTON_FRAME);
+}
+
+QColor MeanderSumPopup::ring_color(MeanderSumSide side) const {
+    return rings_[index(side)]->palette().color(QPalette::Window);
+}
+
+QRadioButton* MeanderSumPopup::mode_choice(MeanderSumSide side, MeanderSumDisplayMode mode) const {
+    return static_cast<QRadioButton*>(
+        modes_[index(side)]->button(mode == MeanderSumDisplayMode::manual ? MANUAL_ID : AUTOMATIC_ID));
+}
+
+void MeanderSumPopup::accept() {
+    if (ended_) return;
+    ended_ = true;
+    emit accepted_values(values());
+    QDialog::accept();
+}
+
+void MeanderSumPopup::reject() {
+    if (ended_) return;
+    ended_ = true;
+    emit cancelled();
+    QDialog::reject();
+}
+
+bool MeanderSumPopup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (const MeanderSumSide side : {MeanderSumSide::top, MeanderSumSide::bottom}) {
+            if (watched != auto_[index(side)]) continue;
+            set_active_side(side);
+            emit side_chosen(side);
+        }
+    }
+    // The entry still takes the click (focus, cursor).
+    return QDialog::eventFilter(watched, event);
+}
+
+void MeanderSumPopup::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace zv
