@@ -224,6 +224,7 @@ bool ValueStreamTool::open_document(const QString& path) {
 }
 
 void ValueStreamTool::_clear_canvas_and_state() {
+    _close_meander_sum_popup(*interaction_ctx_);
     _hide_fixation_point_debug_overlay(*interaction_ctx_);
     canvas_.delete_tag("all");
     diagram_.registries.clear();
@@ -271,10 +272,12 @@ void ValueStreamTool::_new_valuestream() {
     _reset_armed_element_insert();
     if (!may_replace_diagram(document_dialogs_.ask_save_before_new())) return;
     _hide_fixation_point_debug_overlay(*interaction_ctx_);
+    _close_meander_sum_popup(*interaction_ctx_);
     canvas_.delete_tag("all");
     _draw_grid(canvas_, diagram_.world);
     diagram_.registries.clear();
     session_ = InteractionSession{};
+    context_menus_->fields() = ContextMenuFields{};
     _connector_reset_state(*interaction_ctx_);
     // The start-up values of the user data file come back; the zoom, the world
     // and the field setup of the diagram stay.

@@ -72,6 +72,8 @@ namespace zv {
 
 void ValueStreamTool::after_text_edit() {}
 
-void ValueStreamTool::after_meander_sums_changed(const std::vector<int>& /*meander_sum_ids*/) {}
+void ValueStreamTool::after_meander_sums_changed(const std::vector<int>& meander_sum_ids) {
+    if (!meander_sum_ids.empty()) _refresh_active_meander_sum_popup_auto_entries(*interaction_ctx_);
+}
 
 }  // namespace zv

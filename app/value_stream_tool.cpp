@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -164,7 +165,9 @@ void ValueStreamTool::start_new_diagram() {
     FieldSetup fields = _create_initial_field_setup(user_box_field_definitions());
     if (view_) {
         _reset_armed_element_insert();
+        _close_meander_sum_popup(*interaction_ctx_);
         session_ = InteractionSession{};
+        if (context_menus_) context_menus_->fields() = ContextMenuFields{};
         // Every element item goes; the grid is redrawn for the new world.
         for (const ElementKind kind : ELEMENT_KINDS) canvas_.delete_tag(kind_name(kind));
     }
@@ -190,6 +193,19 @@ QKeySequence ValueStreamTool::shortcut_of(KeyCommand command) {
 }
 
 // The usual keys of a desktop editor; the menu shows them beside its entries.
+void ValueStreamTool::install_canvas_shortcuts() {
+    const auto bind = [this](QKeySequence keys, std::function<void()> run) {
+        auto* action = new QAction(view_);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, std::move(run));
+        view_->addAction(action);
+    };
+    bind(QKeySequence::Delete, [this] { delete_selected_elements(*interaction_ctx_); });
+    bind(QKeySequence::Copy, [this] { copy_selected_elements(*interaction_ctx_, clipboard_); });
+    bind(QKeySequence::Paste, [this] { paste_elements(*interaction_ctx_, clipboard_); });
+}
+
 void ValueStreamTool::install_keyboard_shortcuts() {
     const auto bind = [this](KeyCommand command, std::function<void()> run) {
         auto* action = new QAction(this);
@@ -361,8 +377,15 @@ void ValueStreamTool::_bind_canvas_events() {
     palette_tracker_ = new PaletteDragTracker(*interaction_ctx_);
 
     canvas::CanvasInput input;
+    context_menus_ = std::make_unique<ContextMenus>(*interaction_ctx_);
+    context_menus_->_build_context_menus();
+    install_canvas_shortcuts();
+
     input.press = [this](QMouseEvent& e) {
-        if (e.button() == Qt::LeftButton) dispatcher_->_on_canvas_button_press(pointer_event(e));
+        if (e.button() == Qt::LeftButton)
+            dispatcher_->_on_canvas_button_press(pointer_event(e));
+        else if (e.button() == Qt::RightButton)
+            context_menus_->_on_canvas_right_click(pointer_event(e));
     };
     input.motion = [this](QMouseEvent& e) {
         if (e.buttons().testFlag(Qt::LeftButton)) dispatcher_->_on_canvas_motion(pointer_event(e));
@@ -416,8 +439,13 @@ void ValueStreamTool::open_symbol_editor(const std::string& element_tag, QPoint 
         _edit_rhomb_symbol(parts->id, screen_position.x(), screen_position.y());
 }
 
-void ValueStreamTool::open_meander_sum_popup(int /*meander_sum_id*/) {
-    // The meander sum popup opens here once it exists.
+void ValueStreamTool::open_meander_sum_popup(int meander_sum_id) {
+    MeanderSumPopupLook look;
+    look.translate = [this](std::string_view key) { return _translate(key); };
+    look.font_family = font_family_;
+    look.ui_font_size = settings_.UI_FONT_SIZE;
+    // The pick state holds the popup and connects it to the sum.
+    _edit_text_field_meander_sum(*interaction_ctx_, meander_sum_id, this, look, QCursor::pos());
 }
 
 void ValueStreamTool::_load_connector_symbols() {
@@ -492,6 +520,7 @@ void ValueStreamTool::_set_language(const std::string& language) {
     palette_->setFixedWidth(_get_element_column_width(settings_.UI_FONT_SIZE, language));
     _build_element_column();
     _relabel_all_elements();
+    if (context_menus_) context_menus_->_build_context_menus();
     std::cout << "🌐 Sprache umgeschaltet auf: " << language << std::endl;
 }
 

@@ -18,7 +18,9 @@
 #include "elements/symbols.h"
 #include "export/png_export.h"
 #include "export/textfield_tables.h"
+#include "interaction/context_menus.h"
 #include "interaction/interaction_context.h"
+#include "interaction/selection_commands.h"
 #include "interaction/pointer_event.h"
 
 #include <QKeySequence>
@@ -187,6 +189,7 @@ public:
     const InteractionSession& session() const { return session_; }
     const PaletteInsertState& palette_insert_state() const { return session_.palette; }
     ElementContext& element_context() { return *element_ctx_; }
+    ContextMenus& context_menus() { return *context_menus_; }
     const DocumentIdentity& document() const { return diagram_.document; }
     QLabel* zoom_label() const;
     HeaderBar& header() { return *header_; }
@@ -218,6 +221,8 @@ private:
     void update_window_title();
     void install_document_dialogs();
     void install_keyboard_shortcuts();
+    // Delete, Control+C and Control+V act on the canvas, not in the search field.
+    void install_canvas_shortcuts();
     void show_error(std::string_view text_key, const std::string& reason);
     void show_current_filename();
     bool is_default_filename(const QString& name) const;
@@ -268,6 +273,8 @@ private:
     std::unique_ptr<ViewportOfView> viewport_;
     std::unique_ptr<InteractionContext> interaction_ctx_;
     std::unique_ptr<PointerDispatcher> dispatcher_;
+    std::unique_ptr<ContextMenus> context_menus_;
+    ElementClipboard clipboard_;
     PaletteDragTracker* palette_tracker_ = nullptr;
 
     // Widgets.

@@ -7,6 +7,7 @@
 #include "elements/fixation_points.h"
 #include "elements/meander_sums.h"
 #include "interaction/interaction_context.h"
+#include "interaction/meander_sum_pick.h"
 
 #include <algorithm>
 #include <iostream>
@@ -289,6 +290,7 @@ void _meander_delete(InteractionContext& ictx, int meander_id) {
     ctx.registries.meanders.erase(meander_id);
     // The sums that listed it show their new totals at once.
     _remove_meander_from_all_meander_sum_references(ctx, meander_id);
+    _refresh_active_meander_sum_popup_auto_entries(ictx);
     forget_deleted_in_session(ictx);
     std::cout << "🗑️ Mäander gelöscht: " << meander_id << std::endl;
 }
@@ -305,6 +307,8 @@ void _meander_sum_delete(InteractionContext& ictx, int meander_sum_id) {
     for (const ItemId border : sum->dict_meander_sum_border_ids) canvas.delete_item(border);
     canvas.delete_tag(make_element_tag(ElementKind::meander_sum, meander_sum_id));
     ctx.registries.meander_sums.erase(meander_sum_id);
+    // Its popup, if open, has nothing left to edit.
+    _close_meander_sum_popup_if_sum_gone(ictx);
     forget_deleted_in_session(ictx);
     std::cout << "🗑️ Mäandersumme gelöscht: " << meander_sum_id << std::endl;
 }

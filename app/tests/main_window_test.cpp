@@ -5,6 +5,7 @@
 #include "textfields/box_text_editor.h"
 #include "textfields/label_dialog.h"
 #include "textfields/textfields_dialog.h"
+#include "textfields/meander_sum_popup.h"
 #include "app/value_stream_tool.h"
 #include "elements/boxes.h"
 #include "elements/meander_sums.h"
@@ -933,6 +934,140 @@ TEST_F(ValueStreamTest, TheMenuOpensTheTextFieldsDialog) {
     entry->trigger();
     EXPECT_TRUE(opened);
     EXPECT_EQ(box(1).dict_box_data, before);
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+class ContextMenuWindowTest : public ValueStreamTest {
+protected:
+    void right_click(QPoint local) {
+        QWidget* target = viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(target->mapToGlobal(local)),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), QPointF(target->mapToGlobal(local)),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    }
+    // The menu the last right click opened, none when nothing opened.
+    QMenu* open_menu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+    // Chooses an entry of the open menu by its label key, as a click on it would.
+    void choose(const char* key) {
+        QMenu* menu = open_menu();
+        ASSERT_NE(menu, nullptr);
+        QAction* entry = menu->findChild<QAction*>(key);
+        ASSERT_NE(entry, nullptr) << key;
+        if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+            menu->grab().save(dir + "/menu_" + QString(key) + ".png");
+        menu->close();
+        entry->trigger();
+    }
+    QPoint centre_of(ItemId item) { return tool_->canvas().bbox(item)->center().toPoint(); }
+};
+
+TEST_F(ContextMenuWindowTest, EmptyCanvasOpensNothingAndAFieldTextOpensItsBoxMenu) {
+    ValueStreamTool& tool = start();
+    insert("production", {360, 60});
+    right_click({900, 700});
+    EXPECT_EQ(open_menu(), nullptr);
+
+    const auto& fields = box(1).dict_box_field_item_ids;
+    right_click(centre_of(fields.front().second));
+    ASSERT_NE(open_menu(), nullptr);
+    EXPECT_EQ(open_menu(), tool.context_menus().menu(ContextMenuKind::box));
+    EXPECT_EQ(open_menu()->actions().front()->text(), tool._translate("language_contextmenu_box_copy"));
+    choose("language_contextmenu_box_copy");
+    ASSERT_EQ(tool.registries().boxes.size(), 2u);
+    const BoxRecord& copy = box(tool.registries().boxes.keys().back());
+    EXPECT_EQ(copy.dict_box_log_x, box(1).dict_box_log_x + 20);
+    EXPECT_EQ(copy.dict_box_log_y, box(1).dict_box_log_y + 20);
+    EXPECT_EQ(copy.dict_box_data, box(1).dict_box_data);
+}
+
+// Deleting a box frees the flows docked at it and takes its fixed marker along.
+TEST_F(ContextMenuWindowTest, DeletingABoxFreesItsFlowsAndRemovesItsFixedMarker) {
+    ValueStreamTool& tool = start();
+    const Registries& r = tool.registries();
+    insert("production", {160, 60});
+    insert("production", {560, 60});
+    const int a = flow("push_material_connector", {360, 500}, port(2, 3), port(1, 1));
+    const int b = flow("push_info_connector", {360, 700}, port(2, 3), port(1, 2));
+    insert("pacemaker", {1200, 900});
+    const MarkerRecord& m = *r.markers.find(r.markers.keys().back());
+    const QPoint at(int(m.dict_marker_log_x), int(m.dict_marker_log_y));
+    canvas_press(at);
+    canvas_move(at + QPoint(-40, -40));
+    canvas_move({775, 45});  // near the second box's top-right corner, away from the flows
+    canvas_release({775, 45});
+    ASSERT_TRUE(m.dict_marker_is_fixated);
+    ASSERT_EQ(m.dict_marker_fix_target_type, "box");
+    ASSERT_EQ(m.dict_marker_fix_target_id, 2);
+    ASSERT_EQ(r.markers.size(), 1u);
+
+    right_click(centre_of(box(2).dict_box_shape_id));
+    choose("language_contextmenu_box_delete");
+    EXPECT_FALSE(r.boxes.contains(2));
+    EXPECT_TRUE(r.markers.empty());
+    for (const int id : {a, b}) {
+        const ConnectorRecord& c = *r.connectors.find(id);
+        EXPECT_FALSE(c.dict_connector_end_port_id) << id;
+        EXPECT_FALSE(c.dict_connector_end_box_id) << id;
+        EXPECT_TRUE(c.dict_connector_start_port_id) << id;  // the other end keeps its box
+        EXPECT_EQ(tool.canvas().item(c.dict_connector_end_dot_id)->options.fill, QColor("#000000")) << id;
+    }
+}
+
+// A marker over a box opens the marker menu; the Delete key and Control+C/V
+// act on the selection.
+TEST_F(ContextMenuWindowTest, MarkersHaveTheirOwnMenuAndTheKeysActOnTheSelection) {
+    ValueStreamTool& tool = start();
+    const Registries& r = tool.registries();
+    insert("production", {160, 60});
+    insert("pacemaker", {260, 200});
+    const MarkerRecord& m = *r.markers.find(r.markers.keys().back());
+    right_click(QPoint(int(m.dict_marker_log_x), int(m.dict_marker_log_y)));
+    EXPECT_EQ(open_menu(), tool.context_menus().menu(ContextMenuKind::marker));
+    if (open_menu()) open_menu()->close();
+
+    // Shortcuts reach only the active window.
+    tool.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
+    tool.view().setFocus();
+    canvas_press(centre_of(box(1).dict_box_shape_id), Qt::ControlModifier);
+    canvas_release(centre_of(box(1).dict_box_shape_id));
+    ASSERT_FALSE(tool.session().selection.selected_items.items.empty());
+    QTest::keySequence(&tool.view(), QKeySequence::Copy);
+    QTest::keySequence(&tool.view(), QKeySequence::Paste);
+    EXPECT_EQ(r.boxes.size(), 2u);
+    QTest::keyClick(&tool.view(), Qt::Key_Delete);
+    EXPECT_FALSE(r.boxes.contains(1));
+    EXPECT_EQ(r.boxes.size(), 1u);
+}
+
+// The sum's popup opens by double click and picks meanders on the canvas.
+TEST_F(ValueStreamTest, TheMeanderSumPopupPicksMeandersOnTheCanvas) {
+    ValueStreamTool& tool = start();
+    const Registries& r = tool.registries();
+    insert("meander_up", {100, 300});
+    insert("meandersum", {600, 300});
+    ASSERT_EQ(r.meander_sums.size(), 1u);
+    const MeanderSumRecord& sum = r.meander_sums.begin()->second;
+    double_click(viewport(), tool.canvas().bbox(sum.dict_meander_sum_title_id)->center().toPoint());
+    ASSERT_NE(tool.session().meander_sum_pick.active_meander_sum_popup, nullptr);
+
+    const MeanderRecord& meander = r.meanders.begin()->second;
+    const QPoint line = tool.canvas().bbox(meander.dict_meander_horizontal_line_id)->center().toPoint();
+    click(line);
+    EXPECT_EQ(sum.dict_meander_sum_auto_top_meander_ids, std::vector<int>{meander.dict_meander_id});
+    EXPECT_EQ(tool.canvas().item(meander.dict_meander_horizontal_line_id)->options.fill, QColor("#FF0000"));
+    if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+        tool.session().meander_sum_pick.active_meander_sum_popup->grab().save(dir + "/meander_sum_popup.png");
+    QTest::keyClick(tool.session().meander_sum_pick.active_meander_sum_popup, Qt::Key_Escape);
+    EXPECT_NE(tool.canvas().item(meander.dict_meander_horizontal_line_id)->options.fill, QColor("#FF0000"));
 }
 
 }  // namespace
