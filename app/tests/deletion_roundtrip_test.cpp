@@ -30,21 +30,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// A second program: its own canvas, diagram and settings.
-struct FreshProgram {
-    FreshProgram() {
-        canvas.set_layer_rule(layering_rule());
-        diagram.fields = _create_initial_field_setup({});
-    }
-    canvas::ItemCanvas canvas;
-    Diagram diagram;
-    DisplaySettings settings;
-    BoxTypeColors box_type_colors = _build_box_type_colors(settings);
-    MapTexts texts;
-    SelectedItems selection;
-    ElementContext ctx{canvas, diagram, settings, box_type_colors, texts, selection, platform::ui_font_family()};
-};
-
 class DeletionRoundtripTest : public InteractionFixture {
 protected:
     DeletionRoundtripTest() {
@@ -106,14 +91,6 @@ protected:
         _refresh_meander_sum_display_fields(elements, 2);
     }
 
-    void dock(int connector_id, ConnectorEnd end, ItemId port) {
-        register_docked_end(elements, port, {connector_id, end});
-        _move_connector_end_to_port(elements, connector_id, end, port);
-    }
-    void fix(int marker_id, ElementKind kind, int id, const char* key) {
-        ASSERT_TRUE(_fix_marker_to_point(elements, marker_id, {kind, id, key}));
-        _update_all_4_port_elements_canvas_geometry(elements, make_element_tag(ElementKind::marker, marker_id));
-    }
 
     // As saving does: the document's field source from the boxes, then the capture.
     static ordered_json capture(Diagram& d, const canvas::ItemCanvas& c) {

@@ -20,21 +20,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// A second program: its own canvas, diagram and settings.
-struct FreshProgram {
-    FreshProgram() {
-        canvas.set_layer_rule(layering_rule());
-        diagram.fields = _create_initial_field_setup({});
-    }
-    canvas::ItemCanvas canvas;
-    Diagram diagram;
-    DisplaySettings settings;
-    BoxTypeColors box_type_colors = _build_box_type_colors(settings);
-    MapTexts texts;
-    SelectedItems selection;
-    ElementContext ctx{canvas, diagram, settings, box_type_colors, texts, selection, platform::ui_font_family()};
-};
-
 class FixationReloadTest : public ElementFixture {
 protected:
     FixationReloadTest() { diagram.fields = _create_initial_field_setup({}); }

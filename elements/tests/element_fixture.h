@@ -34,6 +34,22 @@ public:
     std::map<std::string, QString> translations;
 };
 
+// A second program: its own canvas, diagram and settings (to reopen a
+// document in).
+struct FreshProgram {
+    FreshProgram() {
+        canvas.set_layer_rule(layering_rule());
+        diagram.fields = _create_initial_field_setup({});
+    }
+    canvas::ItemCanvas canvas;
+    Diagram diagram;
+    DisplaySettings settings;
+    BoxTypeColors box_type_colors = _build_box_type_colors(settings);
+    MapTexts texts;
+    SelectedItems selection;
+    ElementContext ctx{canvas, diagram, settings, box_type_colors, texts, selection, platform::ui_font_family()};
+};
+
 class ElementFixture : public ::testing::Test {
 protected:
     ElementFixture() {

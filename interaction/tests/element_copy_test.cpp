@@ -30,10 +30,6 @@ protected:
     ConnectorRecord& con(int id) { return *registries.connectors.find(id); }
     static int id_of(const std::string& tag) { return _split_element_tag(tag)->id; }
     QString text(ItemId item) const { return options(item).text; }
-    void dock(int connector_id, ConnectorEnd end, ItemId port) {
-        register_docked_end(elements, port, {connector_id, end});
-        _move_connector_end_to_port(elements, connector_id, end, port);
-    }
     // The texts the box shows: label and value of each field, top to bottom.
     std::vector<QString> shown_texts(const std::string& tag) {
         std::vector<QString> out;

@@ -38,14 +38,6 @@ protected:
     int flow(const char* type, double x1, double y1, double x2, double y2) {
         return _create_connector(elements, type, x1, y1, x2, y2);
     }
-    void dock(int connector_id, ConnectorEnd end, ItemId port) {
-        register_docked_end(elements, port, {connector_id, end});
-        _move_connector_end_to_port(elements, connector_id, end, port);
-    }
-    void fix(int marker_id, ElementKind kind, int id, const char* key) {
-        ASSERT_TRUE(_fix_marker_to_point(elements, marker_id, {kind, id, key}));
-        _update_all_4_port_elements_canvas_geometry(elements, make_element_tag(ElementKind::marker, marker_id));
-    }
     BoxRecord& box_rec(int id) { return *registries.boxes.find(id); }
     ConnectorRecord& con(int id) { return *registries.connectors.find(id); }
     bool docked(int connector_id, ConnectorEnd end) {

@@ -27,10 +27,6 @@ protected:
     QPointF ends_start(int c) { return {connector(c).dict_connector_log_x1, connector(c).dict_connector_log_y1}; }
     QPointF ends_end(int c) { return {connector(c).dict_connector_log_x2, connector(c).dict_connector_log_y2}; }
     QPointF port_centre_log(ItemId port) { return *port_centre(canvas, port) / zoom; }
-    void dock(int c, ConnectorEnd end, ItemId port) {
-        register_docked_end(elements, port, {c, end});
-        _move_connector_end_to_port(elements, c, end, port);
-    }
 };
 
 TEST_F(GroupDragTest, ABoxAndAFreeConnectorMoveUnsnappedAndEndOnTheGridWithNothingSelected) {

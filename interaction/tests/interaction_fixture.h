@@ -3,6 +3,10 @@
 // viewport that shows the canvas from (0, 0) with the screen offset by a fixed
 // amount, and a host that records what it was asked.
 
+#include "canvas/element_tags.h"
+#include "elements/boxes.h"
+#include "elements/docking.h"
+#include "elements/fixation_points.h"
 #include "elements/tests/element_fixture.h"
 #include "interaction/interaction_context.h"
 #include "interaction/pointer_dispatch.h"
@@ -67,6 +71,17 @@ protected:
         e.control = control;
         e.shift = shift;
         return e;
+    }
+
+    // A connector end docked at a port, as a click on the port leaves it.
+    void dock(int connector_id, ConnectorEnd end, ItemId port) {
+        register_docked_end(elements, port, {connector_id, end});
+        _move_connector_end_to_port(elements, connector_id, end, port);
+    }
+    // A marker fixed to a point of an element, as a release there leaves it.
+    void fix(int marker_id, ElementKind kind, int id, const char* key) {
+        ASSERT_TRUE(_fix_marker_to_point(elements, marker_id, {kind, id, key}));
+        _update_all_4_port_elements_canvas_geometry(elements, make_element_tag(ElementKind::marker, marker_id));
     }
 
     FakeViewport viewport;
