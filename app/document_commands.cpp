@@ -6,6 +6,7 @@
 
 #include "app/value_stream_tool.h"
 
+#include "app/element_palette.h"
 #include "app/header_bar.h"
 
 #include "canvas/layering.h"
@@ -291,7 +292,7 @@ void ValueStreamTool::_new_valuestream() {
     update_window_title();
 }
 
-// ---- Display setters a document applies ---------------------------------------------
+// ---- Display setters ------------------------------------------------------------------
 
 void ValueStreamTool::_set_element_color_mode(const std::string& mode) {
     if (std::find(ELEMENT_COLOR_MODES.begin(), ELEMENT_COLOR_MODES.end(), mode) == ELEMENT_COLOR_MODES.end() ||
@@ -305,6 +306,7 @@ void ValueStreamTool::_set_element_color_mode(const std::string& mode) {
     relayout_all_elements(*element_ctx_);
     _build_element_column();
     _ensure_layering_order(canvas_);
+    std::cout << "🎨 Farbmodus umgeschaltet auf: " << mode << std::endl;
 }
 
 void ValueStreamTool::_set_connector_circle_size(int percent) {
@@ -316,6 +318,26 @@ void ValueStreamTool::_set_connector_circle_size(int percent) {
     // The connectors' circles and ports move; ends docked at those ports follow.
     relayout_all_elements(*element_ctx_);
     _ensure_layering_order(canvas_);
+    std::cout << "⭕ Größe der Verbinder-Mittelkreise umgeschaltet auf: " << percent << " %" << std::endl;
+}
+
+void ValueStreamTool::_set_font_size(int size) {
+    if (std::find(UI_FONT_SIZES.begin(), UI_FONT_SIZES.end(), size) == UI_FONT_SIZES.end() ||
+        size == settings_.UI_FONT_SIZE)
+        return;
+    settings_.UI_FONT_SIZE = size;
+    apply_ui_font_style();
+    _reset_armed_element_insert();
+    palette_->setFixedWidth(_get_element_column_width(size, current_language()));
+    _build_header();
+    _build_element_column();
+    context_menus_->_build_context_menus();
+    // The window's font size is the one setting written at every change.
+    UserData values = {{"schriftgroesse_programmfenster", size}};
+    _write_user_data_file(values, [this](const std::string& error) {
+        show_error("language_popup_text_userdata_save_failed", error);
+    });
+    std::cout << "🔤 UI-Schriftgröße umgeschaltet auf: " << size << "px" << std::endl;
 }
 
 }  // namespace zv

@@ -175,6 +175,9 @@ public:
     // or the one in force changes nothing.
     void _set_element_color_mode(const std::string& mode);
     void _set_connector_circle_size(int percent);
+    // The window's font size (9 to 12): header, menus and palette are built
+    // anew and the size is written to the user data file at once.
+    void _set_font_size(int size);
 
     // State, for the subsystems and for tests.
     const DisplaySettings& settings() const { return settings_; }

@@ -1072,3 +1072,29 @@ TEST_F(ValueStreamTest, TheMeanderSumPopupPicksMeandersOnTheCanvas) {
 
 }  // namespace
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+// The window's font size reaches header, menus and palette and the user data
+// file at once; the diagram's texts keep their size.
+TEST_F(ValueStreamTest, FontSizeTwelveWidensThePaletteAndIsWrittenAtOnce) {
+    ValueStreamTool& tool = start();
+    insert("production", {360, 60});
+    const ItemId value = box(1).dict_box_field_item_ids.front().second;
+    const canvas::Font canvas_font = tool.canvas().item(value)->options.font;
+    const int palette_width = tool.palette().width();
+    tool._set_font_size(12);
+    EXPECT_GT(tool.palette().width(), palette_width);
+    EXPECT_EQ(tool.main_menu().font().pointSize(), 12);
+    EXPECT_EQ(tool.context_menus().menu(ContextMenuKind::box)->font().pointSize(), 12);
+    EXPECT_EQ(tool.canvas().item(value)->options.font, canvas_font);
+    QFile file(appdata_.path() + "/QELT-Zuvudever-Tool/QELT-Benutzerdaten.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(nlohmann::json::parse(file.readAll().toStdString())["schriftgroesse_programmfenster"], 12);
+    tool._set_font_size(14);  // not a size of the window
+    EXPECT_EQ(tool.settings().UI_FONT_SIZE, 12);
+}
+
+}  // namespace
+}  // namespace zv
