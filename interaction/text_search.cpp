@@ -56,13 +56,34 @@ void append_lowered(std::u16string& to, QStringView text) {
     for (qsizetype i = 0; i < text.size(); ++i) to[start + static_cast<std::size_t>(i)] = lower(text[i].unicode());
 }
 
+// Asks for memory that is read a little later, so that reading it overlaps
+// with the work on the texts before it.
+void prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 // The same string, not merely an equal one: the cache holds a reference to
 // it, so its storage cannot have been reused for another text.
-bool same_string(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
+bool same_string(const QString& a, QStringView b) { return a.constData() == b.data() && a.size() == b.size(); }
 
 const QColor& selection_color() {
     static const QColor color(COLOR_SELECTION);
     return color;
+}
+
+// Gives the chosen highlighted texts that still exist their colour back. The
+// items are looked up first, all at once, so that the memory reads overlap.
+template <class Chosen>
+void restore_fills(canvas::ItemCanvas& canvas, const std::unordered_map<ItemId, SearchHighlight>& highlights,
+                   Chosen&& chosen) {
+    std::vector<std::pair<ItemId, const QColor*>> restore;
+    for (const auto& [id, highlight] : highlights)
+        if (chosen(highlight) && text_item(canvas, id)) restore.emplace_back(id, &highlight.original_fill);
+    for (const auto& [id, color] : restore) set_fill(canvas, id, *color);
 }
 
 // Highlighting off: the flag down and every colour back.
@@ -92,8 +113,7 @@ std::vector<ItemId> _collect_searchable_canvas_text_items(const Registries& regi
 void _clear_search_highlights(InteractionContext& ctx) {
     canvas::ItemCanvas& canvas = ctx.elements.canvas;
     SearchState& state = ctx.session.search;
-    for (const auto& [id, highlight] : state.search_highlight_original_fills)
-        if (text_item(canvas, id)) set_fill(canvas, id, highlight.original_fill);
+    restore_fills(canvas, state.search_highlight_original_fills, [](const SearchHighlight&) { return true; });
     state.search_highlight_original_fills.clear();
 }
 
@@ -117,53 +137,66 @@ void _apply_search_highlights(InteractionContext& ctx) {
     SearchTextCache& last = state.text_cache;
     SearchTextCache next;
     next.items.reserve(last.items.size());
-    next.texts.reserve(last.items.size());
     next.lowered_starts.reserve(last.items.size() + 1);
     next.lowered.reserve(last.lowered.size());
 
+    // The searchable items in order; the cache is compared place by place.
+    std::vector<TextKind> kinds;
+    kinds.reserve(last.items.size());
     for_each_searchable_item(ctx.elements.registries, [&](ItemId id, TextKind kind) {
-        // Reading a text from the canvas is what a keystroke costs most: a box
-        // text listed before at the same place is known without it.
-        const std::size_t at = next.items.size();
-        const canvas::Item* item = nullptr;
-        bool known = false;
-        if (at < last.items.size() && last.items[at] == id) {
-            if (kind == TextKind::box_field)
-                known = true;
-            else if ((item = text_item(canvas, id)))
-                known = same_string(last.texts[at], item->options.text);
-        }
-        if (!known && !item && !(item = text_item(canvas, id))) return;
+        next.items.push_back(id);
+        kinds.push_back(kind);
+    });
+    const std::size_t count = next.items.size();
+    const auto same_place = [&](std::size_t i) { return i < last.items.size() && last.items[i] == next.items[i]; };
 
+    // Reading a text from the canvas is what a keystroke costs most: a box
+    // text listed before at the same place is known without it. The others
+    // are looked up first, all at once, so that the memory reads overlap.
+    std::vector<const canvas::Item*> read(count, nullptr);
+    std::vector<QStringView> read_texts(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (kinds[i] != TextKind::box_field || !same_place(i))
+            if ((read[i] = text_item(canvas, next.items[i]))) read_texts[i] = read[i]->options.text;
+
+    next.texts.resize(count);
+    std::vector<std::size_t> matches;
+    for (std::size_t i = 0; i < count; ++i) {
+        const canvas::Item* item = read[i];
+        const bool known = same_place(i) && (kinds[i] == TextKind::box_field ||
+                                              (item && same_string(last.texts[i], read_texts[i])));
         const std::size_t start = next.lowered.size();
         next.lowered_starts.push_back(static_cast<std::uint32_t>(start));
-        next.items.push_back(id);
         if (known) {
-            next.texts.push_back(std::move(last.texts[at]));
-            next.lowered.append(last.lowered, last.lowered_starts[at],
-                                last.lowered_starts[at + 1] - last.lowered_starts[at]);
-        } else {
-            next.texts.push_back(kind == TextKind::editable ? item->options.text : QString());
-            append_lowered(next.lowered, item->options.text);
+            next.texts[i] = std::move(last.texts[i]);
+            next.lowered.append(last.lowered, last.lowered_starts[i], last.lowered_starts[i + 1] - last.lowered_starts[i]);
+        } else if (item) {
+            if (i + 8 < count) prefetch(read_texts[i + 8].data());
+            if (kinds[i] == TextKind::editable) next.texts[i] = item->options.text;
+            append_lowered(next.lowered, read_texts[i]);
         }
         const std::u16string_view lowered(next.lowered.data() + start, next.lowered.size() - start);
-        if (lowered.find(lowered_term) == std::u16string_view::npos) return;
-        if (!item && !(item = text_item(canvas, id))) return;
-        const auto [it, added] = highlights.try_emplace(id, SearchHighlight{item->options.fill, apply});
+        if (!lowered.empty() && lowered.find(lowered_term) != std::u16string_view::npos) matches.push_back(i);
+    }
+    // The matches' colours, again looked up all at once.
+    std::vector<std::pair<std::size_t, QColor>> matched;
+    matched.reserve(matches.size());
+    for (const std::size_t i : matches) {
+        if (!read[i]) read[i] = text_item(canvas, next.items[i]);
+        if (read[i]) matched.emplace_back(i, read[i]->options.fill);
+    }
+    for (const auto& [i, fill] : matched) {
+        const ItemId id = next.items[i];
+        const auto [it, added] = highlights.try_emplace(id, SearchHighlight{fill, apply});
         it->second.seen_in_apply = apply;
-        if (item->options.fill != red) set_fill(canvas, id, red);
-    });
+        if (fill != red) set_fill(canvas, id, red);
+    }
     next.lowered_starts.push_back(static_cast<std::uint32_t>(next.lowered.size()));
     last = std::move(next);
 
-    for (auto it = highlights.begin(); it != highlights.end();) {
-        if (it->second.seen_in_apply == apply) {
-            ++it;
-            continue;
-        }
-        if (text_item(canvas, it->first)) set_fill(canvas, it->first, it->second.original_fill);
-        it = highlights.erase(it);
-    }
+    const auto no_longer_matching = [apply](const SearchHighlight& h) { return h.seen_in_apply != apply; };
+    restore_fills(canvas, highlights, no_longer_matching);
+    std::erase_if(highlights, [&](const auto& entry) { return no_longer_matching(entry.second); });
 }
 
 void _start_text_search(InteractionContext& ctx) {

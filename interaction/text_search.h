@@ -33,14 +33,13 @@ struct SearchHighlight {
 };
 
 // What the last apply read of the searchable texts, in collection order: each
-// item with the text it showed and that text lower-cased, all lower-cased
-// texts side by side. The text is held as a shared copy, so an item still
-// showing the very same string shows the same text, and the next keystroke
-// can compare against the copy instead of reading every text on the canvas
-// again.
+// item, the text of those that can be edited in place (held as a shared copy,
+// so an item still showing the very same string shows the same text), and
+// every text lower-cased, all side by side. The next keystroke compares the
+// term against these instead of reading every text on the canvas again.
 struct SearchTextCache {
     std::vector<ItemId> items;
-    std::vector<QString> texts;
+    std::vector<QString> texts;  // empty for box field texts
     std::vector<std::uint32_t> lowered_starts;  // one more than items: the end of the last
     std::u16string lowered;
 };
