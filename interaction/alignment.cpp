@@ -97,7 +97,7 @@ void _align_selected_elements(InteractionContext& ctx) {
     align_meanders(ectx, up, higher_foot, [](double a, double b) { return std::min(a, b); });
     align_meanders(ectx, down, lower_foot, [](double a, double b) { return std::max(a, b); });
 
-    // The text search follows geometry changes here once it exists.
+    _refresh_search_after_geometry_update(ctx);
     _ensure_layering_order(ectx.canvas);
     _clear_selection(ctx);
 }

@@ -270,7 +270,7 @@ void move(InteractionContext& ctx, FourPortDrag& drag, const Pointer& p) {
     _set_all_4_port_elements_log_position(ctx.elements.registries, drag.item, position.x(), position.y());
     _update_all_4_port_elements_canvas_geometry(ctx.elements, drag.item);
     _update_all_connected_connectors(ctx.elements, _get_all_4_port_elements_ports(ctx.elements.registries, drag.item));
-    // The search highlighting is re-applied here once the search exists.
+    _refresh_search_after_geometry_update(ctx);
 }
 
 void move(InteractionContext& ctx, ConnectorDrag& drag, const Pointer& p) {
@@ -385,6 +385,7 @@ void commit(InteractionContext& ctx, const FourPortDrag& drag) {
         }
     }
     _update_all_4_port_elements_canvas_geometry(ctx.elements, tag);
+    _refresh_search_after_geometry_update(ctx);
     _update_all_connected_connectors(ctx.elements, _get_all_4_port_elements_ports(ctx.elements.registries, tag));
 }
 

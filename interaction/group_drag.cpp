@@ -152,7 +152,7 @@ void place_group(InteractionContext& ctx, Place place) {
         if (place_element(ectx.registries, e, dx, dy, place)) _update_element_canvas_geometry(ectx, e.kind, e.id);
     }
     if (!g.ports.empty()) _update_all_connected_connectors(ectx, g.ports);
-    // The text search follows geometry changes here once it exists.
+    _refresh_search_after_geometry_update(ctx);
 }
 
 }  // namespace

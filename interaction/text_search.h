@@ -1,22 +1,100 @@
 #pragma once
-// The header's text search: which texts are highlighted and the colours they
-// had before, so that stopping restores them exactly.
+// The header's text search: every searchable text on the canvas that contains
+// the search term, ignoring case, is drawn red; stopping gives each its colour
+// back. The search only colours texts: it selects nothing, scrolls nowhere and
+// changes no data.
+//
+// The controls (the play/pause button and the field's text colour) belong to
+// the window: after each operation here it shows `_search_ui_running`.
 
 #include "core/item_id.h"
 
 #include <QColor>
 #include <QString>
 
-#include <utility>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zv {
 
+struct InteractionContext;
+struct Registries;
+namespace canvas {
+class ItemCanvas;
+}
+
+// A text the search turned red: the fill it had before, and the apply that
+// last found it matching.
+struct SearchHighlight {
+    QColor original_fill;
+    std::uint32_t seen_in_apply = 0;
+};
+
+// What the last apply read of the searchable texts, in collection order: each
+// item, the text of those that can be edited in place (held as a shared copy,
+// so an item still showing the very same string shows the same text), and
+// every text lower-cased, all side by side. The next keystroke compares the
+// term against these instead of reading every text on the canvas again.
+struct SearchTextCache {
+    std::vector<ItemId> items;
+    std::vector<QString> texts;  // empty for box field texts
+    std::vector<std::uint32_t> lowered_starts;  // one more than items: the end of the last
+    std::u16string lowered;
+};
+
 struct SearchState {
     bool search_highlight_active = false;
-    QString search_highlight_text;
-    std::vector<std::pair<ItemId, QColor>> search_highlight_original_fills;
-    QString search_text;
+    QString search_highlight_text;  // the term last taken from the field, trimmed
+    // Only the texts turned red are kept: the others never change colour, so
+    // there is nothing to give back to them.
+    std::unordered_map<ItemId, SearchHighlight> search_highlight_original_fills;
+    QString search_text;  // the search field's current text
+    std::uint32_t apply_count = 0;
+    // Kept while the search is off too: it checks itself at every apply, and
+    // the first character typed after a pause is then as quick as the others.
+    SearchTextCache text_cache;
 };
+
+// The term: the field's text without white space at both ends.
+QString _search_term(const SearchState& state);
+
+// What the controls show: true (pause icon, red field text) while the search
+// is on with a non-empty term, else false (play icon, black text).
+bool _search_ui_running(const SearchState& state);
+
+// The searchable texts in their order, each once: per box the label and value
+// of every shown field; per connector its top, FIFO, quantity and frequency
+// labels; per rhomb its label; per frame its text; per meander its text. Only
+// items that exist and are texts. Box titles, node and marker letters, number
+// labels, swimlanes and meander sums are never searched.
+std::vector<ItemId> _collect_searchable_canvas_text_items(const Registries& registries,
+                                                          const canvas::ItemCanvas& canvas);
+
+// Gives every highlighted text that still exists its colour back and forgets
+// them all.
+void _clear_search_highlights(InteractionContext& ctx);
+
+// Highlights the matches of `search_highlight_text` while the search is on;
+// texts that no longer match get their colour back. Texts that stay red are
+// left alone, so a keystroke touches only the texts whose colour changes.
+void _apply_search_highlights(InteractionContext& ctx);
+
+// Return in the field: the search goes on for a non-empty term.
+void _start_text_search(InteractionContext& ctx);
+// Escape in the field: the search goes off and every colour comes back.
+void _stop_text_search(InteractionContext& ctx);
+// The play/pause button.
+void _toggle_text_search(InteractionContext& ctx);
+// Every change of the field's text; a non-empty term switches the search on.
+void _on_search_text_changed(InteractionContext& ctx, const QString& text);
+// After a text was edited.
+void _refresh_search_highlights(InteractionContext& ctx);
+// After moves and re-layouts that re-create texts: only while the search is on.
+void _refresh_search_after_geometry_update(InteractionContext& ctx);
+// A new or opened document: the search goes off and forgets its term; the
+// field keeps its text.
+void _reset_text_search(InteractionContext& ctx);
 
 }  // namespace zv

@@ -1,0 +1,302 @@
+// The text search: which texts turn red, that every colour comes back exactly,
+// and that the highlighting survives the moves that re-create box texts.
+
+#include "interaction/text_search.h"
+
+#include "elements/boxes.h"
+#include "elements/connectors.h"
+#include "elements/frames.h"
+#include "elements/meander_sums.h"
+#include "elements/meanders.h"
+#include "elements/rhombs.h"
+#include "elements/swimlanes.h"
+#include "interaction/alignment.h"
+#include "interaction/selection.h"
+#include "interaction/tests/interaction_fixture.h"
+
+#include <algorithm>
+
+namespace zv::testing {
+namespace {
+
+const QColor RED("#FF0000");
+const QColor GREY("#555555");   // box field labels
+const QColor BLACK("#000000");  // box field values
+
+class TextSearchTest : public InteractionFixture {
+protected:
+    TextSearchTest() {
+        translations["language_rhomb_default_label"] = "Bestand";
+        translations["language_frame_default_text"] = "Rahmen";
+        translations["language_meander_default_text"] = "5";
+        translations["language_swimlane_default_text"] = "Montage";
+        translations["language_meandersum_default_title"] = "Montage";
+    }
+
+    // A production box whose fields hold the values, in field order.
+    int production_box(double x, double y, const std::vector<QString>& values) {
+        const std::string tag = _create_box(elements, "production", x, y).element_tag;
+        BoxRecord& b = *registries.boxes.find(_split_element_tag(tag)->id);
+        const char* ids[] = {"prozessname_produktion", "ziel_was_wozu", "mitarbeiteranzahl", "sonstiges"};
+        for (std::size_t i = 0; i < values.size(); ++i) b.dict_box_field_values.insert_or_assign(ids[i], values[i]);
+        _update_all_4_port_elements_canvas_geometry(elements, tag);
+        return b.dict_box_id;
+    }
+    const BoxRecord& box(int id) const { return *registries.boxes.find(id); }
+    ItemId value_item(int box_id, std::size_t field) const { return box(box_id).dict_box_field_item_ids[field].second; }
+    ItemId label_item(int box_id, std::size_t field) const { return box(box_id).dict_box_field_item_ids[field].first; }
+
+    void set_text(ItemId id, const QString& text) {
+        canvas.itemconfigure(id, [&](canvas::ItemOptions& o) { o.text = text; });
+    }
+    QColor fill(ItemId id) const { return options(id).fill; }
+    QString text(ItemId id) const { return options(id).text; }
+
+    // The red texts of the canvas, sorted.
+    std::vector<std::string> red_texts() const {
+        std::vector<std::string> red;
+        for (const ItemId id : canvas.find_all())
+            if (canvas.item(id)->type == canvas::ItemType::Text && fill(id) == RED)
+                red.push_back(text(id).toStdString());
+        std::sort(red.begin(), red.end());
+        return red;
+    }
+
+    void type(const QString& field_text) { _on_search_text_changed(ictx, field_text); }
+    SearchState& search = session.search;
+};
+
+TEST_F(TextSearchTest, ALowerCaseTermHighlightsEverySearchableKindInAnyCase) {
+    const int b = production_box(100, 100, {"MONTAGE Linie 3", "Ausbringung", "4", "keine"});
+    const int c = _create_connector(elements, "push_material_connector", 600, 200, 800, 200);
+    const ConnectorRecord& flow = *registries.connectors.find(c);
+    set_text(*flow.dict_connector_text_top_id, "Zur Montagelinie");
+    set_text(*flow.dict_connector_text_frequency_id, "täglich");
+    const int r = _create_rhomb(elements, "rhomb_material", 700, 500);
+    set_text(registries.rhombs.find(r)->dict_rhomb_label_text_id, "Lager vor MonTage");
+    const int f = _create_frame(elements, 100, 900);
+    set_text(registries.frames.find(f)->dict_frame_text_id, "Bereich montage");
+    const int m = _create_meander(elements, "meander_up", 600, 900);
+    set_text(registries.meanders.find(m)->dict_meander_text_id, "Montage 5 min");
+
+    type("montage");
+    EXPECT_TRUE(search.search_highlight_active);
+    EXPECT_TRUE(_search_ui_running(search));
+    EXPECT_EQ(fill(value_item(b, 0)), RED);
+    EXPECT_EQ(fill(value_item(b, 1)), BLACK);
+    EXPECT_EQ(fill(label_item(b, 0)), GREY);
+    EXPECT_EQ(red_texts(), (std::vector<std::string>{"Bereich montage", "Lager vor MonTage", "MONTAGE Linie 3",
+                                                     "Montage 5 min", "Zur Montagelinie"}));
+
+    // A field label (a field name) matches like a value.
+    type("ANZAHL");
+    EXPECT_EQ(red_texts(), std::vector<std::string>{"Mitarbeiteranzahl"});
+    EXPECT_EQ(fill(value_item(b, 0)), BLACK);
+}
+
+TEST_F(TextSearchTest, BlanksCountAsEmptyAndSurroundingBlanksAreDropped) {
+    const int b = production_box(100, 100, {"Montage"});
+    for (const QString& blanks : {QString("   "), QString("\t ")}) {
+        type(blanks);
+        EXPECT_FALSE(search.search_highlight_active);
+        _start_text_search(ictx);  // Return
+        EXPECT_FALSE(search.search_highlight_active);
+        EXPECT_FALSE(_search_ui_running(search));
+        EXPECT_TRUE(red_texts().empty());
+    }
+    type("  montage ");
+    EXPECT_EQ(search.search_highlight_text, "montage");
+    EXPECT_EQ(fill(value_item(b, 0)), RED);
+}
+
+TEST_F(TextSearchTest, SwimlaneAndMeanderSumTextsAreNeverHighlighted) {
+    const int lane = _create_swimlane(elements, 0, 1200);
+    const int sum = _create_meander_sum(elements, 600, 400);
+    const int f = _create_frame(elements, 100, 400);
+    set_text(registries.frames.find(f)->dict_frame_text_id, "Montage");
+
+    type("montage");
+    EXPECT_EQ(red_texts(), std::vector<std::string>{"Montage"});  // the frame's only
+    for (const std::string& tag : {"swimlane_" + std::to_string(lane), "meander_sum_" + std::to_string(sum)})
+        for (const ItemId id : canvas.find_withtag(tag)) EXPECT_NE(fill(id), RED) << tag;
+    EXPECT_EQ(text(registries.meander_sums.find(sum)->dict_meander_sum_title_id), "Montage");
+}
+
+TEST_F(TextSearchTest, EveryWayOfStoppingGivesTheColoursBackExactly) {
+    struct Way {
+        const char* name;
+        std::function<void(InteractionContext&)> stop;
+    };
+    const std::vector<Way> ways = {
+        {"escape", [](InteractionContext& c) { _stop_text_search(c); }},
+        {"toggle", [](InteractionContext& c) { _toggle_text_search(c); }},
+        {"text deleted", [](InteractionContext& c) { _on_search_text_changed(c, ""); }},
+        {"new document", [](InteractionContext& c) { _reset_text_search(c); }},
+    };
+    const int b = production_box(100, 100, {"Anlage A", "Ausbringung", "4", "Rüsten"});
+    const int c = _create_connector(elements, "push_material_connector", 600, 200, 800, 200);
+    const ItemId flow_label = *registries.connectors.find(c)->dict_connector_text_top_id;
+    set_text(flow_label, "Abholung");
+    const QColor flow_label_colour = fill(flow_label);
+    // A colour of its own comes back as it was, not as a default.
+    const int m = _create_meander(elements, "meander_up", 600, 900);
+    const ItemId meander_text = registries.meanders.find(m)->dict_meander_text_id;
+    set_text(meander_text, "Abstand");
+    canvas.itemconfigure(meander_text, [](canvas::ItemOptions& o) { o.fill = QColor("#1e90ff"); });
+
+    for (const Way& way : ways) {
+        type("a");
+        ASSERT_EQ(fill(label_item(b, 2)), RED) << way.name;  // "Mitarbeiteranzahl"
+        ASSERT_EQ(fill(value_item(b, 3)), BLACK) << way.name;
+        way.stop(ictx);
+        EXPECT_FALSE(_search_ui_running(search)) << way.name;
+        for (const auto& [label, value] : box(b).dict_box_field_item_ids) {
+            EXPECT_EQ(fill(label), GREY) << way.name;
+            EXPECT_EQ(fill(value), BLACK) << way.name;
+        }
+        EXPECT_EQ(fill(flow_label), flow_label_colour) << way.name;
+        EXPECT_EQ(fill(meander_text), QColor("#1e90ff")) << way.name;
+        EXPECT_TRUE(search.search_highlight_original_fills.empty()) << way.name;
+    }
+}
+
+TEST_F(TextSearchTest, TypingOnAndBackTakesTheMatchesOfEachTerm) {
+    const int b = production_box(100, 100, {"Montag", "Monat", "Wochen"});
+    type("mon");
+    EXPECT_EQ(fill(value_item(b, 0)), RED);
+    EXPECT_EQ(fill(value_item(b, 1)), RED);
+    type("mont");
+    EXPECT_EQ(fill(value_item(b, 0)), RED);
+    EXPECT_EQ(fill(value_item(b, 1)), BLACK);
+    type("mon");
+    EXPECT_EQ(fill(value_item(b, 1)), RED);
+    type("woche");
+    EXPECT_EQ(red_texts(), std::vector<std::string>{"Wochen"});
+}
+
+TEST_F(TextSearchTest, AKeystrokeSeesEveryTextChangedSinceTheLastOne) {
+    const int b = production_box(100, 100, {"Montag"});
+    const int r = _create_rhomb(elements, "rhomb_material", 700, 500);
+    const ItemId rhomb_label = registries.rhombs.find(r)->dict_rhomb_label_text_id;
+    set_text(rhomb_label, "Lager");
+    type("mo");
+    EXPECT_EQ(red_texts(), std::vector<std::string>{"Montag"});
+
+    // A text edited in place, then a box laid out with a new value and a new box.
+    set_text(rhomb_label, "Lager Montag");
+    type("mon");
+    EXPECT_EQ(red_texts(), (std::vector<std::string>{"Lager Montag", "Montag"}));
+    BoxRecord& record = *registries.boxes.find(b);
+    record.dict_box_field_values.insert_or_assign("prozessname_produktion", "Dienstag");
+    _update_all_4_port_elements_canvas_geometry(elements, "box_" + std::to_string(b));
+    production_box(400, 100, {"Monat"});
+    type("mo");
+    EXPECT_EQ(red_texts(), (std::vector<std::string>{"Lager Montag", "Monat"}));
+}
+
+TEST_F(TextSearchTest, ReturnAndThePlayButtonSwitchTheSearchOnAndOff) {
+    const int b = production_box(100, 100, {"Montage"});
+    type("montage");
+    _stop_text_search(ictx);  // Escape: the field keeps its term
+    EXPECT_EQ(search.search_highlight_text, "montage");
+    EXPECT_EQ(fill(value_item(b, 0)), BLACK);
+
+    _start_text_search(ictx);  // Return
+    EXPECT_TRUE(_search_ui_running(search));
+    EXPECT_EQ(fill(value_item(b, 0)), RED);
+    _toggle_text_search(ictx);
+    EXPECT_FALSE(_search_ui_running(search));
+    EXPECT_EQ(fill(value_item(b, 0)), BLACK);
+    _toggle_text_search(ictx);
+    EXPECT_TRUE(_search_ui_running(search));
+    EXPECT_EQ(fill(value_item(b, 0)), RED);
+}
+
+TEST_F(TextSearchTest, ANewDocumentSwitchesOffAndTypingSwitchesOnAgain) {
+    production_box(100, 100, {"Montage"});
+    type("montage");
+    _reset_text_search(ictx);
+    EXPECT_FALSE(search.search_highlight_active);
+    EXPECT_TRUE(search.search_highlight_text.isEmpty());
+    EXPECT_EQ(search.search_text, "montage");  // the field keeps its text
+    EXPECT_TRUE(red_texts().empty());
+
+    // Nothing re-highlights by itself after the document changed.
+    const int later = production_box(400, 100, {"Montage"});
+    _refresh_search_after_geometry_update(ictx);
+    EXPECT_EQ(fill(value_item(later, 0)), BLACK);
+    type("montagen");
+    type("montage");
+    EXPECT_EQ(fill(value_item(later, 0)), RED);
+}
+
+TEST_F(TextSearchTest, AnEditedTextIsHighlightedAtTheRefreshWhileTheSearchIsOn) {
+    const int c = _create_connector(elements, "push_material_connector", 600, 200, 800, 200);
+    const ItemId label = *registries.connectors.find(c)->dict_connector_text_fifo_id;
+    type("fifo");
+    _stop_text_search(ictx);
+    set_text(label, "FIFO max. 20");
+    _refresh_search_highlights(ictx);  // off: stays off
+    EXPECT_NE(fill(label), RED);
+    _start_text_search(ictx);
+    set_text(label, "kein Puffer");
+    _refresh_search_highlights(ictx);
+    EXPECT_NE(fill(label), RED);
+    set_text(label, "Fifo 3");
+    _refresh_search_highlights(ictx);
+    EXPECT_EQ(fill(label), RED);
+}
+
+TEST_F(TextSearchTest, AMovedBoxKeepsItsMatchesRedAlthoughItsTextsAreNew) {
+    const int b = production_box(100, 100, {"Montage", "Ausbringung"});
+    type("montage");
+    const ItemId before = value_item(b, 0);
+    const QRectF shape = *canvas.bbox(box(b).dict_box_shape_id);
+    const QPointF grip = shape.center();
+    dispatcher._on_canvas_button_press(at(grip.x(), grip.y()));
+    dispatcher._on_canvas_motion(at(grip.x() + 130, grip.y() + 50));
+    EXPECT_EQ(fill(value_item(b, 0)), RED);
+    dispatcher._on_canvas_button_release(at(grip.x() + 130, grip.y() + 50));
+
+    ASSERT_NE(value_item(b, 0), before);  // the move re-created the texts
+    EXPECT_FALSE(canvas.exists(before));
+    EXPECT_EQ(box(b).dict_box_log_x, 240);
+    EXPECT_EQ(fill(value_item(b, 0)), RED);
+    EXPECT_EQ(fill(value_item(b, 1)), BLACK);
+    _stop_text_search(ictx);
+    EXPECT_EQ(fill(value_item(b, 0)), BLACK);
+}
+
+TEST_F(TextSearchTest, AlignedBoxesKeepTheirMatchesRed) {
+    const int upper = production_box(100, 100, {"Montage"});
+    const int lower = production_box(400, 300, {"Montage"});
+    type("montage");
+    _set_selection(ictx, {box(upper).dict_box_shape_id, box(lower).dict_box_shape_id});
+    const ItemId before = value_item(lower, 0);
+    _align_selected_elements(ictx);
+    ASSERT_NE(value_item(lower, 0), before);
+    EXPECT_EQ(fill(value_item(lower, 0)), RED);
+}
+
+TEST_F(TextSearchTest, SearchableTextsComeInTheirOrderEachOnce) {
+    const int m = _create_meander(elements, "meander_up", 600, 900);
+    const int f = _create_frame(elements, 100, 900);
+    const int r = _create_rhomb(elements, "rhomb_material", 700, 500);
+    const int c = _create_connector(elements, "push_info_connector", 600, 200, 800, 200);
+    const int b = production_box(100, 100, {"Montage"});
+    _create_swimlane(elements, 0, 1500);
+    _create_meander_sum(elements, 900, 400);
+
+    std::vector<ItemId> expected;
+    for (const auto& [label, value] : box(b).dict_box_field_item_ids) expected.insert(expected.end(), {label, value});
+    const ConnectorRecord& info = *registries.connectors.find(c);  // top and frequency only
+    expected.push_back(*info.dict_connector_text_top_id);
+    expected.push_back(*info.dict_connector_text_frequency_id);
+    expected.push_back(registries.rhombs.find(r)->dict_rhomb_label_text_id);
+    expected.push_back(registries.frames.find(f)->dict_frame_text_id);
+    expected.push_back(registries.meanders.find(m)->dict_meander_text_id);
+    EXPECT_EQ(_collect_searchable_canvas_text_items(registries, canvas), expected);
+}
+
+}  // namespace
+}  // namespace zv::testing

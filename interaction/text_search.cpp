@@ -1,0 +1,261 @@
+#include "interaction/text_search.h"
+
+#include "core/constants.h"
+#include "elements/box_types.h"
+#include "elements/registry.h"
+#include "interaction/interaction_context.h"
+
+#include <unordered_set>
+
+namespace zv {
+namespace {
+
+// Box field texts are never edited in place: every change of a box lays its
+// fields out anew, which makes new items. So an item of a box that is still
+// listed shows the text it showed when it was made, and only the other texts
+// have to be read again to see whether they changed.
+enum class TextKind { box_field, editable };
+
+// Calls visit(item, kind) for every searchable text item in collection order.
+// An item may come twice when records share items; callers that care skip it.
+template <class Visit>
+void for_each_searchable_item(const Registries& registries, Visit&& visit) {
+    for (const auto& [id, box] : registries.boxes) {
+        if (is_round_element_type(box.dict_box_type)) continue;
+        for (const auto& [label, value] : box.dict_box_field_item_ids) {
+            visit(label, TextKind::box_field);
+            visit(value, TextKind::box_field);
+        }
+    }
+    for (const auto& [id, c] : registries.connectors)
+        for (const auto* item : {&c.dict_connector_text_top_id, &c.dict_connector_text_fifo_id,
+                                 &c.dict_connector_text_quantity_id, &c.dict_connector_text_frequency_id})
+            if (*item) visit(**item, TextKind::editable);
+    for (const auto& [id, r] : registries.rhombs) visit(r.dict_rhomb_label_text_id, TextKind::editable);
+    for (const auto& [id, f] : registries.frames) visit(f.dict_frame_text_id, TextKind::editable);
+    for (const auto& [id, m] : registries.meanders) visit(m.dict_meander_text_id, TextKind::editable);
+}
+
+const canvas::Item* text_item(const canvas::ItemCanvas& canvas, ItemId id) {
+    const canvas::Item* item = canvas.item(id);
+    return item && item->type == canvas::ItemType::Text ? item : nullptr;
+}
+
+void set_fill(canvas::ItemCanvas& canvas, ItemId id, const QColor& color) {
+    canvas.itemconfigure(id, [&color](canvas::ItemOptions& o) { o.fill = color; });
+}
+
+char16_t lower(char16_t c) {
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    return QChar::toLower(c);
+}
+
+void append_lowered(std::u16string& to, QStringView text) {
+    const std::size_t start = to.size();
+    to.resize(start + static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) to[start + static_cast<std::size_t>(i)] = lower(text[i].unicode());
+}
+
+// Asks for memory that is read a little later, so that reading it overlaps
+// with the work on the texts before it.
+void prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+// The same string, not merely an equal one: the cache holds a reference to
+// it, so its storage cannot have been reused for another text.
+bool same_string(const QString& a, QStringView b) { return a.constData() == b.data() && a.size() == b.size(); }
+
+const QColor& selection_color() {
+    static const QColor color(COLOR_SELECTION);
+    return color;
+}
+
+// Gives the chosen highlighted texts that still exist their colour back. The
+// items are looked up first, all at once, so that the memory reads overlap.
+template <class Chosen>
+void restore_fills(canvas::ItemCanvas& canvas, const std::unordered_map<ItemId, SearchHighlight>& highlights,
+                   Chosen&& chosen) {
+    std::vector<std::pair<ItemId, const QColor*>> restore;
+    for (const auto& [id, highlight] : highlights)
+        if (chosen(highlight) && text_item(canvas, id)) restore.emplace_back(id, &highlight.original_fill);
+    for (const auto& [id, color] : restore) set_fill(canvas, id, *color);
+}
+
+// Highlighting off: the flag down and every colour back.
+void switch_off(InteractionContext& ctx) {
+    ctx.session.search.search_highlight_active = false;
+    _clear_search_highlights(ctx);
+}
+
+}  // namespace
+
+QString _search_term(const SearchState& state) { return state.search_text.trimmed(); }
+
+bool _search_ui_running(const SearchState& state) {
+    return state.search_highlight_active && !_search_term(state).isEmpty();
+}
+
+std::vector<ItemId> _collect_searchable_canvas_text_items(const Registries& registries,
+                                                          const canvas::ItemCanvas& canvas) {
+    std::vector<ItemId> items;
+    std::unordered_set<ItemId> taken;
+    for_each_searchable_item(registries, [&](ItemId id, TextKind) {
+        if (text_item(canvas, id) && taken.insert(id).second) items.push_back(id);
+    });
+    return items;
+}
+
+void _clear_search_highlights(InteractionContext& ctx) {
+    canvas::ItemCanvas& canvas = ctx.elements.canvas;
+    SearchState& state = ctx.session.search;
+    restore_fills(canvas, state.search_highlight_original_fills, [](const SearchHighlight&) { return true; });
+    state.search_highlight_original_fills.clear();
+}
+
+void _apply_search_highlights(InteractionContext& ctx) {
+    SearchState& state = ctx.session.search;
+    const QString term = state.search_highlight_text.trimmed();
+    if (term.isEmpty() || !state.search_highlight_active) {
+        _clear_search_highlights(ctx);
+        return;
+    }
+    std::u16string lowered_term;
+    append_lowered(lowered_term, term);
+
+    // Equivalent to clearing and highlighting afresh, but a text that stays
+    // red keeps its recorded colour and is not touched: a keystroke changes
+    // only the texts whose colour changes.
+    canvas::ItemCanvas& canvas = ctx.elements.canvas;
+    auto& highlights = state.search_highlight_original_fills;
+    const std::uint32_t apply = ++state.apply_count;
+    const QColor& red = selection_color();
+    SearchTextCache& last = state.text_cache;
+    SearchTextCache next;
+    next.items.reserve(last.items.size());
+    next.lowered_starts.reserve(last.items.size() + 1);
+    next.lowered.reserve(last.lowered.size());
+
+    // The searchable items in order; the cache is compared place by place.
+    std::vector<TextKind> kinds;
+    kinds.reserve(last.items.size());
+    for_each_searchable_item(ctx.elements.registries, [&](ItemId id, TextKind kind) {
+        next.items.push_back(id);
+        kinds.push_back(kind);
+    });
+    const std::size_t count = next.items.size();
+    const auto same_place = [&](std::size_t i) { return i < last.items.size() && last.items[i] == next.items[i]; };
+
+    // Reading a text from the canvas is what a keystroke costs most: a box
+    // text listed before at the same place is known without it. The others
+    // are looked up first, all at once, so that the memory reads overlap.
+    std::vector<const canvas::Item*> read(count, nullptr);
+    std::vector<QStringView> read_texts(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (kinds[i] != TextKind::box_field || !same_place(i))
+            if ((read[i] = text_item(canvas, next.items[i]))) read_texts[i] = read[i]->options.text;
+
+    next.texts.resize(count);
+    std::vector<std::size_t> matches;
+    for (std::size_t i = 0; i < count; ++i) {
+        const canvas::Item* item = read[i];
+        const bool known = same_place(i) && (kinds[i] == TextKind::box_field ||
+                                              (item && same_string(last.texts[i], read_texts[i])));
+        const std::size_t start = next.lowered.size();
+        next.lowered_starts.push_back(static_cast<std::uint32_t>(start));
+        if (known) {
+            next.texts[i] = std::move(last.texts[i]);
+            next.lowered.append(last.lowered, last.lowered_starts[i], last.lowered_starts[i + 1] - last.lowered_starts[i]);
+        } else if (item) {
+            if (i + 8 < count) prefetch(read_texts[i + 8].data());
+            if (kinds[i] == TextKind::editable) next.texts[i] = item->options.text;
+            append_lowered(next.lowered, read_texts[i]);
+        }
+        const std::u16string_view lowered(next.lowered.data() + start, next.lowered.size() - start);
+        if (!lowered.empty() && lowered.find(lowered_term) != std::u16string_view::npos) matches.push_back(i);
+    }
+    // The matches' colours, again looked up all at once.
+    std::vector<std::pair<std::size_t, QColor>> matched;
+    matched.reserve(matches.size());
+    for (const std::size_t i : matches) {
+        if (!read[i]) read[i] = text_item(canvas, next.items[i]);
+        if (read[i]) matched.emplace_back(i, read[i]->options.fill);
+    }
+    for (const auto& [i, fill] : matched) {
+        const ItemId id = next.items[i];
+        const auto [it, added] = highlights.try_emplace(id, SearchHighlight{fill, apply});
+        it->second.seen_in_apply = apply;
+        if (fill != red) set_fill(canvas, id, red);
+    }
+    next.lowered_starts.push_back(static_cast<std::uint32_t>(next.lowered.size()));
+    last = std::move(next);
+
+    const auto no_longer_matching = [apply](const SearchHighlight& h) { return h.seen_in_apply != apply; };
+    restore_fills(canvas, highlights, no_longer_matching);
+    std::erase_if(highlights, [&](const auto& entry) { return no_longer_matching(entry.second); });
+}
+
+void _start_text_search(InteractionContext& ctx) {
+    SearchState& state = ctx.session.search;
+    state.search_highlight_text = _search_term(state);
+    state.search_highlight_active = !state.search_highlight_text.isEmpty();
+    _apply_search_highlights(ctx);
+}
+
+void _stop_text_search(InteractionContext& ctx) {
+    SearchState& state = ctx.session.search;
+    state.search_highlight_text = _search_term(state);
+    switch_off(ctx);
+}
+
+void _toggle_text_search(InteractionContext& ctx) {
+    SearchState& state = ctx.session.search;
+    if (_search_term(state).isEmpty()) {
+        state.search_highlight_text.clear();
+        switch_off(ctx);
+    } else if (state.search_highlight_active) {
+        _stop_text_search(ctx);
+    } else {
+        _start_text_search(ctx);
+    }
+}
+
+void _on_search_text_changed(InteractionContext& ctx, const QString& text) {
+    SearchState& state = ctx.session.search;
+    state.search_text = text;
+    state.search_highlight_text = _search_term(state);
+    if (state.search_highlight_text.isEmpty()) {
+        switch_off(ctx);
+        return;
+    }
+    state.search_highlight_active = true;
+    _apply_search_highlights(ctx);
+}
+
+void _refresh_search_highlights(InteractionContext& ctx) {
+    SearchState& state = ctx.session.search;
+    state.search_highlight_text = _search_term(state);
+    if (state.search_highlight_text.isEmpty()) {
+        switch_off(ctx);
+        return;
+    }
+    if (state.search_highlight_active) _apply_search_highlights(ctx);
+}
+
+void _refresh_search_after_geometry_update(InteractionContext& ctx) {
+    const SearchState& state = ctx.session.search;
+    if (state.search_highlight_active && !_search_term(state).isEmpty()) _refresh_search_highlights(ctx);
+}
+
+void _reset_text_search(InteractionContext& ctx) {
+    ctx.session.search.search_highlight_text.clear();
+    switch_off(ctx);
+    // The texts of the next document are all new.
+    ctx.session.search.text_cache = SearchTextCache{};
+}
+
+}  // namespace zv
