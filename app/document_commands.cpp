@@ -8,6 +8,7 @@
 
 #include "app/element_palette.h"
 #include "app/header_bar.h"
+#include "app/settings_dialog.h"
 
 #include "canvas/layering.h"
 #include "canvas/world.h"
@@ -230,7 +231,8 @@ void ValueStreamTool::_clear_canvas_and_state() {
     canvas_.delete_tag("all");
     diagram_.registries.clear();
     session_.selection = SelectionState{};
-    // The search highlighting is switched off here once the search exists.
+    _reset_text_search(*interaction_ctx_);
+    _update_search_ui_state();
     diagram_.document.current_filename.clear();
     show_current_filename();
     _connector_reset_state(*interaction_ctx_);
@@ -277,7 +279,11 @@ void ValueStreamTool::_new_valuestream() {
     canvas_.delete_tag("all");
     _draw_grid(canvas_, diagram_.world);
     diagram_.registries.clear();
+    _reset_text_search(*interaction_ctx_);
+    const QString search_term = session_.search.search_text;
     session_ = InteractionSession{};
+    session_.search.search_text = search_term;
+    _update_search_ui_state();
     context_menus_->fields() = ContextMenuFields{};
     _connector_reset_state(*interaction_ctx_);
     // The start-up values of the user data file come back; the zoom, the world
@@ -317,6 +323,7 @@ void ValueStreamTool::_set_connector_circle_size(int percent) {
     settings_.CONNECTOR_CIRCLE_SIZE = percent;
     // The connectors' circles and ports move; ends docked at those ports follow.
     relayout_all_elements(*element_ctx_);
+    _refresh_search_after_geometry_update(*interaction_ctx_);
     _ensure_layering_order(canvas_);
     std::cout << "⭕ Größe der Verbinder-Mittelkreise umgeschaltet auf: " << percent << " %" << std::endl;
 }
@@ -338,6 +345,27 @@ void ValueStreamTool::_set_font_size(int size) {
         show_error("language_popup_text_userdata_save_failed", error);
     });
     std::cout << "🔤 UI-Schriftgröße umgeschaltet auf: " << size << "px" << std::endl;
+}
+
+void ValueStreamTool::_open_settings_dialog() {
+    _reset_armed_element_insert();
+    const UserData user_data = _read_user_data_file(settings_.UI_FONT_SIZE);
+    const SettingsValues opened_with = settings_dialog_initial_values(user_data, current_language(), settings_);
+    const SettingsDialogLook look{[this](std::string_view key) { return _translate(key); }, header_icons_.flags};
+    const auto chosen = run_settings_dialog(this, mapToGlobal(QPoint(200, 150)), opened_with, look);
+    if (!chosen) return;
+    const SettingsToApply apply = _settings_to_apply(opened_with, *chosen);
+    // One write for the start-up values; a failed write still applies the
+    // diagram's values.
+    UserData values = apply.user_data;
+    _write_user_data_file(values, [this](const std::string& error) {
+        show_error("language_popup_text_userdata_save_failed", error);
+    });
+    if (apply.language) _set_language(*apply.language);
+    if (apply.element_color_mode) _set_element_color_mode(*apply.element_color_mode);
+    if (apply.connector_circle_size) _set_connector_circle_size(*apply.connector_circle_size);
+    if (apply.ui_font_size) _set_font_size(*apply.ui_font_size);
+    if (apply.user_email) diagram_.document.user_email = *apply.user_email;
 }
 
 }  // namespace zv

@@ -70,7 +70,10 @@ void ValueStreamTool::_open_textfields_dialog() {
 
 namespace zv {
 
-void ValueStreamTool::after_text_edit() {}
+void ValueStreamTool::after_text_edit() {
+    // Edited texts may be new items at new places: the search finds them again.
+    _refresh_search_after_geometry_update(*interaction_ctx_);
+}
 
 void ValueStreamTool::after_meander_sums_changed(const std::vector<int>& meander_sum_ids) {
     if (!meander_sum_ids.empty()) _refresh_active_meander_sum_popup_auto_entries(*interaction_ctx_);

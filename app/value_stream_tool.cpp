@@ -166,7 +166,10 @@ void ValueStreamTool::start_new_diagram() {
     if (view_) {
         _reset_armed_element_insert();
         _close_meander_sum_popup(*interaction_ctx_);
+        // The search field keeps its term across the new diagram.
+        const QString search_term = session_.search.search_text;
         session_ = InteractionSession{};
+        session_.search.search_text = search_term;
         if (context_menus_) context_menus_->fields() = ContextMenuFields{};
         // Every element item goes; the grid is redrawn for the new world.
         for (const ElementKind kind : ELEMENT_KINDS) canvas_.delete_tag(kind_name(kind));
@@ -256,10 +259,25 @@ void ValueStreamTool::build_header_bar() {
     callbacks.zoom_out = [this] { _zoom_via_button(-ZOOM_STEP); };
     callbacks.zoom_in = [this] { _zoom_via_button(ZOOM_STEP); };
     // The search runs here once it exists; its widgets keep their state already.
-    callbacks.search_toggle = [this] { _reset_armed_element_insert(); };
-    callbacks.search_return = [this] { _reset_armed_element_insert(); };
-    callbacks.search_escape = [this] { _reset_armed_element_insert(); };
-    callbacks.search_text_changed = [this](const QString& text) { session_.search.search_text = text; };
+    callbacks.search_toggle = [this] {
+        _reset_armed_element_insert();
+        _toggle_text_search(*interaction_ctx_);
+        _update_search_ui_state();
+    };
+    callbacks.search_return = [this] {
+        _reset_armed_element_insert();
+        _start_text_search(*interaction_ctx_);
+        _update_search_ui_state();
+    };
+    callbacks.search_escape = [this] {
+        _reset_armed_element_insert();
+        _stop_text_search(*interaction_ctx_);
+        _update_search_ui_state();
+    };
+    callbacks.search_text_changed = [this](const QString& text) {
+        _on_search_text_changed(*interaction_ctx_, text);
+        _update_search_ui_state();
+    };
     callbacks.choose_language = [this](const std::string& language) { _set_language(language); };
     header_ = new HeaderBar(header_look(), header_icons_, std::move(callbacks));
     main_menu_ = new QMenu(this);
@@ -279,12 +297,15 @@ void ValueStreamTool::_build_header() {
         [this](MenuCommand command) { run_menu_command(command); },
         [](MenuCommand command) { return menu_command_available(command); },
         [](MenuCommand command) { return menu_shortcut(command); });
+    _update_search_ui_state();
+}
+
+void ValueStreamTool::_update_search_ui_state() {
+    if (header_) header_->set_search_running(_search_ui_running(session_.search));
 }
 
 bool ValueStreamTool::menu_command_available(MenuCommand command) {
     switch (command) {
-        case MenuCommand::open_settings:
-            return false;  // its command comes with its dialog
         default:
             return true;
     }
@@ -325,7 +346,8 @@ void ValueStreamTool::run_menu_command(MenuCommand command) {
             _open_textfields_dialog();
             break;
         case MenuCommand::open_settings:
-            break;  // disabled until its dialog exists
+            _open_settings_dialog();
+            break;
     }
 }
 
@@ -529,6 +551,7 @@ void ValueStreamTool::_relabel_all_elements() {
     // their own pass; the symbols, rhombs and connectors join with their kinds.
     relabel_all_marker_letters(*element_ctx_);
     relayout_all_elements(*element_ctx_);
+    _refresh_search_after_geometry_update(*interaction_ctx_);
     _ensure_layering_order(canvas_);
 }
 

@@ -178,6 +178,9 @@ public:
     // The window's font size (9 to 12): header, menus and palette are built
     // anew and the size is written to the user data file at once.
     void _set_font_size(int size);
+    // The settings dialog of the main menu: start-up values into the user
+    // data file, the diagram's values applied.
+    void _open_settings_dialog();
 
     // State, for the subsystems and for tests.
     const DisplaySettings& settings() const { return settings_; }
@@ -228,6 +231,8 @@ private:
     void install_canvas_shortcuts();
     void show_error(std::string_view text_key, const std::string& reason);
     void show_current_filename();
+    // The header's search button and field show whether the search runs.
+    void _update_search_ui_state();
     bool is_default_filename(const QString& name) const;
     // The file the diagram is saved in; empty without one (no name, or the
     // placeholder name of a diagram never saved).

@@ -26,6 +26,7 @@ void ValueStreamTool::_zoom(double delta) {
     _draw_grid(canvas_, world);
     view_->set_scroll_region(world_scroll_region(world));
     relayout_all_elements(*element_ctx_);
+    _refresh_search_after_geometry_update(*interaction_ctx_);
 }
 
 void ValueStreamTool::_zoom_via_button(double delta) {
@@ -38,6 +39,7 @@ void ValueStreamTool::_redraw_after_world_change() {
     view_->set_scroll_region(world_scroll_region(diagram_.world));
     _draw_grid(canvas_, diagram_.world);
     relayout_all_elements(*element_ctx_);
+    _refresh_search_after_geometry_update(*interaction_ctx_);
     _ensure_layering_order(canvas_);
 }
 

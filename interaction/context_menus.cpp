@@ -1,4 +1,5 @@
 #include "interaction/context_menus.h"
+#include "interaction/text_search.h"
 
 #include "canvas/element_tags.h"
 #include "core/constants.h"
@@ -256,7 +257,11 @@ bool ContextMenus::_on_canvas_right_click(const PointerEvent& event) {
     return true;
 }
 
-void ContextMenus::run(ContextAction action) { run_context_action(ctx_, fields_, action); }
+void ContextMenus::run(ContextAction action) {
+    run_context_action(ctx_, fields_, action);
+    // Copies bring new texts, cleared boxes new items: the search follows.
+    _refresh_search_after_geometry_update(ctx_);
+}
 
 QMenu* ContextMenus::menu(ContextMenuKind kind) const { return menus_[static_cast<std::size_t>(kind)].get(); }
 

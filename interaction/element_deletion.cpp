@@ -104,7 +104,7 @@ void forget_deleted_in_session(InteractionContext& ctx) {
         s.drag.dragging = false;
     }
     std::erase_if(s.search.search_highlight_original_fills,
-                  [&](const std::pair<ItemId, QColor>& entry) { return !canvas.exists(entry.first); });
+                  [&](const auto& entry) { return !canvas.exists(entry.first); });
 }
 
 void delete_items(canvas::ItemCanvas& canvas, std::initializer_list<ItemId> items) {

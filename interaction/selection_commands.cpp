@@ -4,6 +4,7 @@
 #include "interaction/element_copy.h"
 #include "interaction/element_deletion.h"
 #include "interaction/interaction_context.h"
+#include "interaction/text_search.h"
 
 namespace zv {
 
@@ -29,6 +30,7 @@ std::vector<std::string> paste_elements(InteractionContext& ctx, const ElementCl
         std::string copy = copy_element(ctx, tag);
         if (!copy.empty()) copies.push_back(std::move(copy));
     }
+    _refresh_search_after_geometry_update(ctx);
     return copies;
 }
 

@@ -90,7 +90,7 @@ constexpr std::array FIXED_KEYS = {
     "language_settings_dialog_title", "language_settings_label_diagram_connector_circle",
     "language_settings_label_diagram_element_color", "language_settings_label_diagram_language",
     "language_settings_label_font_size", "language_settings_label_startup_connector_circle",
-    "language_settings_label_startup_element_color", "language_settings_label_startup_language",
+    "language_settings_label_startup_element_color", "language_settings_label_startup_language", "language_settings_label_user_email",
     "language_settings_radio_color_standard", "language_settings_radio_color_white",
     "language_sheetname_marker",
     "language_swimlane_default_text", "language_swimlane_dialog_title",

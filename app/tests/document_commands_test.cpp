@@ -240,7 +240,7 @@ TEST_F(DocumentCommandsTest, TheMenuAndTheKeysReachTheDocumentCommands) {
     ASSERT_NE(action("menu_save_as"), nullptr);
     EXPECT_TRUE(action("menu_save_as")->text().endsWith("\t" + QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S).toString(QKeySequence::NativeText)))
         << action("menu_save_as")->text().toStdString();
-    EXPECT_FALSE(action("menu_open_settings")->isEnabled());  // its dialog comes later
+    EXPECT_TRUE(action("menu_open_settings")->isEnabled());
     answer_ = CloseAnswer::No;
     action("menu_close_new")->trigger();
     EXPECT_EQ(questions_, 1);

@@ -1,6 +1,7 @@
 // Drives the real main window with pointer, wheel and key events.
 
 #include "app/element_palette.h"
+#include "app/settings_dialog.h"
 #include "textfields/auto_growing_text_field.h"
 #include "textfields/box_text_editor.h"
 #include "textfields/label_dialog.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
@@ -1094,6 +1096,49 @@ TEST_F(ValueStreamTest, FontSizeTwelveWidensThePaletteAndIsWrittenAtOnce) {
     EXPECT_EQ(nlohmann::json::parse(file.readAll().toStdString())["schriftgroesse_programmfenster"], 12);
     tool._set_font_size(14);  // not a size of the window
     EXPECT_EQ(tool.settings().UI_FONT_SIZE, 12);
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// Typing into the header's field highlights as the user types; Escape gives
+// every colour back.
+TEST_F(ValueStreamTest, TheHeaderSearchHighlightsWhileTypingAndEscapeRestores) {
+    ValueStreamTool& tool = start();
+    insert("production", {360, 60});
+    const auto& fields = box(1).dict_box_field_item_ids;
+    const ItemId label = fields.front().first;
+    const QColor label_colour = tool.canvas().item(label)->options.fill;
+    QLineEdit* field = tool.header().search_entry();
+    QTest::keyClicks(field, "prozess");  // the label reads "Prozessname Produktion"
+    EXPECT_EQ(tool.canvas().item(label)->options.fill, QColor("#FF0000"));
+    EXPECT_TRUE(tool.header().search_running());
+    if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+        tool.grab().save(dir + "/search.png");
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(tool.canvas().item(label)->options.fill, label_colour);
+    EXPECT_FALSE(tool.header().search_running());
+}
+
+// The settings dialog from the main menu: OK applies the diagram's values.
+TEST_F(ValueStreamTest, TheSettingsDialogAppliesTheChosenValuesOnOk) {
+    ValueStreamTool& tool = start();
+    QAction* entry = tool.main_menu().findChild<QAction*>("menu_open_settings");
+    ASSERT_NE(entry, nullptr);
+    when_dialog_opens<SettingsDialog>([](SettingsDialog& dialog) {
+        dialog.diagram_color()->setCurrentIndex(1);  // white
+        dialog.font_size()->setCurrentText("12");
+        if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+            dialog.grab().save(dir + "/settings_dialog.png");
+        QTest::mouseClick(dialog.ok_button(), Qt::LeftButton);
+    });
+    entry->trigger();
+    EXPECT_EQ(tool.settings().ELEMENT_COLOR_MODE, "white");
+    EXPECT_EQ(tool.settings().UI_FONT_SIZE, 12);
+    EXPECT_EQ(tool.current_language(), "de");
 }
 
 }  // namespace
