@@ -491,6 +491,13 @@ void ItemCanvas::itemconfigure(ItemId id, const std::function<void(ItemOptions&)
     d->changed(e, old, was_visible);
 }
 
+void ItemCanvas::set_fill(ItemId id, const QColor& fill) {
+    Entry* entry = d->find(id);
+    if (!entry || entry->item.options.fill == fill) return;
+    entry->item.options.fill = fill;
+    if (!entry->item.options.hidden) d->notify(entry->bbox);
+}
+
 void ItemCanvas::itemconfigure(std::string_view tag_or_id, const std::function<void(ItemOptions&)>& change) {
     for (std::uint32_t e : d->resolve(tag_or_id)) itemconfigure(d->entries[e].item.id, change);
 }

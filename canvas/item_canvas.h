@@ -142,6 +142,9 @@ public:
     // item's extent and index once.
     void itemconfigure(ItemId id, const std::function<void(ItemOptions&)>& change);
     void itemconfigure(std::string_view tag_or_id, const std::function<void(ItemOptions&)>& change);
+    // Only the fill colour: nothing is measured or indexed again, so the
+    // search can recolour many texts at once.
+    void set_fill(ItemId id, const QColor& fill);
 
     void add_tag(ItemId id, const std::string& tag);
     void remove_tag(ItemId id, const std::string& tag);

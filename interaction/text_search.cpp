@@ -42,7 +42,7 @@ const canvas::Item* text_item(const canvas::ItemCanvas& canvas, ItemId id) {
 }
 
 void set_fill(canvas::ItemCanvas& canvas, ItemId id, const QColor& color) {
-    canvas.itemconfigure(id, [&color](canvas::ItemOptions& o) { o.fill = color; });
+    canvas.set_fill(id, color);
 }
 
 char16_t lower(char16_t c) {

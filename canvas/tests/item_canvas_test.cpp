@@ -586,3 +586,32 @@ TEST(ItemCanvasTest, ThinLinesAndOutlinesCoverTheSamePixelsAsThePen) {
 
 }  // namespace
 }  // namespace zv::canvas
+
+namespace zv::canvas {
+namespace {
+
+// A fill change repaints where the item is, and only when the colour changes.
+TEST(ItemCanvasTest, SetFillRecoloursInPlaceAndReportsTheItemsArea) {
+    ItemCanvas canvas;
+    ItemOptions o;
+    o.text = "Drehen";
+    o.fill = QColor("#000000");
+    const ItemId text = canvas.create_text(100, 100, o, {"field"});
+    const QRectF box = *canvas.bbox(text);
+    std::vector<QRectF> reported;
+    canvas.set_change_listener([&](const QRectF& area) { reported.push_back(area); });
+
+    canvas.set_fill(text, QColor("#FF0000"));
+    EXPECT_EQ(canvas.item(text)->options.fill, QColor("#FF0000"));
+    EXPECT_EQ(*canvas.bbox(text), box);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(reported.front().contains(box));
+    canvas.set_fill(text, QColor("#FF0000"));  // the same colour: nothing to repaint
+    EXPECT_EQ(reported.size(), 1u);
+    canvas.set_fill(9999, QColor("#FF0000"));  // no such item: nothing happens
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(canvas.find_overlapping(box.left(), box.top(), box.right(), box.bottom()), std::vector<ItemId>{text});
+}
+
+}  // namespace
+}  // namespace zv::canvas
