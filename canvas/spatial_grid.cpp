@@ -21,9 +21,11 @@ constexpr int kGrowthMargin = 8;
 SpatialGrid::SpatialGrid(double cell_size) : cell_size_(cell_size) {}
 
 SpatialGrid::CellRange SpatialGrid::range_of(const QRectF& extent) const {
-    const QRectF r = extent.normalized();
-    const double fx1 = std::floor(r.left() / cell_size_), fx2 = std::floor(r.right() / cell_size_);
-    const double fy1 = std::floor(r.top() / cell_size_), fy2 = std::floor(r.bottom() / cell_size_);
+    // Normalised by hand: this runs for every item an element drag moves.
+    const double left = std::min(extent.left(), extent.right()), right = std::max(extent.left(), extent.right());
+    const double top = std::min(extent.top(), extent.bottom()), bottom = std::max(extent.top(), extent.bottom());
+    const double fx1 = std::floor(left / cell_size_), fx2 = std::floor(right / cell_size_);
+    const double fy1 = std::floor(top / cell_size_), fy2 = std::floor(bottom / cell_size_);
     CellRange range;
     range.present = true;
     const bool finite = std::isfinite(fx1) && std::isfinite(fx2) && std::isfinite(fy1) && std::isfinite(fy2);

@@ -167,6 +167,12 @@ void _start_group_drag(InteractionContext& ctx, double canvas_x, double canvas_y
         GroupDragElement e{s.kind, s.id, make_element_tag(s.kind, s.id)};
         if (take_start_values(reg, e, g.ports)) g.elements.push_back(std::move(e));
     }
+    // Docking does not change while the group moves: only ports with docked
+    // ends need their connectors moved at every step.
+    std::erase_if(g.ports, [&reg](ItemId port) {
+        const PortRecord* record = reg.port_links.find(port);
+        return !record || record->connectors.empty();
+    });
 }
 
 void _group_drag_step(InteractionContext& ctx, double canvas_x, double canvas_y, bool shift_held) {
