@@ -29,11 +29,17 @@ constexpr std::uint32_t kNoEntry = std::numeric_limits<std::uint32_t>::max();
 // deletion; ids are not. A deleted entry keeps its buffers (coordinates, tag
 // strings, text layout) so that the next item made in it allocates nothing:
 // field layouts delete and recreate tens of thousands of texts at a time.
+// What a move reads comes first, so that shifting an item touches the first
+// two cache lines of its entry and not the options behind them: the extent,
+// the text layout, and copies of the two options a move needs (kept by
+// refresh_extent, through which every change of options passes).
 struct Entry {
-    Item item;
-    bool live = false;
     QRectF bbox;  // drawn extent, whole pixels
     std::unique_ptr<detail::TextState> text;  // made for the first text item in this entry
+    bool live = false;
+    bool hidden = false;              // options.hidden
+    Anchor anchor = Anchor::Center;   // options.anchor
+    Item item;
 };
 
 // Asks the processor to fetch memory that will be read soon.
@@ -137,8 +143,10 @@ struct ItemCanvas::Impl {
     void shift_extent(Entry& entry);
     void shift(std::uint32_t e, double dx, double dy, std::optional<QRectF>& dirty);
     void prefetch_entry(std::uint32_t e) const {
+        // The two cache lines a move reads (see Entry).
         const char* entry = reinterpret_cast<const char*>(&entries[e]);
-        for (std::size_t offset = 0; offset < sizeof(Entry); offset += 64) prefetch(entry + offset);
+        prefetch(entry);
+        prefetch(entry + 64);
         grid.prefetch(e);
     }
     void notify(const QRectF& area) const {
@@ -225,6 +233,8 @@ void ItemCanvas::Impl::erase(std::uint32_t e) {
 void ItemCanvas::Impl::refresh_extent(Entry& entry) {
     const Item& item = entry.item;
     const ItemOptions& o = item.options;
+    entry.hidden = o.hidden;
+    entry.anchor = o.anchor;
     const QPointF at = item.coords.size() >= 2 ? QPointF(item.coords[0], item.coords[1]) : QPointF();
     switch (item.type) {
     case ItemType::Text: {
@@ -254,7 +264,7 @@ void ItemCanvas::Impl::shift_extent(Entry& entry) {
     const auto& c = entry.item.coords;
     const QPointF at = c.size() >= 2 ? QPointF(c[0], c[1]) : QPointF();
     const QSizeF size(text.width, text.height);
-    text.top_left = detail::anchor_top_left(entry.item.options.anchor, at, size);
+    text.top_left = detail::anchor_top_left(entry.anchor, at, size);
     entry.bbox = detail::round_outward(QRectF(text.top_left, size));
 }
 
@@ -532,7 +542,7 @@ void ItemCanvas::Impl::shift(std::uint32_t e, double dx, double dy, std::optiona
     }
     shift_extent(entry);
     grid.update(e, entry.bbox);
-    if (entry.item.options.hidden) return;
+    if (entry.hidden) return;
     const QRectF area = unite_extents(old, entry.bbox);
     dirty = dirty ? unite_extents(*dirty, area) : area;
 }
