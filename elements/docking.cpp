@@ -68,11 +68,15 @@ bool place_end_at_port(ElementContext& ctx, int connector_id, ConnectorEnd end, 
     fields.port_id = port;
     fields.box_id = box_port ? std::optional(box_port->first) : std::nullopt;
     fields.box_port_index = box_port ? std::optional(box_port->second) : std::nullopt;
-    ctx.canvas.itemconfigure(fields.dot_id, [](canvas::ItemOptions& o) {
-        o.fill = QColor(COLOR_DOTS_GREEN);
-        o.outline = QColor(COLOR_DOTS_GREEN);
-        o.width = 1;
-    });
+    // Ends that follow a moving port are green already: only a change is made.
+    const QColor green(COLOR_DOTS_GREEN);
+    const canvas::Item* dot = ctx.canvas.item(fields.dot_id);
+    if (!dot || dot->options.fill != green || dot->options.outline != green || dot->options.width != 1)
+        ctx.canvas.itemconfigure(fields.dot_id, [&green](canvas::ItemOptions& o) {
+            o.fill = green;
+            o.outline = green;
+            o.width = 1;
+        });
     return true;
 }
 
