@@ -1,6 +1,7 @@
 #include "tools/resource_images/pdf_document.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QUrl>
 #include <functional>
 #include <limits>
 
@@ -50,9 +52,67 @@ QFont body_font(qreal point_size, QFont::Weight weight = QFont::Normal) {
     return font;
 }
 
-// Appends the Markdown text, handing directive lines to the callback.
+qreal content_width() { return PAGE.width() - MARGIN_LEFT - MARGIN_RIGHT; }
+
+// A figure as a one-cell table, so that the page-break rule for generated
+// tables keeps the image and its caption on one page. The image keeps the
+// size its resolution gives (figures are drawn at a multiple of the screen's
+// pixels), narrowed to the text width.
+bool insert_figure(QTextDocument& document, QTextCursor& cursor, const QString& caption, const QString& file,
+                   const PdfDocumentSource& source, QString* error) {
+    const QString path = source.figure_folder.isEmpty() ? QString() : QDir(source.figure_folder).filePath(file);
+    const QImage image(path);
+    if (image.isNull()) {
+        if (error) *error = QString("figure %1 not found in %2").arg(file, source.figure_folder);
+        return false;
+    }
+    const qreal dpi = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : LAYOUT_DPI;
+    QSizeF size = QSizeF(image.size()) * (LAYOUT_DPI / dpi);
+    if (size.width() > content_width()) size *= content_width() / size.width();
+
+    const QString name = "figure:" + file;
+    document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+
+    QTextTableFormat format;
+    format.setProperty(GENERATED_TABLE_PROPERTY, true);
+    format.setProperty(FIGURE_TABLE_PROPERTY, true);
+    format.setBorder(0);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    format.setCellPadding(0);
+    format.setCellSpacing(0);
+    format.setAlignment(Qt::AlignHCenter);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    format.setTopMargin(6);
+    format.setBottomMargin(10);
+    QTextTable* table = cursor.insertTable(1, 1, format);
+
+    QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cell.setBlockFormat(centred);
+    QTextImageFormat picture;
+    picture.setName(name);
+    picture.setWidth(size.width());
+    picture.setHeight(size.height());
+    cell.insertImage(picture);
+
+    QTextBlockFormat caption_block = centred;
+    caption_block.setTopMargin(4);
+    QTextCharFormat caption_format;
+    caption_format.setFont(body_font(9));
+    caption_format.setFontItalic(true);
+    caption_format.setForeground(SUBHEADING_COLOR);
+    cell.insertBlock(caption_block, caption_format);
+    cell.insertText(caption, caption_format);
+    cursor.movePosition(QTextCursor::End);
+    return true;
+}
+
+// Appends the Markdown text, handing directive lines to the callback and
+// turning image lines into figures.
 bool append_source(QTextDocument& document, const PdfDocumentSource& source, QString* error) {
     static const QRegularExpression directive(R"(^\{\{(\w+):([\w-]+)\}\}\s*$)");
+    static const QRegularExpression figure(R"(^!\[([^\]]*)\]\(([^)\s]+)\)\s*$)");
     QTextCursor cursor(&document);
     QString chunk;
     auto flush = [&] {
@@ -62,6 +122,13 @@ bool append_source(QTextDocument& document, const PdfDocumentSource& source, QSt
         chunk.clear();
     };
     for (const QString& line : source.markdown.split('\n')) {
+        if (const QRegularExpressionMatch image = figure.match(line); image.hasMatch()) {
+            flush();
+            cursor.movePosition(QTextCursor::End);
+            if (!insert_figure(document, cursor, image.captured(1).trimmed(), image.captured(2), source, error))
+                return false;
+            continue;
+        }
         const QRegularExpressionMatch match = directive.match(line);
         if (!match.hasMatch()) {
             chunk += line + '\n';
@@ -109,7 +176,9 @@ void style_blocks(QTextDocument& document) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
         QTextCursor cursor(block);
-        const bool in_table = cursor.currentTable() != nullptr;
+        const QTextTable* table = cursor.currentTable();
+        if (table && table->format().hasProperty(FIGURE_TABLE_PROPERTY)) continue;  // styled when inserted
+        const bool in_table = table != nullptr;
         switch (format.headingLevel()) {
         case 1:
             format.setTopMargin(0);
@@ -246,6 +315,8 @@ qreal block_bottom(QAbstractTextDocumentLayout* layout, const QTextTable* table)
 Offence first_parted_section(QTextDocument& document) {
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     for (QTextTable* table : generated_tables(document.rootFrame())) {
+        // A figure only keeps itself together; its section may break before it.
+        if (table->format().hasProperty(FIGURE_TABLE_PROPERTY)) continue;
         QTextBlock heading = document.findBlock(table->firstPosition() - 1);
         while (heading.isValid() && heading.blockFormat().headingLevel() != 2) heading = heading.previous();
         if (!heading.isValid()) continue;
@@ -314,7 +385,9 @@ bool print_pages(QTextDocument& document, const QString& title, const QString& l
         if (error) *error = QString("cannot write %1").arg(pdf_path);
         return false;
     }
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    // Lossless, so that the figures' screen pictures keep their sharp edges.
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform |
+                           QPainter::LosslessImageRendering);
     const qreal scale = writer.width() / PAGE.width();
     const int pages = document.pageCount();
     for (int page = 0; page < pages; ++page) {
