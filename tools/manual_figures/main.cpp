@@ -138,7 +138,7 @@ bool draw_table_window(ValueStreamTool& tool, const QString& path) {
     const QList<TableWindow*> windows = tool.findChildren<TableWindow*>();
     if (windows.isEmpty()) return fail("the table window did not open");
     TableWindow* window = windows.back();
-    window->resize(900, 560);
+    window->resize(900, 440);
     settle();
     const bool ok = save(window->grab(), path);
     window->close();

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <QUrl>
 #include <functional>
 #include <limits>
+#include <memory>
 
 namespace zv::resources {
 namespace {
@@ -53,13 +55,17 @@ QFont body_font(qreal point_size, QFont::Weight weight = QFont::Normal) {
 }
 
 qreal content_width() { return PAGE.width() - MARGIN_LEFT - MARGIN_RIGHT; }
+qreal content_height() { return PAGE.height() - MARGIN_TOP - MARGIN_BOTTOM; }
+
+// "![caption](file.png)" alone on a line.
+const char* const FIGURE_LINE = R"(^!\[([^\]]*)\]\(([^)\s]+)\)\s*$)";
 
 // A figure as a one-cell table, so that the page-break rule for generated
 // tables keeps the image and its caption on one page. The image keeps the
 // size its resolution gives (figures are drawn at a multiple of the screen's
-// pixels), narrowed to the text width.
+// pixels), narrowed to the text width, times `scale`.
 bool insert_figure(QTextDocument& document, QTextCursor& cursor, const QString& caption, const QString& file,
-                   const PdfDocumentSource& source, QString* error) {
+                   qreal scale, const PdfDocumentSource& source, QString* error) {
     const QString path = source.figure_folder.isEmpty() ? QString() : QDir(source.figure_folder).filePath(file);
     const QImage image(path);
     if (image.isNull()) {
@@ -69,13 +75,14 @@ bool insert_figure(QTextDocument& document, QTextCursor& cursor, const QString& 
     const qreal dpi = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : LAYOUT_DPI;
     QSizeF size = QSizeF(image.size()) * (LAYOUT_DPI / dpi);
     if (size.width() > content_width()) size *= content_width() / size.width();
+    size *= scale;
 
     const QString name = "figure:" + file;
     document.addResource(QTextDocument::ImageResource, QUrl(name), image);
 
     QTextTableFormat format;
     format.setProperty(GENERATED_TABLE_PROPERTY, true);
-    format.setProperty(FIGURE_TABLE_PROPERTY, true);
+    format.setProperty(FIGURE_TABLE_PROPERTY, file);
     format.setBorder(0);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
     format.setCellPadding(0);
@@ -110,9 +117,12 @@ bool insert_figure(QTextDocument& document, QTextCursor& cursor, const QString& 
 
 // Appends the Markdown text, handing directive lines to the callback and
 // turning image lines into figures.
-bool append_source(QTextDocument& document, const PdfDocumentSource& source, QString* error) {
+using FigureScales = QHash<QString, qreal>;  // figure file -> scale, 1 where absent
+
+bool append_source(QTextDocument& document, const QString& markdown, const FigureScales& scales,
+                   const PdfDocumentSource& source, QString* error) {
     static const QRegularExpression directive(R"(^\{\{(\w+):([\w-]+)\}\}\s*$)");
-    static const QRegularExpression figure(R"(^!\[([^\]]*)\]\(([^)\s]+)\)\s*$)");
+    static const QRegularExpression figure(FIGURE_LINE);
     QTextCursor cursor(&document);
     QString chunk;
     auto flush = [&] {
@@ -121,11 +131,12 @@ bool append_source(QTextDocument& document, const PdfDocumentSource& source, QSt
         cursor.insertMarkdown(chunk, QTextDocument::MarkdownDialectGitHub);
         chunk.clear();
     };
-    for (const QString& line : source.markdown.split('\n')) {
+    for (const QString& line : markdown.split('\n')) {
         if (const QRegularExpressionMatch image = figure.match(line); image.hasMatch()) {
             flush();
             cursor.movePosition(QTextCursor::End);
-            if (!insert_figure(document, cursor, image.captured(1).trimmed(), image.captured(2), source, error))
+            if (!insert_figure(document, cursor, image.captured(1).trimmed(), image.captured(2),
+                               scales.value(image.captured(2), 1.0), source, error))
                 return false;
             continue;
         }
@@ -414,19 +425,104 @@ bool print_pages(QTextDocument& document, const QString& title, const QString& l
 
 }  // namespace
 
+// A figure pushed onto the next page leaves the rest of its page empty; more
+// than this share of a page is too much.
+constexpr qreal LARGEST_GAP_BEFORE_FIGURE = 0.15;
+
+struct StrandedFigure {
+    QString file;
+    qreal gap = 0;            // the empty space left on the page before it
+    qreal height = 0;         // the figure's with its caption
+    qreal image_height = 0;
+};
+
+// The first figure that left too large a gap before it, unless it is among
+// those that cannot move; an empty file when there is none.
+StrandedFigure first_stranded_figure(QTextDocument& document, const QStringList& settled) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextTable* table : generated_tables(document.rootFrame())) {
+        const QString file = table->format().property(FIGURE_TABLE_PROPERTY).toString();
+        if (file.isEmpty() || settled.contains(file)) continue;
+        // The space between the text before the figure and the end of its
+        // page, when the figure itself starts on a later page.
+        const qreal padding = table->cellAt(0, 0).format().toTableCellFormat().topPadding();
+        const qreal text_bottom = layout->blockBoundingRect(document.findBlock(table->firstPosition() - 1)).bottom();
+        const QRectF frame = layout->frameBoundingRect(table);
+        const int page = page_of(text_bottom);
+        const qreal gap = page_of(frame.top() + padding) > page ? content_bottom_of_page(page) - text_bottom : 0;
+        if (gap <= LARGEST_GAP_BEFORE_FIGURE * content_height()) continue;
+        const QTextBlock image = table->cellAt(0, 0).firstCursorPosition().block();
+        qreal image_height = 0;
+        for (auto it = image.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                image_height = it.fragment().charFormat().toImageFormat().height();
+        }
+        return {file, gap, frame.height() - padding, image_height};
+    }
+    return {};
+}
+
+// The Markdown with the figure's line moved below the paragraph, list or
+// table that follows it, so that this text fills the gap instead; null when a
+// heading, another figure, a directive or the end follows.
+QString with_figure_moved_down(const QString& markdown, const QString& file) {
+    static const QRegularExpression figure(FIGURE_LINE);
+    QStringList lines = markdown.split('\n');
+    qsizetype at = -1;
+    for (qsizetype n = 0; n < lines.size() && at < 0; ++n) {
+        const QRegularExpressionMatch match = figure.match(lines[n]);
+        if (match.hasMatch() && match.captured(2) == file) at = n;
+    }
+    if (at < 0) return {};
+    qsizetype first = at + 1;
+    while (first < lines.size() && lines[first].trimmed().isEmpty()) ++first;
+    if (first >= lines.size()) return {};
+    const QString& opening = lines[first];
+    if (opening.startsWith('#') || opening.startsWith("{{") || figure.match(opening).hasMatch()) return {};
+    qsizetype last = first;
+    while (last + 1 < lines.size() && !lines[last + 1].trimmed().isEmpty()) ++last;
+    const QString figure_line = lines.takeAt(at);
+    // The unit moved up by one line; put the figure after it with a blank line between.
+    lines.insert(last, QString());
+    lines.insert(last + 1, figure_line);
+    return lines.join('\n');
+}
+
+// A figure that cannot move keeps its page when a little smaller, down to this share.
+constexpr qreal SMALLEST_FIGURE_SCALE = 0.75;
+
 bool write_pdf_document(const PdfDocumentSource& source, const QString& pdf_path, QString* error) {
     QImage layout_device(1, 1, QImage::Format_ARGB32);
     layout_device.setDotsPerMeterX(qRound(LAYOUT_DPI / 0.0254));
     layout_device.setDotsPerMeterY(qRound(LAYOUT_DPI / 0.0254));
 
-    QTextDocument document;
-    document.documentLayout()->setPaintDevice(&layout_device);
-    set_up_page(document);
-    if (!append_source(document, source, error)) return false;
-    style_blocks(document);
-    style_tables(document.rootFrame());
-    paginate(document);
-    return print_pages(document, document_title(source.markdown), source.language, pdf_path, error);
+    // A figure that would leave a large gap moves below the text that follows
+    // it; one that cannot move shrinks a little into the gap where that is
+    // enough. The pages are laid out again after each change.
+    QString markdown = source.markdown;
+    FigureScales scales;
+    QStringList settled;
+    for (;;) {
+        auto document = std::make_unique<QTextDocument>();
+        document->documentLayout()->setPaintDevice(&layout_device);
+        set_up_page(*document);
+        if (!append_source(*document, markdown, scales, source, error)) return false;
+        style_blocks(*document);
+        style_tables(document->rootFrame());
+        paginate(*document);
+        const StrandedFigure stranded = first_stranded_figure(*document, settled);
+        if (stranded.file.isEmpty())
+            return print_pages(*document, document_title(source.markdown), source.language, pdf_path, error);
+        if (const QString moved = with_figure_moved_down(markdown, stranded.file); !moved.isNull()) {
+            markdown = moved;
+            continue;
+        }
+        settled << stranded.file;
+        // The caption and spacing keep their height; the image gives up the rest, with a little to spare.
+        const qreal excess = stranded.height - stranded.gap + 4;
+        const qreal scale = stranded.image_height > 0 ? 1.0 - excess / stranded.image_height : 0;
+        if (scale >= SMALLEST_FIGURE_SCALE) scales[stranded.file] = scale;
+    }
 }
 
 }  // namespace zv::resources
