@@ -29,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -117,7 +116,9 @@ bool draw_textfields_dialog(ValueStreamTool& tool, const QString& path) {
     QAction* entry = tool.main_menu().findChild<QAction*>("menu_textfields_setup");
     if (!entry) return fail("the main menu has no text fields entry");
     bool saved = false;
-    QTimer::singleShot(0, [&] {
+    // The look-out ends with this function, whether or not the dialog came up.
+    QObject look_out;
+    QTimer::singleShot(0, &look_out, [&] {
         for (int tries = 0; tries < 200; ++tries) {
             if (auto* dialog = qobject_cast<TextfieldsDialog*>(QApplication::activeModalWidget())) {
                 settle();

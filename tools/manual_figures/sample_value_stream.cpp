@@ -165,13 +165,9 @@ SampleValueStream build_sample_value_stream(ElementContext& ctx, const std::stri
     _refresh_meander_sum_display_fields(ctx, sample.meander_sum);
     _update_meander_sum_fields(ctx, sample.meander_sum);
 
-    std::vector<std::string> processes, lead_time;
-    for (const auto& [id, box] : ctx.registries.boxes) processes.push_back(make_element_tag(ElementKind::box, id));
-    for (const auto& [id, c] : ctx.registries.connectors) processes.push_back(make_element_tag(ElementKind::connector, id));
-    processes.push_back(make_element_tag(ElementKind::rhomb, sample.stock));
+    std::vector<std::string> lead_time;
     for (const auto& [id, m] : ctx.registries.meanders) lead_time.push_back(make_element_tag(ElementKind::meander, id));
     lead_time.push_back(make_element_tag(ElementKind::meander_sum, sample.meander_sum));
-    sample.processes_area = united_area(ctx, processes);
     sample.lead_time_area = united_area(ctx, lead_time);
     return sample;
 }

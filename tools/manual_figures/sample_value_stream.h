@@ -9,23 +9,24 @@
 #include <QString>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zv::figures {
 
-// The element numbers and the areas of the sample that the figures crop to.
+// The element numbers of the sample and the area a figure crops to.
 struct SampleValueStream {
     int first_process = 0;   // box numbers
     int second_process = 0;
     int customer = 0;
     int stock = 0;           // rhomb number
     int meander_sum = 0;
-    QRectF processes_area;   // canvas units: the boxes, the stock and their flows
-    QRectF lead_time_area;   // the meanders and their sum
+    QRectF lead_time_area;   // canvas units: the meanders and their sum
 };
 
-// Customer, two production processes with a stock between them, the material
-// flows docked at their ports, an information flow from the customer and the
-// lead-time line with its sum below. `language` is "de", "en" or "es".
+// Two production processes with a stock between them and the customer, the
+// material flows docked at their ports, and the lead-time line with its sum
+// below. `language` is "de", "en" or "es".
 SampleValueStream build_sample_value_stream(ElementContext& ctx, const std::string& language);
 
 // Sets the texts of a box's fields by field id, through the box editor's own
