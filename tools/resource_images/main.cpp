@@ -1,7 +1,10 @@
 // Generates the images and documents of the resource folder: the folders
-// "Icons", "Symbole" and "Beschreibungen".
+// "Icons", "Symbole" and "Beschreibungen". The documents come in a second
+// step, because the figures of the operating instructions are drawn by the
+// program, which needs the icons and symbols first.
 //
-//   zv_resource_generator <resource folder> <documents source folder> <translation table>
+//   zv_resource_generator images <resource folder>
+//   zv_resource_generator documents <resource folder> <documents source folder> <translation table> <figures folder>
 
 #include "elements/symbol_catalogue.h"
 #include "tools/resource_images/ico_writer.h"
@@ -39,8 +42,8 @@ bool make_folder(const QString& path) {
 
 // The generated folders hold exactly what the catalogues name: files left
 // from an earlier catalogue go.
-bool clear_generated_folders(const QDir& resources) {
-    for (const char* folder : {"Icons", "Symbole", "Beschreibungen"}) {
+bool clear_generated_folders(const QDir& resources, const QStringList& folders) {
+    for (const QString& folder : folders) {
         QDir generated(resources.filePath(folder));
         if (generated.exists() && !generated.removeRecursively()) {
             return fail(QString("cannot clear %1").arg(generated.path()));
@@ -79,7 +82,8 @@ bool write_symbols(const QDir& resources) {
     return true;
 }
 
-bool write_documents(const QDir& resources, const QDir& sources, const TranslationTable& translations) {
+bool write_documents(const QDir& resources, const QDir& sources, const TranslationTable& translations,
+                     const QDir& figures) {
     const QString folder = resources.filePath("Beschreibungen");
     if (!make_folder(folder)) return false;
     for (const QString& topic : document_topics()) {
@@ -88,7 +92,8 @@ bool write_documents(const QDir& resources, const QDir& sources, const Translati
             QFile source(source_path);
             if (!source.open(QIODevice::ReadOnly)) return fail(QString("cannot read %1").arg(source_path));
 
-            PdfDocumentSource document{QString::fromUtf8(source.readAll()), language, {}};
+            PdfDocumentSource document{QString::fromUtf8(source.readAll()), language, {},
+                                       figures.filePath(language.toLower())};
             document.directives = [&](QTextCursor& cursor, const QString& name, const QString& argument) {
                 return name == "symbols" && insert_symbol_table(cursor, argument, language, translations);
             };
@@ -108,8 +113,14 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() != 4) {
-        std::fprintf(stderr, "usage: %s <resource folder> <documents source folder> <translation table>\n", argv[0]);
+    const bool images = arguments.size() == 3 && arguments[1] == "images";
+    const bool documents = arguments.size() == 6 && arguments[1] == "documents";
+    if (!images && !documents) {
+        std::fprintf(stderr,
+                     "usage: %s images <resource folder>\n"
+                     "       %s documents <resource folder> <documents source folder> <translation table> "
+                     "<figures folder>\n",
+                     argv[0], argv[0]);
         return 2;
     }
     QString error;
@@ -117,14 +128,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "resource generator: %s\n", qPrintable(error));
         return 1;
     }
-    const QDir resources(arguments[1]);
-    const QDir sources(arguments[2]);
-    const TranslationTable translations = TranslationTable::read(arguments[3]);
+    const QDir resources(arguments[2]);
+    if (images) {
+        const bool ok = clear_generated_folders(resources, {"Icons", "Symbole"}) && write_icons(resources) &&
+                        write_symbols(resources);
+        return ok ? 0 : 1;
+    }
+    const TranslationTable translations = TranslationTable::read(arguments[4]);
     if (translations.empty()) {
         std::fprintf(stderr, "resource generator: no translations in %s; symbol names fall back to keys\n",
-                     qPrintable(arguments[3]));
+                     qPrintable(arguments[4]));
     }
-    const bool ok = clear_generated_folders(resources) && write_icons(resources) && write_symbols(resources) &&
-                    write_documents(resources, sources, translations);
+    const bool ok = clear_generated_folders(resources, {"Beschreibungen"}) &&
+                    write_documents(resources, QDir(arguments[3]), translations, QDir(arguments[5]));
     return ok ? 0 : 1;
 }

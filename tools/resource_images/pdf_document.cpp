@@ -1,6 +1,8 @@
 #include "tools/resource_images/pdf_document.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -10,8 +12,10 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QUrl>
 #include <functional>
 #include <limits>
+#include <memory>
 
 namespace zv::resources {
 namespace {
@@ -50,9 +54,75 @@ QFont body_font(qreal point_size, QFont::Weight weight = QFont::Normal) {
     return font;
 }
 
-// Appends the Markdown text, handing directive lines to the callback.
-bool append_source(QTextDocument& document, const PdfDocumentSource& source, QString* error) {
+qreal content_width() { return PAGE.width() - MARGIN_LEFT - MARGIN_RIGHT; }
+qreal content_height() { return PAGE.height() - MARGIN_TOP - MARGIN_BOTTOM; }
+
+// "![caption](file.png)" alone on a line.
+const char* const FIGURE_LINE = R"(^!\[([^\]]*)\]\(([^)\s]+)\)\s*$)";
+
+// A figure as a one-cell table, so that the page-break rule for generated
+// tables keeps the image and its caption on one page. The image keeps the
+// size its resolution gives (figures are drawn at a multiple of the screen's
+// pixels), narrowed to the text width, times `scale`.
+bool insert_figure(QTextDocument& document, QTextCursor& cursor, const QString& caption, const QString& file,
+                   qreal scale, const PdfDocumentSource& source, QString* error) {
+    const QString path = source.figure_folder.isEmpty() ? QString() : QDir(source.figure_folder).filePath(file);
+    const QImage image(path);
+    if (image.isNull()) {
+        if (error) *error = QString("figure %1 not found in %2").arg(file, source.figure_folder);
+        return false;
+    }
+    const qreal dpi = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : LAYOUT_DPI;
+    QSizeF size = QSizeF(image.size()) * (LAYOUT_DPI / dpi);
+    if (size.width() > content_width()) size *= content_width() / size.width();
+    size *= scale;
+
+    const QString name = "figure:" + file;
+    document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+
+    QTextTableFormat format;
+    format.setProperty(GENERATED_TABLE_PROPERTY, true);
+    format.setProperty(FIGURE_TABLE_PROPERTY, file);
+    format.setBorder(0);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    format.setCellPadding(0);
+    format.setCellSpacing(0);
+    format.setAlignment(Qt::AlignHCenter);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    format.setTopMargin(6);
+    format.setBottomMargin(10);
+    QTextTable* table = cursor.insertTable(1, 1, format);
+
+    QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cell.setBlockFormat(centred);
+    QTextImageFormat picture;
+    picture.setName(name);
+    picture.setWidth(size.width());
+    picture.setHeight(size.height());
+    cell.insertImage(picture);
+
+    QTextBlockFormat caption_block = centred;
+    caption_block.setTopMargin(4);
+    QTextCharFormat caption_format;
+    caption_format.setFont(body_font(9));
+    caption_format.setFontItalic(true);
+    caption_format.setForeground(SUBHEADING_COLOR);
+    cell.insertBlock(caption_block, caption_format);
+    cell.insertText(caption, caption_format);
+    cursor.movePosition(QTextCursor::End);
+    return true;
+}
+
+// Appends the Markdown text, handing directive lines to the callback and
+// turning image lines into figures.
+using FigureScales = QHash<QString, qreal>;  // figure file -> scale, 1 where absent
+
+bool append_source(QTextDocument& document, const QString& markdown, const FigureScales& scales,
+                   const PdfDocumentSource& source, QString* error) {
     static const QRegularExpression directive(R"(^\{\{(\w+):([\w-]+)\}\}\s*$)");
+    static const QRegularExpression figure(FIGURE_LINE);
     QTextCursor cursor(&document);
     QString chunk;
     auto flush = [&] {
@@ -61,7 +131,15 @@ bool append_source(QTextDocument& document, const PdfDocumentSource& source, QSt
         cursor.insertMarkdown(chunk, QTextDocument::MarkdownDialectGitHub);
         chunk.clear();
     };
-    for (const QString& line : source.markdown.split('\n')) {
+    for (const QString& line : markdown.split('\n')) {
+        if (const QRegularExpressionMatch image = figure.match(line); image.hasMatch()) {
+            flush();
+            cursor.movePosition(QTextCursor::End);
+            if (!insert_figure(document, cursor, image.captured(1).trimmed(), image.captured(2),
+                               scales.value(image.captured(2), 1.0), source, error))
+                return false;
+            continue;
+        }
         const QRegularExpressionMatch match = directive.match(line);
         if (!match.hasMatch()) {
             chunk += line + '\n';
@@ -109,7 +187,9 @@ void style_blocks(QTextDocument& document) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
         QTextCursor cursor(block);
-        const bool in_table = cursor.currentTable() != nullptr;
+        const QTextTable* table = cursor.currentTable();
+        if (table && table->format().hasProperty(FIGURE_TABLE_PROPERTY)) continue;  // styled when inserted
+        const bool in_table = table != nullptr;
         switch (format.headingLevel()) {
         case 1:
             format.setTopMargin(0);
@@ -246,6 +326,8 @@ qreal block_bottom(QAbstractTextDocumentLayout* layout, const QTextTable* table)
 Offence first_parted_section(QTextDocument& document) {
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     for (QTextTable* table : generated_tables(document.rootFrame())) {
+        // A figure only keeps itself together; its section may break before it.
+        if (table->format().hasProperty(FIGURE_TABLE_PROPERTY)) continue;
         QTextBlock heading = document.findBlock(table->firstPosition() - 1);
         while (heading.isValid() && heading.blockFormat().headingLevel() != 2) heading = heading.previous();
         if (!heading.isValid()) continue;
@@ -314,7 +396,9 @@ bool print_pages(QTextDocument& document, const QString& title, const QString& l
         if (error) *error = QString("cannot write %1").arg(pdf_path);
         return false;
     }
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    // Lossless, so that the figures' screen pictures keep their sharp edges.
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform |
+                           QPainter::LosslessImageRendering);
     const qreal scale = writer.width() / PAGE.width();
     const int pages = document.pageCount();
     for (int page = 0; page < pages; ++page) {
@@ -341,19 +425,104 @@ bool print_pages(QTextDocument& document, const QString& title, const QString& l
 
 }  // namespace
 
+// A figure pushed onto the next page leaves the rest of its page empty; more
+// than this share of a page is too much.
+constexpr qreal LARGEST_GAP_BEFORE_FIGURE = 0.15;
+
+struct StrandedFigure {
+    QString file;
+    qreal gap = 0;            // the empty space left on the page before it
+    qreal height = 0;         // the figure's with its caption
+    qreal image_height = 0;
+};
+
+// The first figure that left too large a gap before it, unless it is among
+// those that cannot move; an empty file when there is none.
+StrandedFigure first_stranded_figure(QTextDocument& document, const QStringList& settled) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextTable* table : generated_tables(document.rootFrame())) {
+        const QString file = table->format().property(FIGURE_TABLE_PROPERTY).toString();
+        if (file.isEmpty() || settled.contains(file)) continue;
+        // The space between the text before the figure and the end of its
+        // page, when the figure itself starts on a later page.
+        const qreal padding = table->cellAt(0, 0).format().toTableCellFormat().topPadding();
+        const qreal text_bottom = layout->blockBoundingRect(document.findBlock(table->firstPosition() - 1)).bottom();
+        const QRectF frame = layout->frameBoundingRect(table);
+        const int page = page_of(text_bottom);
+        const qreal gap = page_of(frame.top() + padding) > page ? content_bottom_of_page(page) - text_bottom : 0;
+        if (gap <= LARGEST_GAP_BEFORE_FIGURE * content_height()) continue;
+        const QTextBlock image = table->cellAt(0, 0).firstCursorPosition().block();
+        qreal image_height = 0;
+        for (auto it = image.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                image_height = it.fragment().charFormat().toImageFormat().height();
+        }
+        return {file, gap, frame.height() - padding, image_height};
+    }
+    return {};
+}
+
+// The Markdown with the figure's line moved below the paragraph, list or
+// table that follows it, so that this text fills the gap instead; null when a
+// heading, another figure, a directive or the end follows.
+QString with_figure_moved_down(const QString& markdown, const QString& file) {
+    static const QRegularExpression figure(FIGURE_LINE);
+    QStringList lines = markdown.split('\n');
+    qsizetype at = -1;
+    for (qsizetype n = 0; n < lines.size() && at < 0; ++n) {
+        const QRegularExpressionMatch match = figure.match(lines[n]);
+        if (match.hasMatch() && match.captured(2) == file) at = n;
+    }
+    if (at < 0) return {};
+    qsizetype first = at + 1;
+    while (first < lines.size() && lines[first].trimmed().isEmpty()) ++first;
+    if (first >= lines.size()) return {};
+    const QString& opening = lines[first];
+    if (opening.startsWith('#') || opening.startsWith("{{") || figure.match(opening).hasMatch()) return {};
+    qsizetype last = first;
+    while (last + 1 < lines.size() && !lines[last + 1].trimmed().isEmpty()) ++last;
+    const QString figure_line = lines.takeAt(at);
+    // The unit moved up by one line; put the figure after it with a blank line between.
+    lines.insert(last, QString());
+    lines.insert(last + 1, figure_line);
+    return lines.join('\n');
+}
+
+// A figure that cannot move keeps its page when a little smaller, down to this share.
+constexpr qreal SMALLEST_FIGURE_SCALE = 0.75;
+
 bool write_pdf_document(const PdfDocumentSource& source, const QString& pdf_path, QString* error) {
     QImage layout_device(1, 1, QImage::Format_ARGB32);
     layout_device.setDotsPerMeterX(qRound(LAYOUT_DPI / 0.0254));
     layout_device.setDotsPerMeterY(qRound(LAYOUT_DPI / 0.0254));
 
-    QTextDocument document;
-    document.documentLayout()->setPaintDevice(&layout_device);
-    set_up_page(document);
-    if (!append_source(document, source, error)) return false;
-    style_blocks(document);
-    style_tables(document.rootFrame());
-    paginate(document);
-    return print_pages(document, document_title(source.markdown), source.language, pdf_path, error);
+    // A figure that would leave a large gap moves below the text that follows
+    // it; one that cannot move shrinks a little into the gap where that is
+    // enough. The pages are laid out again after each change.
+    QString markdown = source.markdown;
+    FigureScales scales;
+    QStringList settled;
+    for (;;) {
+        auto document = std::make_unique<QTextDocument>();
+        document->documentLayout()->setPaintDevice(&layout_device);
+        set_up_page(*document);
+        if (!append_source(*document, markdown, scales, source, error)) return false;
+        style_blocks(*document);
+        style_tables(document->rootFrame());
+        paginate(*document);
+        const StrandedFigure stranded = first_stranded_figure(*document, settled);
+        if (stranded.file.isEmpty())
+            return print_pages(*document, document_title(source.markdown), source.language, pdf_path, error);
+        if (const QString moved = with_figure_moved_down(markdown, stranded.file); !moved.isNull()) {
+            markdown = moved;
+            continue;
+        }
+        settled << stranded.file;
+        // The caption and spacing keep their height; the image gives up the rest, with a little to spare.
+        const qreal excess = stranded.height - stranded.gap + 4;
+        const qreal scale = stranded.image_height > 0 ? 1.0 - excess / stranded.image_height : 0;
+        if (scale >= SMALLEST_FIGURE_SCALE) scales[stranded.file] = scale;
+    }
 }
 
 }  // namespace zv::resources
