@@ -2,6 +2,7 @@
 
 #include "app/element_palette.h"
 #include "app/settings_dialog.h"
+#include "app/table_window.h"
 #include "textfields/auto_growing_text_field.h"
 #include "textfields/box_text_editor.h"
 #include "textfields/label_dialog.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1139,6 +1141,43 @@ TEST_F(ValueStreamTest, TheSettingsDialogAppliesTheChosenValuesOnOk) {
     EXPECT_EQ(tool.settings().ELEMENT_COLOR_MODE, "white");
     EXPECT_EQ(tool.settings().UI_FONT_SIZE, 12);
     EXPECT_EQ(tool.current_language(), "de");
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// A double click on a box's row in the table window opens the box's editor;
+// OK writes the text and the window shows it at once.
+TEST_F(ValueStreamTest, ATableRowOpensTheBoxEditorAndTheTableFollows) {
+    ValueStreamTool& tool = start();
+    insert("production", {360, 60});
+    tool._show_textfields_in_window();
+    TableWindow* window = tool.findChild<TableWindow*>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->sections().empty());
+    QTableWidget* table = window->sections().front().table;
+    ASSERT_GT(table->rowCount(), 0);
+    const QPoint row = table->visualItemRect(table->item(0, 0)).center();
+    when_dialog_opens<BoxTextEditor>([&](BoxTextEditor& editor) {
+        AutoGrowingTextField* first = editor.text_fields().front();
+        first->selectAll();
+        QTest::keyClicks(first, "Bohren");
+        if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+            editor.grab().save(dir + "/box_text_editor_from_table.png");
+        QTest::keyClick(first, Qt::Key_Return);
+    });
+    double_click(table->viewport(), row);
+    const TextMap& data = box(1).dict_box_data;
+    EXPECT_TRUE(std::any_of(data.begin(), data.end(), [](const auto& kv) { return kv.second == "Bohren"; }));
+    QTableWidget* refreshed = window->sections().front().table;
+    bool shown = false;
+    for (int c = 0; c < refreshed->columnCount(); ++c)
+        if (refreshed->item(0, c) && refreshed->item(0, c)->text().contains("Bohren")) shown = true;
+    EXPECT_TRUE(shown);
+    window->close();
 }
 
 }  // namespace
