@@ -848,11 +848,6 @@ TEST_F(MainWindowTest, ABrokenIconFileIsReportedAndAMissingOneNamed) {
     EXPECT_EQ(console.text(), "Icon-Datei nicht gefunden: " + dir.filePath("missing.ico").toStdString() + "\n");
 }
 
-}  // namespace
-}  // namespace zv
-
-namespace zv {
-namespace {
 
 // Runs `answer` on the modal dialog once it is up.
 template <class Dialog, class Answer>
@@ -940,11 +935,6 @@ TEST_F(ValueStreamTest, TheMenuOpensTheTextFieldsDialog) {
     EXPECT_EQ(box(1).dict_box_data, before);
 }
 
-}  // namespace
-}  // namespace zv
-
-namespace zv {
-namespace {
 
 class ContextMenuWindowTest : public ValueStreamTest {
 protected:
@@ -1074,11 +1064,6 @@ TEST_F(ValueStreamTest, TheMeanderSumPopupPicksMeandersOnTheCanvas) {
     EXPECT_NE(tool.canvas().item(meander.dict_meander_horizontal_line_id)->options.fill, QColor("#FF0000"));
 }
 
-}  // namespace
-}  // namespace zv
-
-namespace zv {
-namespace {
 
 // The window's font size reaches header, menus and palette and the user data
 // file at once; the diagram's texts keep their size.
@@ -1100,11 +1085,6 @@ TEST_F(ValueStreamTest, FontSizeTwelveWidensThePaletteAndIsWrittenAtOnce) {
     EXPECT_EQ(tool.settings().UI_FONT_SIZE, 12);
 }
 
-}  // namespace
-}  // namespace zv
-
-namespace zv {
-namespace {
 
 // Typing into the header's field highlights as the user types; Escape gives
 // every colour back.
@@ -1143,11 +1123,6 @@ TEST_F(ValueStreamTest, TheSettingsDialogAppliesTheChosenValuesOnOk) {
     EXPECT_EQ(tool.current_language(), "de");
 }
 
-}  // namespace
-}  // namespace zv
-
-namespace zv {
-namespace {
 
 // A double click on a box's row in the table window opens the box's editor;
 // OK writes the text and the window shows it at once.

@@ -14,6 +14,7 @@
 // Goal: at most 8 ms per motion step.
 
 #include "bench/bench_box_services.h"
+#include "bench/bench_interaction.h"
 #include "bench/bench_main.h"
 #include "canvas/layering.h"
 #include "canvas/world.h"
@@ -44,26 +45,6 @@ constexpr int kSelectedRows = 10;  // 10 rows of 50: 500 boxes
 constexpr double kColumnPitch = 300;
 constexpr double kRowPitch = 700;  // a production box with its fields is under 650 tall
 
-class NoViewport : public CanvasViewport {
-public:
-    void scan_mark(QPoint) override {}
-    void scan_dragto(QPoint) override {}
-    void take_focus() override {}
-    QRectF visible_area() const override { return {0, 0, 1600, 1000}; }
-    std::optional<QPointF> canvas_point_at_screen(QPoint) const override { return std::nullopt; }
-};
-
-class NoHost : public InteractionHost {
-public:
-    void set_pan_cursor(bool) override {}
-    void set_armed_button_marking(std::string_view) override {}
-    void view_moved() override {}
-    void open_box_editor(const std::string&, QPoint) override {}
-    void open_symbol_editor(const std::string&, QPoint) override {}
-    void open_label_editor(const std::string&, QPoint) override {}
-    void open_meander_sum_popup(int) override {}
-};
-
 PointerEvent at(double x, double y) {
     PointerEvent e;
     e.canvas = {x, y};
@@ -71,8 +52,8 @@ PointerEvent at(double x, double y) {
 }
 
 struct Scene : bench::BenchDiagram {
-    NoViewport viewport;
-    NoHost host;
+    bench::NoViewport viewport;
+    bench::NoHost host;
     InteractionSession session;
     ElementContext elements{canvas, diagram, settings, colors, texts, session.selection.selected_items,
                             platform::ui_font_family()};

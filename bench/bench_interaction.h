@@ -1,0 +1,29 @@
+#pragma once
+// The interactions without a window: a viewport that shows a fixed area and
+// a host that opens nothing, for benchmarks that go through the dispatcher.
+
+#include "interaction/interaction_host.h"
+
+namespace zv::bench {
+
+class NoViewport : public CanvasViewport {
+public:
+    void scan_mark(QPoint) override {}
+    void scan_dragto(QPoint) override {}
+    void take_focus() override {}
+    QRectF visible_area() const override { return {0, 0, 1600, 1000}; }
+    std::optional<QPointF> canvas_point_at_screen(QPoint) const override { return std::nullopt; }
+};
+
+class NoHost : public InteractionHost {
+public:
+    void set_pan_cursor(bool) override {}
+    void set_armed_button_marking(std::string_view) override {}
+    void view_moved() override {}
+    void open_box_editor(const std::string&, QPoint) override {}
+    void open_symbol_editor(const std::string&, QPoint) override {}
+    void open_label_editor(const std::string&, QPoint) override {}
+    void open_meander_sum_popup(int) override {}
+};
+
+}  // namespace zv::bench
