@@ -251,6 +251,9 @@ void _update_connector_canvas_geometry(ElementContext& ctx, int connector_id) {
     canvas.set_coords(c->dict_connector_start_dot_id, circle_coords(x1, y1, p));
     canvas.set_coords(c->dict_connector_end_dot_id, circle_coords(x2, y2, p));
     canvas.set_coords(c->dict_connector_circle_id, circle_coords(mx, my, r));
+    // The fill follows the colour mode in force, so a re-layout after a change
+    // of mode repaints it.
+    canvas.set_fill(c->dict_connector_circle_id, QColor(_resolve_fill_color(ctx.settings, info.circle_fill)));
 
     canvas.set_coords(c->dict_connector_symbol_id, {mx, my});
     if (!c->dict_connector_symbol_key.empty() && ctx.symbols) {

@@ -1086,6 +1086,48 @@ TEST_F(ValueStreamTest, FontSizeTwelveWidensThePaletteAndIsWrittenAtOnce) {
 }
 
 
+// White mode paints every element fill white, greys the marker letters and
+// takes the white symbol images; circle size 200 % doubles the flows' circles,
+// keeps the box connector's and carries ends docked at a flow's own port.
+TEST_F(ValueStreamTest, WhiteModeAndCircleSizeReachEveryElement) {
+    ValueStreamTool& tool = start();
+    const Registries& r = tool.registries();
+    insert("production", {160, 60});
+    insert("production", {560, 60});
+    const int material = flow("push_material_connector", {360, 500}, port(2, 3), port(1, 1));
+    const int info = flow("push_info_connector", {360, 800}, connector_port(material, 0), port(1, 2));
+    insert("rhomb_material", {900, 300});
+    insert("pacemaker", {1200, 600});
+    insert("problem", {160, 800});
+    const RhombRecord& rhomb = r.rhombs.begin()->second;
+    const MarkerRecord& marker = r.markers.begin()->second;
+    const ConnectorRecord& m = *r.connectors.find(material);
+    const ConnectorRecord& i = *r.connectors.find(info);
+    const int box_connector = r.connectors.keys().back();
+    ASSERT_EQ(r.connectors.find(box_connector)->dict_connector_type, "box_connector");
+    const QImage coloured_symbol = tool.canvas().item(m.dict_connector_symbol_id)->options.image;
+
+    tool._set_element_color_mode("white");
+    const QColor white("#ffffff");
+    EXPECT_EQ(tool.canvas().item(box(1).dict_box_shape_id)->options.fill, white);
+    EXPECT_EQ(tool.canvas().item(rhomb.dict_rhomb_poly_id)->options.fill, white);
+    EXPECT_EQ(tool.canvas().item(m.dict_connector_circle_id)->options.fill, white);
+    EXPECT_EQ(tool.canvas().item(marker.dict_marker_shape_id)->options.fill, white);
+    EXPECT_NE(tool.canvas().item(marker.dict_marker_title_id)->options.fill, QColor("#000000"));
+    EXPECT_NE(tool.canvas().item(m.dict_connector_symbol_id)->options.image, coloured_symbol);
+
+    const auto radius = [&](const ConnectorRecord& c) {
+        const QRectF circle = *tool.canvas().bbox(c.dict_connector_circle_id);
+        return circle.width();
+    };
+    const double material_before = radius(m), box_connector_before = radius(*r.connectors.find(box_connector));
+    tool._set_connector_circle_size(200);
+    EXPECT_NEAR(radius(m), 2 * material_before, 3);
+    EXPECT_NEAR(radius(*r.connectors.find(box_connector)), box_connector_before, 1);
+    const QPoint moved_port = connector_port(material, 0);
+    EXPECT_EQ(QPoint(int(i.dict_connector_log_x2), int(i.dict_connector_log_y2)), moved_port);
+}
+
 // Typing into the header's field highlights as the user types; Escape gives
 // every colour back.
 TEST_F(ValueStreamTest, TheHeaderSearchHighlightsWhileTypingAndEscapeRestores) {
