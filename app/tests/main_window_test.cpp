@@ -3,6 +3,8 @@
 #include "app/element_palette.h"
 #include "app/settings_dialog.h"
 #include "app/table_window.h"
+#include "elements/element_text_edits.h"
+#include "textfields/field_dialog_model.h"
 #include "textfields/auto_growing_text_field.h"
 #include "textfields/box_text_editor.h"
 #include "textfields/label_dialog.h"
@@ -1126,6 +1128,38 @@ TEST_F(ValueStreamTest, WhiteModeAndCircleSizeReachEveryElement) {
     EXPECT_NEAR(radius(*r.connectors.find(box_connector)), box_connector_before, 1);
     const QPoint moved_port = connector_port(material, 0);
     EXPECT_EQ(QPoint(int(i.dict_connector_log_x2), int(i.dict_connector_log_y2)), moved_port);
+}
+
+// A field moved in the text fields dialog keeps its place once the diagram is
+// saved, and after a restart the reopened diagram shows that order.
+TEST_F(ValueStreamTest, AMovedFieldKeepsItsPlaceAfterSavingAndRestarting) {
+    ValueStreamTool& tool = start();
+    insert("production", {360, 60});
+    ElementContext& ctx = tool.element_context();
+    TextfieldDialogModel model = _build_textfield_dialog_model(ctx.diagram.fields);
+    TextfieldDialogRows* rows = model.find("production");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_GT(rows->size(), 5u);
+    // The last field three places up, as a drag of its handle leaves it.
+    std::rotate(rows->end() - 4, rows->end() - 1, rows->end());
+    _apply_textfield_dialog_result(ctx, model, [](const FieldDefinitionsByBoxType&) {});
+    const auto order = *tool.fields().box_field_order_by_type.find("production");
+    // The moved field now stands right before the one it passed first.
+    const std::string moved = rows->at(rows->size() - 4).field_id;
+    const std::string passed = rows->at(rows->size() - 3).field_id;
+    const auto at = std::find(order.begin(), order.end(), moved);
+    ASSERT_NE(at, order.end());
+    ASSERT_NE(at + 1, order.end());
+    EXPECT_EQ(*(at + 1), passed);
+
+    const QString path = appdata_.filePath("order.qelt");
+    tool.document_dialogs().choose_save_path = [&](const QString&, const QString&) { return path; };
+    ASSERT_TRUE(tool._save_state_as());
+    tool_->close();
+    tool_.reset();
+    ValueStreamTool& again = start();
+    ASSERT_TRUE(again.open_document(path));
+    EXPECT_EQ(*again.fields().box_field_order_by_type.find("production"), order);
 }
 
 // Typing into the header's field highlights as the user types; Escape gives
