@@ -275,16 +275,10 @@ void ValueStreamTool::_new_valuestream() {
     _reset_armed_element_insert();
     if (!may_replace_diagram(document_dialogs_.ask_save_before_new())) return;
     _hide_fixation_point_debug_overlay(*interaction_ctx_);
-    _close_meander_sum_popup(*interaction_ctx_);
+    reset_session();
     canvas_.delete_tag("all");
     _draw_grid(canvas_, diagram_.world);
     diagram_.registries.clear();
-    _reset_text_search(*interaction_ctx_);
-    const QString search_term = session_.search.search_text;
-    session_ = InteractionSession{};
-    session_.search.search_text = search_term;
-    _update_search_ui_state();
-    context_menus_->fields() = ContextMenuFields{};
     _connector_reset_state(*interaction_ctx_);
     // The start-up values of the user data file come back; the zoom, the world
     // and the field setup of the diagram stay.
@@ -340,7 +334,7 @@ void ValueStreamTool::_set_font_size(int size) {
     _build_element_column();
     context_menus_->_build_context_menus();
     // The window's font size is the one setting written at every change.
-    UserData values = {{"schriftgroesse_programmfenster", size}};
+    UserData values = {{KEY_UI_FONT_SIZE, size}};
     _write_user_data_file(values, [this](const std::string& error) {
         show_error("language_popup_text_userdata_save_failed", error);
     });

@@ -19,12 +19,6 @@
 namespace zv {
 namespace {
 
-// The user data keys the dialog writes.
-constexpr const char* KEY_LANGUAGE = "bevorzugte_sprache";
-constexpr const char* KEY_COLOR_MODE = "elementfarbe_modus";
-constexpr const char* KEY_CIRCLE_SIZE = "verbinder_kreisgroesse";
-constexpr const char* KEY_USER_EMAIL = "benutzer_email";
-
 constexpr int CONTENT_SPACE = 12;
 constexpr int LABEL_RIGHT_SPACE = 12;
 constexpr int ROW_SPACE = 6;  // above and below every label and control

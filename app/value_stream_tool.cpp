@@ -165,12 +165,7 @@ void ValueStreamTool::start_new_diagram() {
     FieldSetup fields = _create_initial_field_setup(user_box_field_definitions());
     if (view_) {
         _reset_armed_element_insert();
-        _close_meander_sum_popup(*interaction_ctx_);
-        // The search field keeps its term across the new diagram.
-        const QString search_term = session_.search.search_text;
-        session_ = InteractionSession{};
-        session_.search.search_text = search_term;
-        if (context_menus_) context_menus_->fields() = ContextMenuFields{};
+        reset_session();
         // Every element item goes; the grid is redrawn for the new world.
         for (const ElementKind kind : ELEMENT_KINDS) canvas_.delete_tag(kind_name(kind));
     }
@@ -430,6 +425,17 @@ void ValueStreamTool::_bind_canvas_events() {
     };
     input.xscrolled = [this] { _on_canvas_xscroll(); };
     view_->set_input(std::move(input));
+}
+
+void ValueStreamTool::reset_session() {
+    _close_meander_sum_popup(*interaction_ctx_);
+    _reset_text_search(*interaction_ctx_);
+    // The search field keeps its term; the search itself is off.
+    const QString search_term = session_.search.search_text;
+    session_ = InteractionSession{};
+    session_.search.search_text = search_term;
+    context_menus_->fields() = ContextMenuFields{};
+    _update_search_ui_state();
 }
 
 void ValueStreamTool::set_initial_interaction_state() {

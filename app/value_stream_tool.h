@@ -223,6 +223,9 @@ private:
     void build_services();
     void _bind_canvas_events();
     void set_initial_interaction_state();
+    // A new diagram's session: popup closed, search off with the field's
+    // term kept, nothing selected, dragged or remembered by a context menu.
+    void reset_session();
 
     void update_window_title();
     void install_document_dialogs();

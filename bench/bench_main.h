@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <vector>
 
 namespace zv::bench {
@@ -16,6 +18,21 @@ namespace zv::bench {
 inline std::vector<std::function<void()>>& releases_before_exit() {
     static std::vector<std::function<void()>> releases;
     return releases;
+}
+
+// The scene a benchmark measures, made once on first use with its creation
+// lines silenced (thousands of them are not the point), and released before
+// the application object goes.
+template <class Scene>
+Scene& made_once() {
+    static std::unique_ptr<Scene> made = [] {
+        std::cout.setstate(std::ios::failbit);
+        auto scene = std::make_unique<Scene>();
+        std::cout.clear();
+        releases_before_exit().push_back([] { made.reset(); });
+        return scene;
+    }();
+    return *made;
 }
 
 }  // namespace zv::bench

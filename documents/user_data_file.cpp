@@ -20,14 +20,6 @@ namespace zv {
 
 namespace {
 
-constexpr const char* KEY_LANGUAGE = "bevorzugte_sprache";
-constexpr const char* KEY_COLOR_MODE = "elementfarbe_modus";
-constexpr const char* KEY_CIRCLE_SIZE = "verbinder_kreisgroesse";
-constexpr const char* KEY_UI_FONT_SIZE = "schriftgroesse_programmfenster";
-constexpr const char* KEY_USER_EMAIL = "benutzer_email";
-constexpr const char* KEY_USER_FIELDS = "user_box_field_definitions";
-
-
 UserData user_data_defaults(int current_ui_font_size) {
     UserData defaults = UserData::object();
     defaults[KEY_LANGUAGE] = "";

@@ -22,6 +22,14 @@ using UserData = nlohmann::ordered_json;
 
 // Called with the error text when a write fails, so that the window can show
 // `language_popup_title_error` / `language_popup_text_userdata_save_failed`.
+// The keys of this system in the user data file.
+inline constexpr const char* KEY_LANGUAGE = "bevorzugte_sprache";
+inline constexpr const char* KEY_COLOR_MODE = "elementfarbe_modus";
+inline constexpr const char* KEY_CIRCLE_SIZE = "verbinder_kreisgroesse";
+inline constexpr const char* KEY_UI_FONT_SIZE = "schriftgroesse_programmfenster";
+inline constexpr const char* KEY_USER_EMAIL = "benutzer_email";
+inline constexpr const char* KEY_USER_FIELDS = "user_box_field_definitions";
+
 using UserDataWriteFailureHandler = std::function<void(const std::string& error)>;
 
 inline constexpr const char* USER_DATA_FILE_NAME = "QELT-Benutzerdaten.json";

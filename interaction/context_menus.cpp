@@ -26,16 +26,16 @@ struct Entry {
     ContextAction action;
 };
 
-struct MenuSpec {
+struct MenuLayout {
     ContextMenuKind kind;
     const char* name;
     std::vector<Entry> entries;
 };
 
-const std::vector<MenuSpec>& menu_specs() {
+const std::vector<MenuLayout>& menu_layouts() {
     using A = ContextAction;
     using K = ContextMenuKind;
-    static const std::vector<MenuSpec> specs = {
+    static const std::vector<MenuLayout> layouts = {
         {K::box, "box_menu",
          {{"language_contextmenu_box_copy", A::box_copy},
           {"language_contextmenu_box_cleartext", A::box_clear_text},
@@ -69,7 +69,7 @@ const std::vector<MenuSpec>& menu_specs() {
          {{"language_contextmenu_meandersum_copy", A::meander_sum_copy}, {nullptr, {}},
           {"language_contextmenu_meandersum_delete", A::meander_sum_delete}}},
     };
-    return specs;
+    return layouts;
 }
 
 std::optional<int> existing_id(const Registries& reg, const std::vector<std::string>& tags, ElementKind kind) {
@@ -227,12 +227,12 @@ void ContextMenus::_build_context_menus() {
     const ElementContext& elements = ctx_.elements;
     QFont font(elements.font_family);
     font.setPointSize(elements.settings.UI_FONT_SIZE);
-    for (const MenuSpec& spec : menu_specs()) {
+    for (const MenuLayout& layout : menu_layouts()) {
         auto menu = std::make_unique<QMenu>();
-        menu->setObjectName(spec.name);
+        menu->setObjectName(layout.name);
         menu->setTearOffEnabled(false);
         menu->setFont(font);
-        for (const Entry& entry : spec.entries) {
+        for (const Entry& entry : layout.entries) {
             if (!entry.key) {
                 menu->addSeparator();
                 continue;
@@ -243,7 +243,7 @@ void ContextMenus::_build_context_menus() {
             QObject::connect(action, &QAction::triggered, menu.get(), [this, what] { run(what); });
         }
         // A menu being rebuilt while shown is closed with it.
-        menus_[static_cast<std::size_t>(spec.kind)] = std::move(menu);
+        menus_[static_cast<std::size_t>(layout.kind)] = std::move(menu);
     }
 }
 

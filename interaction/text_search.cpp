@@ -41,10 +41,6 @@ const canvas::Item* text_item(const canvas::ItemCanvas& canvas, ItemId id) {
     return item && item->type == canvas::ItemType::Text ? item : nullptr;
 }
 
-void set_fill(canvas::ItemCanvas& canvas, ItemId id, const QColor& color) {
-    canvas.set_fill(id, color);
-}
-
 char16_t lower(char16_t c) {
     if (c < 0x80) return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
     return QChar::toLower(c);
@@ -83,7 +79,7 @@ void restore_fills(canvas::ItemCanvas& canvas, const std::unordered_map<ItemId, 
     std::vector<std::pair<ItemId, const QColor*>> restore;
     for (const auto& [id, highlight] : highlights)
         if (chosen(highlight) && text_item(canvas, id)) restore.emplace_back(id, &highlight.original_fill);
-    for (const auto& [id, color] : restore) set_fill(canvas, id, *color);
+    for (const auto& [id, color] : restore) canvas.set_fill(id, *color);
 }
 
 // Highlighting off: the flag down and every colour back.
@@ -189,7 +185,7 @@ void _apply_search_highlights(InteractionContext& ctx) {
         const ItemId id = next.items[i];
         const auto [it, added] = highlights.try_emplace(id, SearchHighlight{fill, apply});
         it->second.seen_in_apply = apply;
-        if (fill != red) set_fill(canvas, id, red);
+        if (fill != red) canvas.set_fill(id, red);
     }
     next.lowered_starts.push_back(static_cast<std::uint32_t>(next.lowered.size()));
     last = std::move(next);

@@ -80,16 +80,7 @@ struct Documents {
     }
 };
 
-Documents& documents() {
-    static std::unique_ptr<Documents> made = [] {
-        std::cout.setstate(std::ios::failbit);  // thousands of creation lines are not the point here
-        auto d = std::make_unique<Documents>();
-        std::cout.clear();
-        bench::releases_before_exit().push_back([] { made.reset(); });
-        return d;
-    }();
-    return *made;
-}
+Documents& documents() { return bench::made_once<Documents>(); }
 
 void BM_SaveDocument(benchmark::State& state) {
     Documents& d = documents();

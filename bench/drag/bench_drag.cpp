@@ -147,17 +147,7 @@ struct Diagram : bench::BenchDiagram {
     }
 };
 
-Diagram& diagram() {
-    // The view must go before the application object: main releases it.
-    static std::unique_ptr<Diagram> made = [] {
-        std::cout.setstate(std::ios::failbit);  // 2,000 creation lines are not the point here
-        auto d = std::make_unique<Diagram>();
-        std::cout.clear();
-        bench::releases_before_exit().push_back([] { made.reset(); });
-        return d;
-    }();
-    return *made;
-}
+Diagram& diagram() { return bench::made_once<Diagram>(); }
 
 enum Paint { kModelOnly, kViewRepaints, kWholeView };
 

@@ -124,16 +124,7 @@ struct Scene : bench::BenchDiagram {
     }
 };
 
-Scene& scene() {
-    static std::unique_ptr<Scene> made = [] {
-        std::cout.setstate(std::ios::failbit);  // thousands of creation lines are not the point here
-        auto s = std::make_unique<Scene>();
-        std::cout.clear();
-        bench::releases_before_exit().push_back([] { made.reset(); });
-        return s;
-    }();
-    return *made;
-}
+Scene& scene() { return bench::made_once<Scene>(); }
 
 void BM_GroupDragStep(benchmark::State& state) {
     Scene& s = scene();

@@ -55,16 +55,7 @@ struct Scene : bench::BenchDiagram {
     std::size_t red_texts() const { return session.search.search_highlight_original_fills.size(); }
 };
 
-Scene& scene() {
-    static std::unique_ptr<Scene> made = [] {
-        std::cout.setstate(std::ios::failbit);  // thousands of creation lines are not the point here
-        auto s = std::make_unique<Scene>();
-        std::cout.clear();
-        bench::releases_before_exit().push_back([] { made.reset(); });
-        return s;
-    }();
-    return *made;
-}
+Scene& scene() { return bench::made_once<Scene>(); }
 
 // One keystroke per iteration: `added` typed after `before`, then taken
 // back at the next iteration, and so on.

@@ -52,16 +52,7 @@ struct Export {
     }
 };
 
-Export& exporter() {
-    static std::unique_ptr<Export> made = [] {
-        std::cout.setstate(std::ios::failbit);  // creation lines are not the point here
-        auto e = std::make_unique<Export>();
-        std::cout.clear();
-        bench::releases_before_exit().push_back([] { made.reset(); });
-        return e;
-    }();
-    return *made;
-}
+Export& exporter() { return bench::made_once<Export>(); }
 
 void BM_ExcelExport(benchmark::State& state) {
     Export& e = exporter();

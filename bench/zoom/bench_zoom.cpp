@@ -79,16 +79,7 @@ struct FullDiagram : bench::BenchDiagram {
     }
 };
 
-FullDiagram& diagram() {
-    static std::unique_ptr<FullDiagram> made = [] {
-        std::cout.setstate(std::ios::failbit);  // thousands of creation lines are not the point here
-        auto d = std::make_unique<FullDiagram>();
-        std::cout.clear();
-        bench::releases_before_exit().push_back([] { made.reset(); });
-        return d;
-    }();
-    return *made;
-}
+FullDiagram& diagram() { return bench::made_once<FullDiagram>(); }
 
 void BM_ZoomStep(benchmark::State& state) {
     FullDiagram& d = diagram();

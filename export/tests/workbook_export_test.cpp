@@ -4,6 +4,7 @@
 #include "export/workbook_export.h"
 
 #include "elements/tests/element_fixture.h"
+#include "export/tests/table_texts_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,17 +19,6 @@
 
 namespace zv::testing {
 namespace {
-
-class FixtureTableTexts : public TableTexts {
-public:
-    explicit FixtureTableTexts(const MapTexts& map) : map(map) {}
-    QString translate(std::string_view key) const override { return map.translate(key); }
-    QString translate_in(std::string_view, std::string_view key) const override { return map.translate(key); }
-    QString translate_field_label(std::string_view, std::string_view, const QString& name) const override {
-        return name;
-    }
-    const MapTexts& map;
-};
 
 // The parts of a written .xlsx file.
 class XlsxFile {
