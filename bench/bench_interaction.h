@@ -2,7 +2,10 @@
 // The interactions without a window: a viewport that shows a fixed area and
 // a host that opens nothing, for benchmarks that go through the dispatcher.
 
+#include "bench/bench_box_services.h"
+#include "interaction/interaction_context.h"
 #include "interaction/interaction_host.h"
+#include "platform/platform.h"
 
 namespace zv::bench {
 
@@ -24,6 +27,17 @@ public:
     void open_symbol_editor(const std::string&, QPoint) override {}
     void open_label_editor(const std::string&, QPoint) override {}
     void open_meander_sum_popup(int) override {}
+};
+
+// A benchmark diagram with the interaction session around it, whose element
+// context reads the session's selection.
+struct BenchInteraction : BenchDiagram {
+    NoViewport viewport;
+    NoHost host;
+    InteractionSession session;
+    ElementContext elements{canvas, diagram, settings, colors, texts, session.selection.selected_items,
+                            platform::ui_font_family()};
+    InteractionContext ictx{elements, viewport, host, session};
 };
 
 }  // namespace zv::bench

@@ -51,13 +51,7 @@ PointerEvent at(double x, double y) {
     return e;
 }
 
-struct Scene : bench::BenchDiagram {
-    bench::NoViewport viewport;
-    bench::NoHost host;
-    InteractionSession session;
-    ElementContext elements{canvas, diagram, settings, colors, texts, session.selection.selected_items,
-                            platform::ui_font_family()};
-    InteractionContext ictx{elements, viewport, host, session};
+struct Scene : bench::BenchInteraction {
     PointerDispatcher dispatcher{ictx};
     Registries& registries = diagram.registries;
     QPointF press;

@@ -28,13 +28,7 @@ using namespace zv;
 
 constexpr int kBoxes = 2500;
 
-struct Scene : bench::BenchDiagram {
-    bench::NoViewport viewport;
-    bench::NoHost host;
-    InteractionSession session;
-    ElementContext elements{canvas, diagram, settings, colors, texts, session.selection.selected_items,
-                            platform::ui_font_family()};
-    InteractionContext ictx{elements, viewport, host, session};
+struct Scene : bench::BenchInteraction {
     std::size_t texts_searched = 0;
 
     Scene() {
