@@ -37,6 +37,7 @@ struct Entry {
     QRectF bbox;  // drawn extent, whole pixels
     std::unique_ptr<detail::TextState> text;  // made for the first text item in this entry
     bool live = false;
+    bool lifted = false;              // coordinates and bbox relative to the lift
     bool hidden = false;              // options.hidden
     Anchor anchor = Anchor::Center;   // options.anchor
     Item item;
@@ -122,6 +123,32 @@ struct ItemCanvas::Impl {
     std::vector<std::uint32_t> rose, sank;  // of the last pass; kept to spare the allocations
     std::vector<bool> risen;                // by entry, while a pass reports
     std::vector<detail::TagIndex::TagId> last_tags;  // of the item made last, by place
+
+    // The lifted items (see ItemCanvas::lift) keep coordinates and extents
+    // relative to the lift's offset, in a grid of their own, so that moving
+    // the lift moves none of them. An entry deleted or reused since it was
+    // lifted stays listed with its flag cleared.
+    struct Lift {
+        std::vector<std::uint32_t> entries;
+        QPointF offset;
+        detail::SpatialGrid grid;
+        std::optional<QRectF> extent;  // of its visible items, relative; only grows
+    } lift;
+
+    detail::SpatialGrid& grid_of(const Entry& entry) { return entry.lifted ? lift.grid : grid; }
+    // Where an entry is drawn.
+    QRectF extent(const Entry& entry) const { return entry.lifted ? entry.bbox.translated(lift.offset) : entry.bbox; }
+    // Calls visit(e) for every entry whose cells may meet `area`, lifted or not.
+    template <class Visit>
+    void visit(const QRectF& area, Visit&& visit) const {
+        grid.visit(area, visit);
+        if (!lift.entries.empty()) lift.grid.visit(area.translated(-lift.offset), visit);
+    }
+    void lift_entry(std::uint32_t e);
+    void set_lift_down();
+    void grow_lift_extent(const Entry& entry) {
+        if (entry.lifted && !entry.hidden) lift.extent = lift.extent ? unite_extents(*lift.extent, entry.bbox) : entry.bbox;
+    }
 
     Entry* find(ItemId id) {
         if (id <= 0 || static_cast<std::size_t>(id) >= entry_of_id.size()) return nullptr;
@@ -219,8 +246,9 @@ void ItemCanvas::Impl::set_tags(std::uint32_t e, std::vector<std::string>&& tag_
 
 void ItemCanvas::Impl::erase(std::uint32_t e) {
     Entry& entry = entries[e];
-    if (!entry.item.options.hidden) notify(entry.bbox);
-    grid.remove(e);
+    if (!entry.item.options.hidden) notify(extent(entry));
+    grid_of(entry).remove(e);
+    entry.lifted = false;
     tags.remove_all(e);
     display.remove(e);
     entry_of_id[entry.item.id] = kNoEntry;
@@ -272,11 +300,13 @@ void ItemCanvas::Impl::shift_extent(Entry& entry) {
 void ItemCanvas::Impl::changed(std::uint32_t e, const QRectF& old_bbox, bool was_visible) {
     Entry& entry = entries[e];
     refresh_extent(entry);
-    grid.update(e, entry.bbox);
+    grid_of(entry).update(e, entry.bbox);
+    grow_lift_extent(entry);
     const bool visible = !entry.item.options.hidden;
-    if (was_visible && visible) notify(unite_extents(old_bbox, entry.bbox));
+    const QRectF now = extent(entry);
+    if (was_visible && visible) notify(unite_extents(old_bbox, now));
     else if (was_visible) notify(old_bbox);
-    else if (visible) notify(entry.bbox);
+    else if (visible) notify(now);
 }
 
 detail::TagIndex::TagId ItemCanvas::Impl::intern_tag(std::string_view tag, detail::TagIndex::TagId guess) {
@@ -326,9 +356,9 @@ std::vector<std::uint32_t> ItemCanvas::Impl::in_stacking_order(std::vector<std::
 std::vector<std::uint32_t> ItemCanvas::Impl::visible_in(const QRectF& area) const {
     const QRectF q = area.normalized();
     std::vector<std::uint32_t> found;
-    grid.visit(q, [&](std::uint32_t e) {
+    visit(q, [&](std::uint32_t e) {
         const Entry& entry = entries[e];
-        if (!entry.item.options.hidden && meets(entry.bbox, q)) found.push_back(e);
+        if (!entry.item.options.hidden && meets(extent(entry), q)) found.push_back(e);
     });
     return in_stacking_order(std::move(found));
 }
@@ -345,7 +375,8 @@ std::optional<QRectF> ItemCanvas::Impl::visible_extent(const std::vector<std::ui
     for (std::uint32_t e : list) {
         const Entry& entry = entries[e];
         if (entry.item.options.hidden) continue;
-        extent = extent ? unite_extents(*extent, entry.bbox) : entry.bbox;
+        const QRectF drawn = this->extent(entry);
+        extent = extent ? unite_extents(*extent, drawn) : drawn;
     }
     return extent;
 }
@@ -371,8 +402,8 @@ void ItemCanvas::Impl::flush_layering() {
     std::optional<QRectF> area;
     const auto take = [&](std::uint32_t e) {
         const Entry& entry = entries[e];
-        if (entry.item.options.hidden || !meets(entry.bbox, *down)) return;
-        const QRectF part = clip_extent(entry.bbox, *down);
+        if (entry.item.options.hidden || !meets(extent(entry), *down)) return;
+        const QRectF part = clip_extent(extent(entry), *down);
         area = area ? unite_extents(*area, part) : part;
     };
     constexpr std::size_t kFewRisers = 256;
@@ -381,7 +412,7 @@ void ItemCanvas::Impl::flush_layering() {
     } else {
         risen.resize(entries.size(), false);
         for (std::uint32_t e : rose) risen[e] = true;
-        grid.visit(*down, [&](std::uint32_t e) {
+        visit(*down, [&](std::uint32_t e) {
             if (risen[e]) take(e);
         });
         for (std::uint32_t e : rose) risen[e] = false;
@@ -446,12 +477,15 @@ std::vector<ItemId> ItemCanvas::find_overlapping(double x1, double y1, double x2
     d->flush_layering();
     const QRectF q = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
     std::vector<std::pair<std::uint32_t, ItemId>> hits;
-    d->grid.visit(q, [&](std::uint32_t e) {
+    // A lifted item's shape is relative to the lift: so is the query it meets.
+    const QRectF lifted_q = q.translated(-d->lift.offset);
+    d->visit(q, [&](std::uint32_t e) {
         const Entry& entry = d->entries[e];
         const Item& item = entry.item;
-        if (item.options.hidden || !meets(entry.bbox, q)) return;
+        const QRectF& own_q = entry.lifted ? lifted_q : q;
+        if (item.options.hidden || !meets(entry.bbox, own_q)) return;
         const bool boxed = item.type == ItemType::Text || item.type == ItemType::Image;
-        if (boxed || detail::shape_meets(item, q)) hits.emplace_back(d->display.position(e), item.id);
+        if (boxed || detail::shape_meets(item, own_q)) hits.emplace_back(d->display.position(e), item.id);
     });
     std::sort(hits.begin(), hits.end());
     std::vector<ItemId> ids;
@@ -469,7 +503,7 @@ const std::vector<std::string>& ItemCanvas::gettags(ItemId id) const {
 std::optional<QRectF> ItemCanvas::bbox(ItemId id) const {
     const Entry* entry = d->find(id);
     if (!entry || entry->item.options.hidden) return std::nullopt;
-    return entry->bbox;
+    return d->extent(*entry);
 }
 
 std::optional<QRectF> ItemCanvas::bbox(std::string_view tag_or_id) const {
@@ -478,7 +512,14 @@ std::optional<QRectF> ItemCanvas::bbox(std::string_view tag_or_id) const {
 
 std::vector<double> ItemCanvas::coords(ItemId id) const {
     const Entry* entry = d->find(id);
-    return entry ? entry->item.coords : std::vector<double>{};
+    if (!entry) return {};
+    std::vector<double> c = entry->item.coords;
+    if (entry->lifted)
+        for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
+            c[i] += d->lift.offset.x();
+            c[i + 1] += d->lift.offset.y();
+        }
+    return c;
 }
 
 void ItemCanvas::set_coords(ItemId id, std::vector<double> coords) {
@@ -486,7 +527,12 @@ void ItemCanvas::set_coords(ItemId id, std::vector<double> coords) {
     if (e == kNoEntry) return;
     Entry& entry = d->entries[e];
     if (!check_coords(entry.item.type, coords)) return;
-    const QRectF old = entry.bbox;
+    const QRectF old = d->extent(entry);
+    if (entry.lifted)
+        for (std::size_t i = 0; i + 1 < coords.size(); i += 2) {
+            coords[i] -= d->lift.offset.x();
+            coords[i + 1] -= d->lift.offset.y();
+        }
     entry.item.coords = std::move(coords);
     d->changed(e, old, !entry.item.options.hidden);
 }
@@ -495,7 +541,7 @@ void ItemCanvas::itemconfigure(ItemId id, const std::function<void(ItemOptions&)
     const std::uint32_t e = d->entry_index(id);
     if (e == kNoEntry) return;
     Entry& entry = d->entries[e];
-    const QRectF old = entry.bbox;
+    const QRectF old = d->extent(entry);
     const bool was_visible = !entry.item.options.hidden;
     change(entry.item.options);
     d->changed(e, old, was_visible);
@@ -505,7 +551,7 @@ void ItemCanvas::set_fill(ItemId id, const QColor& fill) {
     Entry* entry = d->find(id);
     if (!entry || entry->item.options.fill == fill) return;
     entry->item.options.fill = fill;
-    if (!entry->item.options.hidden) d->notify(entry->bbox);
+    if (!entry->item.options.hidden) d->notify(d->extent(*entry));
 }
 
 void ItemCanvas::itemconfigure(std::string_view tag_or_id, const std::function<void(ItemOptions&)>& change) {
@@ -541,9 +587,11 @@ void ItemCanvas::Impl::shift(std::uint32_t e, double dx, double dy, std::optiona
         c[i + 1] += dy;
     }
     shift_extent(entry);
-    grid.update(e, entry.bbox);
+    grid_of(entry).update(e, entry.bbox);
+    grow_lift_extent(entry);
     if (entry.hidden) return;
-    const QRectF area = unite_extents(old, entry.bbox);
+    QRectF area = unite_extents(old, entry.bbox);
+    if (entry.lifted) area.translate(lift.offset);
     dirty = dirty ? unite_extents(*dirty, area) : area;
 }
 
@@ -617,6 +665,8 @@ void ItemCanvas::request_layering() { d->layering_requested = true; }
 void ItemCanvas::apply_layering_now() { d->flush_layering(); }
 
 std::vector<const Item*> ItemCanvas::visible_items(const QRectF& area) const {
+    // Its callers read the items' coordinates, which are true only on the ground.
+    d->set_lift_down();
     d->flush_layering();
     std::vector<const Item*> items;
     for (std::uint32_t e : d->visible_in(area)) items.push_back(&d->entries[e].item);
@@ -627,9 +677,16 @@ void ItemCanvas::paint(QPainter& painter, const QRectF& area) const {
     d->flush_layering();
     painter.save();
     detail::ItemPainter items(painter);
+    const QPointF lift = d->lift.offset;
     for (std::uint32_t e : d->visible_in(area)) {
         const Entry& entry = d->entries[e];
+        if (!entry.lifted) {
+            items.paint(entry.item, entry.text.get());
+            continue;
+        }
+        painter.translate(lift);
         items.paint(entry.item, entry.text.get());
+        painter.translate(-lift);
     }
     painter.restore();
 }
@@ -639,5 +696,65 @@ void ItemCanvas::set_change_listener(std::function<void(const QRectF& area)> lis
 }
 
 std::size_t ItemCanvas::item_count() const { return d->display.size(); }
+
+// Takes the entry out of the ground grid into the lift's, relative to the
+// offset; it is drawn where it was.
+void ItemCanvas::Impl::lift_entry(std::uint32_t e) {
+    Entry& entry = entries[e];
+    if (!entry.live || entry.lifted) return;
+    grid.remove(e);
+    if (!lift.offset.isNull()) {
+        auto& c = entry.item.coords;
+        for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
+            c[i] -= lift.offset.x();
+            c[i + 1] -= lift.offset.y();
+        }
+        shift_extent(entry);
+    }
+    entry.lifted = true;
+    lift.grid.insert(e, entry.bbox);
+    lift.entries.push_back(e);
+    grow_lift_extent(entry);
+}
+
+void ItemCanvas::Impl::set_lift_down() {
+    if (lift.entries.empty()) return;
+    const QPointF offset = lift.offset;
+    for (std::uint32_t e : lift.entries) {
+        Entry& entry = entries[e];
+        if (!entry.live || !entry.lifted) continue;  // deleted, or listed twice after a reuse
+        entry.lifted = false;
+        lift.grid.remove(e);
+        auto& c = entry.item.coords;
+        for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
+            c[i] += offset.x();
+            c[i + 1] += offset.y();
+        }
+        shift_extent(entry);
+        grid.insert(e, entry.bbox);
+    }
+    lift.entries.clear();
+    lift.offset = QPointF();
+    lift.extent.reset();
+}
+
+void ItemCanvas::lift(std::string_view tag_or_id) {
+    for (std::uint32_t e : d->resolve(tag_or_id)) d->lift_entry(e);
+}
+
+bool ItemCanvas::is_lifted(ItemId id) const {
+    const Entry* entry = d->find(id);
+    return entry && entry->lifted;
+}
+
+void ItemCanvas::move_lift(double dx, double dy) {
+    if (d->lift.entries.empty() || (dx == 0 && dy == 0)) return;
+    const std::optional<QRectF> before =
+        d->lift.extent ? std::optional(d->lift.extent->translated(d->lift.offset)) : std::nullopt;
+    d->lift.offset += QPointF(dx, dy);
+    if (before) d->notify(unite_extents(*before, d->lift.extent->translated(d->lift.offset)));
+}
+
+void ItemCanvas::set_lift_down() { d->set_lift_down(); }
 
 }  // namespace zv::canvas

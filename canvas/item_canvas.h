@@ -152,6 +152,18 @@ public:
     void move(ItemId id, double dx, double dy);
     void move(std::string_view tag_or_id, double dx, double dy);
 
+    // The lift: items that move together while the pointer drags them. Moving
+    // the lift costs the same however many items it holds, since only its
+    // offset changes. Queries, extents, coordinates and painting see a lifted
+    // item where it is drawn; a lifted item can be changed, moved on its own
+    // and deleted like any other and stays lifted. Setting the lift down
+    // writes the offset into the items' coordinates. `Item::coords` of a
+    // lifted item are relative to the lift: read coords() instead.
+    void lift(std::string_view tag_or_id);
+    bool is_lifted(ItemId id) const;
+    void move_lift(double dx, double dy);
+    void set_lift_down();
+
     void delete_item(ItemId id);
     void delete_tag(std::string_view tag_or_id);
 
@@ -166,7 +178,8 @@ public:
     void request_layering();
     void apply_layering_now();  // flush a pending pass
 
-    // Items in the rectangle in drawing order (for painting a view).
+    // Items in the rectangle in drawing order (for drawing them elsewhere).
+    // Sets the lift down first, so that their coordinates are where they lie.
     std::vector<const Item*> visible_items(const QRectF& area) const;
 
     // Paints every item meeting `area` with `painter` in canvas coordinates.

@@ -135,7 +135,9 @@ void _update_all_connected_connectors(ElementContext& ctx, const std::vector<Ite
         for (const TouchedConnector& t : touched) {
             const ConnectorRecord* c = ctx.registries.connectors.find(t.id);
             if (!c) continue;
-            if (moved_as_whole(t, *c)) {
+            if (ctx.canvas.is_lifted(c->dict_connector_line_id)) {
+                // The canvas lift carries it, with both its ends.
+            } else if (moved_as_whole(t, *c)) {
                 ctx.canvas.move(make_element_tag(ElementKind::connector, t.id),
                                 (c->dict_connector_log_x1 - t.x1) * s, (c->dict_connector_log_y1 - t.y1) * s);
                 _refresh_fixation_of_target(ctx, ElementKind::connector, t.id);

@@ -3,11 +3,15 @@
 #include "canvas/world.h"
 #include "elements/boxes.h"
 #include "elements/docking.h"
+#include "elements/fixation_points.h"
 #include "elements/registry.h"
 #include "elements/relayout.h"
 #include "interaction/element_drag.h"
 #include "interaction/interaction_context.h"
 #include "interaction/selection.h"
+
+#include <algorithm>
+#include <unordered_set>
 
 namespace zv {
 namespace {
@@ -73,8 +77,75 @@ bool take_start_values(Registries& reg, GroupDragElement& e, std::vector<ItemId>
     return false;
 }
 
+// A motion step places the group where the pointer is; the release snaps it.
+enum class Phase { step, release };
 using Place = double (*)(double);
 double as_is(double v) { return v; }
+
+bool is_group_element(const GroupDragState& g, ElementKind kind, int id) {
+    return std::any_of(g.elements.begin(), g.elements.end(),
+                       [&](const GroupDragElement& e) { return e.kind == kind && e.id == id; });
+}
+
+// Puts the rigid part of the group on the canvas lift, so that a step moves
+// it in one go: the selected boxes (the elements with the most items), the
+// markers fixed to them that are not moved on their own, the flows docked
+// with both ends at those, and the markers fixed to such flows. The ports of
+// lifted markers and flows join the ports whose docked ends follow, since
+// flows to elements outside the group must still be re-laid.
+void lift_rigid_part(InteractionContext& ctx) {
+    GroupDragState& g = ctx.session.selection.group_drag;
+    ElementContext& ectx = ctx.elements;
+    Registries& reg = ectx.registries;
+    canvas::ItemCanvas& canvas = ectx.canvas;
+    std::unordered_set<ItemId> lifted_ports;
+    std::vector<ItemId> follow;
+    const auto lift_ports = [&](const auto& ports) {
+        for (const ItemId port : ports) {
+            lifted_ports.insert(port);
+            follow.push_back(port);
+        }
+    };
+    const auto lift_markers_fixed_to = [&](ElementKind kind, int id) {
+        for (const int marker_id : reg.fixation_points.markers_fixed_to({kind, id})) {
+            const MarkerRecord* marker = reg.markers.find(marker_id);
+            const auto key = marker ? _marker_fixation_key(*marker) : std::nullopt;
+            if (!key || key->target_type != kind || key->target_id != id) continue;
+            if (is_group_element(g, ElementKind::marker, marker_id)) continue;
+            canvas.lift(make_element_tag(ElementKind::marker, marker_id));
+            lift_ports(marker->dict_marker_ports);
+        }
+    };
+
+    for (const GroupDragElement& e : g.elements) {
+        const BoxRecord* box = e.kind == ElementKind::box ? reg.boxes.find(e.id) : nullptr;
+        if (!box) continue;
+        canvas.lift(e.element_tag);
+        for (const ItemId port : box->dict_box_ports) lifted_ports.insert(port);
+        lift_markers_fixed_to(ElementKind::box, e.id);
+    }
+
+    std::vector<int> flows;
+    for (const ItemId port : std::vector<ItemId>(lifted_ports.begin(), lifted_ports.end()))
+        if (const PortRecord* record = reg.port_links.find(port))
+            for (const DockedEnd& end : record->connectors) flows.push_back(end.connector_id);
+    std::sort(flows.begin(), flows.end());
+    flows.erase(std::unique(flows.begin(), flows.end()), flows.end());
+    for (const int id : flows) {
+        const ConnectorRecord* c = reg.connectors.find(id);
+        if (!c || !c->dict_connector_start_port_id || !c->dict_connector_end_port_id) continue;
+        if (!lifted_ports.count(*c->dict_connector_start_port_id) || !lifted_ports.count(*c->dict_connector_end_port_id))
+            continue;
+        canvas.lift(make_element_tag(ElementKind::connector, id));
+        lift_ports(c->dict_connector_ports);
+        lift_markers_fixed_to(ElementKind::connector, id);
+    }
+
+    for (const ItemId port : follow)
+        if (const PortRecord* record = reg.port_links.find(port); record && !record->connectors.empty())
+            g.ports.push_back(port);
+    g.lifted = true;
+}
 
 // Writes the start values moved by (dx, dy) and passed through `place` into
 // the record; false when the element is gone.
@@ -133,10 +204,14 @@ bool place_element(Registries& reg, const GroupDragElement& e, double dx, double
 }
 
 // Every element at its start values plus the movement so far, re-laid, and
-// the docked ends after their ports.
-void place_group(InteractionContext& ctx, Place place) {
+// the docked ends after their ports. `lift_step` is the step's movement on the
+// canvas, which carries the lifted part; the release lands it first.
+void place_group(InteractionContext& ctx, Phase phase, QPointF lift_step) {
     GroupDragState& g = ctx.session.selection.group_drag;
     ElementContext& ectx = ctx.elements;
+    const Place place = phase == Phase::step ? as_is : snap_to_grid;
+    const bool landing = g.lifted && phase == Phase::release;
+    if (landing) ectx.canvas.set_lift_down();
     const double z = ectx.zoom_level;
     const double dx = g.group_drag_total_dx / z, dy = g.group_drag_total_dy / z;
     for (const GroupDragElement& e : g.elements) {
@@ -145,12 +220,19 @@ void place_group(InteractionContext& ctx, Place place) {
             const BoxRecord* box = ectx.registries.boxes.find(e.id);
             if (!box) continue;
             const double old_x = box->dict_box_log_x, old_y = box->dict_box_log_y;
-            if (place_element(ectx.registries, e, dx, dy, place))
-                _shift_box_canvas_items(ectx, e.id, box->dict_box_log_x - old_x, box->dict_box_log_y - old_y);
+            if (!place_element(ectx.registries, e, dx, dy, place)) continue;
+            // A box that rode the lift has moved with it, unless a re-layout
+            // since (a zoom) put its items back on the ground.
+            if (ectx.canvas.is_lifted(box->dict_box_shape_id)) continue;
+            const double log_dx = box->dict_box_log_x - old_x, log_dy = box->dict_box_log_y - old_y;
+            if (log_dx != 0 || log_dy != 0) _shift_box_canvas_items(ectx, e.id, log_dx, log_dy);
+            // Its points and fixed markers were left at the press while it rode.
+            else if (landing) _refresh_fixation_of_target(ectx, ElementKind::box, e.id);
             continue;
         }
         if (place_element(ectx.registries, e, dx, dy, place)) _update_element_canvas_geometry(ectx, e.kind, e.id);
     }
+    ectx.canvas.move_lift(lift_step.x(), lift_step.y());
     if (!g.ports.empty()) _update_all_connected_connectors(ectx, g.ports);
     _refresh_search_after_geometry_update(ctx);
 }
@@ -159,6 +241,8 @@ void place_group(InteractionContext& ctx, Place place) {
 
 void _start_group_drag(InteractionContext& ctx, double canvas_x, double canvas_y) {
     GroupDragState& g = ctx.session.selection.group_drag;
+    // A drag whose release never came leaves nothing in the air.
+    ctx.elements.canvas.set_lift_down();
     g = GroupDragState{};
     g.group_drag_active = true;
     g.group_drag_start = g.group_drag_last = QPointF(canvas_x, canvas_y);
@@ -187,15 +271,16 @@ void _group_drag_step(InteractionContext& ctx, double canvas_x, double canvas_y,
         step = {total.dx - g.group_drag_total_dx, total.dy - g.group_drag_total_dy};
     }
     if (step.dx == 0 && step.dy == 0) return;
+    if (!g.lifted) lift_rigid_part(ctx);
     g.group_drag_total_dx += step.dx;
     g.group_drag_total_dy += step.dy;
     g.group_drag_last = QPointF(canvas_x, canvas_y);
-    place_group(ctx, as_is);
+    place_group(ctx, Phase::step, {step.dx, step.dy});
 }
 
 void _finish_group_drag(InteractionContext& ctx) {
     GroupDragState& g = ctx.session.selection.group_drag;
-    if (g.group_drag_active) place_group(ctx, snap_to_grid);
+    if (g.group_drag_active) place_group(ctx, Phase::release, {});
     g = GroupDragState{};
     _clear_selection(ctx);
 }

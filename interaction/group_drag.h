@@ -37,6 +37,12 @@ struct GroupDragState {
     // The ports of the moved boxes, nodes, markers and rhombs: their docked
     // connector ends follow at every step.
     std::vector<ItemId> ports;
+    // Whether the rigid part rides the canvas lift: the selected boxes, the
+    // markers fixed to them and the flows docked between them, which all move
+    // by the same amount at every step. While it rides, the fixation points
+    // of those boxes and the positions of those markers are those of the
+    // press; the release puts them right.
+    bool lifted = false;
 };
 
 // Starts a group drag of the selection at a canvas point.

@@ -125,16 +125,18 @@ void expect_document_does_not_name(const ordered_json& doc, ElementKind kind, in
     for (const ordered_json& c : doc.at("connectors"))
         for (const char* end : {"start", "end"}) {
             const std::string key = std::string("dict_connector_") + end + "_" + k + "_id";
-            if (c.contains(key)) EXPECT_NE(c.at(key), id) << what << " " << key;
+            if (c.contains(key)) { EXPECT_NE(c.at(key), id) << what << " " << key; }
         }
     for (const ordered_json& m : doc.at("markers")) {
-        if (m.at("dict_marker_fix_target_type") == k) EXPECT_NE(m.at("dict_marker_fix_target_id"), id) << what;
-        if (kind == ElementKind::connector) EXPECT_NE(m.at("dict_marker_fix_target_connector_id"), id) << what;
+        if (m.at("dict_marker_fix_target_type") == k) { EXPECT_NE(m.at("dict_marker_fix_target_id"), id) << what; }
+        if (kind == ElementKind::connector) { EXPECT_NE(m.at("dict_marker_fix_target_connector_id"), id) << what; }
     }
     if (kind == ElementKind::meander)
         for (const ordered_json& s : doc.at("meander_sums"))
             for (const char* key : {"dict_meander_sum_auto_top_meander_ids", "dict_meander_sum_auto_bottom_meander_ids"})
-                for (const ordered_json& listed : s.at(key)) EXPECT_NE(listed, id) << what;
+                for (const ordered_json& listed : s.at(key)) {
+                    EXPECT_NE(listed, id) << what;
+                }
 }
 
 // Every place of the live diagram that can name a deleted element: port
@@ -147,20 +149,21 @@ void expect_diagram_does_not_name(Registries& reg, const canvas::ItemCanvas& can
     for (const auto& [port, record] : reg.port_links) {
         EXPECT_TRUE(canvas.exists(port)) << what;
         EXPECT_NE(record.all_4_port_elements_tag, tag) << what;
-        if (kind == ElementKind::connector) EXPECT_NE(record.connector_id, id) << what;
-        if (kind == ElementKind::rhomb) EXPECT_NE(record.rhomb_id, id) << what;
+        if (kind == ElementKind::connector) { EXPECT_NE(record.connector_id, id) << what; }
+        if (kind == ElementKind::rhomb) { EXPECT_NE(record.rhomb_id, id) << what; }
         for (const DockedEnd& end : record.connectors) {
             EXPECT_TRUE(reg.connectors.contains(end.connector_id)) << what;
-            if (ConnectorRecord* c = reg.connectors.find(end.connector_id))
+            if (ConnectorRecord* c = reg.connectors.find(end.connector_id)) {
                 EXPECT_EQ(connector_end(*c, end.end).port_id, port) << what;
+            }
         }
     }
     for (const auto& [cid, c] : reg.connectors)
         for (const auto& port : {c.dict_connector_start_port_id, c.dict_connector_end_port_id})
-            if (port) EXPECT_TRUE(reg.port_links.contains(*port)) << what << " connector " << cid;
+            if (port) { EXPECT_TRUE(reg.port_links.contains(*port)) << what << " connector " << cid; }
     reg.fixation_points.for_each([&](const FixationPointEntry& e) {
         EXPECT_FALSE(e.target_type == kind && e.target_id == id) << what;
-        if (e.occupied_by_marker_tag) EXPECT_TRUE(reg.contains(*e.occupied_by_marker_tag)) << what;
+        if (e.occupied_by_marker_tag) { EXPECT_TRUE(reg.contains(*e.occupied_by_marker_tag)) << what; }
     });
 }
 

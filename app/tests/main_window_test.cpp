@@ -754,6 +754,8 @@ TEST_F(ValueStreamTest, SelectDragAlignAndFixAMarker) {
     canvas_press(grip);
     canvas_move(grip + QPoint(0, 30));
     canvas_move(grip + QPoint(0, 41));
+    if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty())
+        tool.grab().save(dir + "/group_drag_moving.png");
     canvas_release(grip + QPoint(0, 41));
     EXPECT_EQ(box(1).dict_box_log_y, 100);
     EXPECT_EQ(box(2).dict_box_log_y, 200);

@@ -98,12 +98,15 @@ struct Scene : bench::BenchInteraction {
         }
         canvas.apply_layering_now();
 
-        // The selection: the boxes of the first ten rows, and the connectors
-        // docked at them, as the rubber band would take them.
+        select_and_press();
+    }
+
+    // The selection: the boxes of the first ten rows, as the rubber band
+    // would take them; then the press on the first of them.
+    void select_and_press() {
         std::vector<ItemId> items;
         for (int i = 0; i < kSelectedRows * kColumns; ++i) items.push_back(registries.boxes.find(i + 1)->dict_box_shape_id);
         _set_selection(ictx, items);
-
         const QRectF first = *canvas.bbox(registries.boxes.find(1)->dict_box_shape_id);
         press = first.center();
         dispatcher._on_canvas_button_press(at(press.x(), press.y()));
@@ -139,6 +142,25 @@ void BM_GroupDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_GroupDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The work a gesture does once: the first step after the press, which puts
+// the boxes, their fixed markers and the flows between them on the canvas
+// lift, and the release, which sets them down and snaps every element to the
+// grid. Each gesture leaves the group 40 further right.
+void BM_GroupDragFirstStepAndRelease(benchmark::State& state) {
+    Scene& s = scene();
+    std::cout.setstate(std::ios::failbit);
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.select_and_press();
+        state.ResumeTiming();
+        s.dispatcher._on_canvas_motion(at(s.press.x() + 40, s.press.y()));
+        s.dispatcher._on_canvas_button_release(at(s.press.x() + 40, s.press.y()));
+        s.canvas.apply_layering_now();
+    }
+    std::cout.clear();
+    state.SetLabel("lift and release");
+}
+
 // For comparison: only the geometry updates of the 500 boxes, without the
 // group drag around them (no markers, no docked ends).
 void BM_SelectedBoxUpdatesOnly(benchmark::State& state) {
@@ -152,6 +174,8 @@ void BM_SelectedBoxUpdatesOnly(benchmark::State& state) {
     state.SetLabel("500 box geometry updates");
 }
 BENCHMARK(BM_SelectedBoxUpdatesOnly)->Unit(benchmark::kMillisecond);
+// Last: it ends the drag the benchmarks above keep going.
+BENCHMARK(BM_GroupDragFirstStepAndRelease)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -615,3 +615,121 @@ TEST(ItemCanvasTest, SetFillRecoloursInPlaceAndReportsTheItemsArea) {
 
 }  // namespace
 }  // namespace zv::canvas
+
+namespace zv::canvas {
+namespace {
+
+// The same items on two canvases: on one the tagged items ride the lift, on
+// the other they are moved item by item. Whatever is asked of them, both must
+// answer alike, before and after the lift is set down.
+struct LiftTwin {
+    ItemCanvas lifted, moved;
+    std::vector<ItemId> ids;  // the same on both canvases
+
+    LiftTwin() {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> at(0, 900);
+        for (int i = 0; i < 120; ++i) {
+            const double x = std::round(at(random)), y = std::round(at(random));
+            const std::vector<std::string> tags{i % 3 == 0 ? "ride" : "stay"};
+            for (ItemCanvas* c : {&lifted, &moved}) {
+                ItemId id = 0;
+                switch (i % 4) {
+                case 0: id = c->create_rectangle(x, y, x + 40, y + 25, filled(), tags); break;
+                case 1: id = c->create_line({x, y, x + 60, y + 10}, outline_only(2), tags); break;
+                case 2: id = c->create_oval(x, y, x + 30, y + 30, filled(), tags); break;
+                default: {
+                    ItemOptions o;
+                    o.text = "Montage";
+                    o.font = test_font();
+                    o.fill = Qt::black;
+                    id = c->create_text(x, y, o, tags);
+                }
+                }
+                if (c == &lifted) ids.push_back(id);
+            }
+        }
+        lifted.lift("ride");
+    }
+    void move_riders(double dx, double dy) {
+        lifted.move_lift(dx, dy);
+        moved.move("ride", dx, dy);
+    }
+    template <class Change>
+    void on_both(Change change) {
+        change(lifted);
+        change(moved);
+    }
+    QImage render(ItemCanvas& canvas) {
+        QImage image(1100, 1100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        canvas.paint(painter, QRectF(0, 0, 1100, 1100));
+        return image;
+    }
+    void expect_alike(const char* when) {
+        for (const ItemId id : ids) {
+            EXPECT_EQ(lifted.coords(id), moved.coords(id)) << when << ", item " << id;
+            EXPECT_EQ(lifted.bbox(id), moved.bbox(id)) << when << ", item " << id;
+        }
+        EXPECT_EQ(lifted.bbox("ride"), moved.bbox("ride")) << when;
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> at(-50, 1050), size(0, 200);
+        for (int q = 0; q < 200; ++q) {
+            const double x = at(random), y = at(random), w = size(random), h = size(random);
+            EXPECT_EQ(lifted.find_overlapping(x, y, x + w, y + h), moved.find_overlapping(x, y, x + w, y + h))
+                << when << ", query " << q;
+        }
+        EXPECT_EQ(render(lifted), render(moved)) << when;
+    }
+};
+
+TEST(ItemCanvasLiftTest, LiftedItemsAnswerAsItemsMovedOneByOne) {
+    LiftTwin twin;
+    twin.move_riders(130, -40);
+    twin.expect_alike("lifted");
+    // Lifted items can still be changed, moved alone, deleted; new items join
+    // the ground.
+    const ItemId rider_rect = twin.ids[0], rider_line = twin.ids[9], rider_oval = twin.ids[6];
+    twin.on_both([&](ItemCanvas& c) { c.set_coords(rider_rect, {500, 500, 520, 540}); });
+    twin.on_both([&](ItemCanvas& c) { c.move(rider_line, -7, 3); });
+    twin.on_both([&](ItemCanvas& c) { c.itemconfigure(rider_oval, [](ItemOptions& o) { o.fill = Qt::blue; }); });
+    twin.on_both([&](ItemCanvas& c) { c.delete_item(twin.ids[3]); });
+    twin.on_both([&](ItemCanvas& c) { c.create_rectangle(5, 5, 50, 50, filled(), {"later"}); });
+    twin.move_riders(-31, 77);
+    twin.expect_alike("changed while lifted");
+    EXPECT_TRUE(twin.lifted.is_lifted(rider_rect));
+    EXPECT_FALSE(twin.lifted.is_lifted(twin.ids[1]));
+
+    twin.lifted.set_lift_down();
+    EXPECT_FALSE(twin.lifted.is_lifted(rider_rect));
+    twin.expect_alike("set down");
+    twin.lifted.move_lift(500, 500);  // nothing lifted: nothing moves
+    twin.expect_alike("nothing lifted");
+}
+
+TEST(ItemCanvasLiftTest, MovingTheLiftRepaintsWhereItWasAndWhereItIs) {
+    ItemCanvas canvas;
+    canvas.create_rectangle(0, 0, 10, 10, filled(), {"a"});
+    canvas.create_rectangle(100, 0, 110, 10, filled(), {"a"});
+    canvas.lift("a");
+    std::vector<QRectF> reported;
+    canvas.set_change_listener([&](const QRectF& area) { reported.push_back(area); });
+    canvas.move_lift(0, 50);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported.back(), QRectF(QPointF(-1, -1), QPointF(111, 61)));
+}
+
+TEST(ItemCanvasLiftTest, ReadingItemsForExportSetsTheLiftDown) {
+    ItemCanvas canvas;
+    const ItemId a = canvas.create_rectangle(0, 0, 10, 10, filled(), {"a"});
+    canvas.lift("a");
+    canvas.move_lift(20, 30);
+    const auto items = canvas.visible_items(QRectF(0, 0, 100, 100));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items.front()->coords, (std::vector<double>{20, 30, 30, 40}));
+    EXPECT_FALSE(canvas.is_lifted(a));
+}
+
+}  // namespace
+}  // namespace zv::canvas

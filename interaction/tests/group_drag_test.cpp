@@ -11,6 +11,7 @@
 #include "elements/frames.h"
 #include "elements/meander_sums.h"
 #include "elements/meanders.h"
+#include "elements/relayout.h"
 #include "elements/rhombs.h"
 #include "elements/round_elements.h"
 #include "interaction/selection.h"
@@ -179,5 +180,117 @@ TEST_F(GroupDragTest, AFixedMarkerSelectedWithoutItsBoxStaysOnItsPoint) {
     EXPECT_EQ(options(m.dict_marker_ring_id).outline, QColor("#969696"));
 }
 
+
+// The selected boxes, the markers fixed to them or to the flow between them,
+// and that flow ride the canvas lift while the pointer moves; flows to
+// elements outside the group are re-laid at every step. After the release
+// everything stands where the records say, on the grid, and on its points.
+class LiftedGroupDragTest : public GroupDragTest {
+protected:
+    LiftedGroupDragTest() {
+        translations["language_marker_letter_pacemaker"] = "P";
+        _create_box(elements, "production", 100, 100);
+        _create_box(elements, "production", 600, 100);
+        _create_box(elements, "production", 100, 1000);  // outside the group
+        between = _create_connector(elements, "push_material_connector", 0, 0, 100, 0);
+        dock(between, ConnectorEnd::start, box(1).dict_box_ports[1]);
+        dock(between, ConnectorEnd::end, box(2).dict_box_ports[3]);
+        on_box = marker_at(400, 800);
+        fix(on_box, ElementKind::box, 1, "NW");
+        on_flow = marker_at(700, 800);
+        fix(on_flow, ElementKind::connector, between, "W");
+        outward = _create_connector(elements, "push_info_connector", 0, 0, 100, 0);
+        dock(outward, ConnectorEnd::start, marker(on_box).dict_marker_ports[0]);
+        dock(outward, ConnectorEnd::end, box(3).dict_box_ports[0]);
+        select({box(1).dict_box_shape_id, box(2).dict_box_shape_id});
+    }
+    int marker_at(double x, double y) { return _split_element_tag(_create_marker(elements, "pacemaker", x, y))->id; }
+    MarkerRecord& marker(int id) { return *registries.markers.find(id); }
+    QPointF drawn_centre(int m) { return canvas.bbox(marker(m).dict_marker_shape_id)->center() / zoom; }
+    QPointF recorded_centre(int m) { return {marker(m).dict_marker_log_x, marker(m).dict_marker_log_y}; }
+    // Where a point of the registry puts its marker.
+    QPointF point_of(ElementKind kind, int id, const char* key) {
+        const FixationPointEntry* p = registries.fixation_points.find({kind, id, key});
+        return p ? QPointF(p->marker_log_x, p->marker_log_y) : QPointF(-1, -1);
+    }
+    void expect_line_on_record_ends(int c) {
+        const std::vector<double> line = canvas.coords(connector(c).dict_connector_line_id);
+        ASSERT_GE(line.size(), 4u);
+        EXPECT_EQ(QPointF(line.front(), line[1]) / zoom, ends_start(c)) << "connector " << c;
+        EXPECT_EQ(QPointF(line[line.size() - 2], line.back()) / zoom, ends_end(c)) << "connector " << c;
+    }
+    void expect_landed() {
+        for (const ItemId id : canvas.find_all()) EXPECT_FALSE(canvas.is_lifted(id)) << "item " << id;
+        EXPECT_EQ(recorded_centre(on_box), point_of(ElementKind::box, 1, "NW"));
+        EXPECT_EQ(drawn_centre(on_box), recorded_centre(on_box));
+        EXPECT_EQ(recorded_centre(on_flow), point_of(ElementKind::connector, between, "W"));
+        EXPECT_EQ(drawn_centre(on_flow), recorded_centre(on_flow));
+        EXPECT_EQ(ends_start(between), port_centre_log(box(1).dict_box_ports[1]));
+        EXPECT_EQ(ends_end(between), port_centre_log(box(2).dict_box_ports[3]));
+        EXPECT_EQ(ends_start(outward), port_centre_log(marker(on_box).dict_marker_ports[0]));
+        EXPECT_EQ(ends_end(outward), port_centre_log(box(3).dict_box_ports[0]));
+        expect_line_on_record_ends(between);
+        expect_line_on_record_ends(outward);
+        EXPECT_EQ(options(marker(on_box).dict_marker_ring_id).outline, QColor("#969696"));
+    }
+
+    int between = 0, on_box = 0, on_flow = 0, outward = 0;
+};
+
+TEST_F(LiftedGroupDragTest, TheRigidPartMovesWithThePointerAndFlowsOutwardFollow) {
+    const QPointF box_centre = canvas.bbox(box(1).dict_box_shape_id)->center();
+    const QPointF marker_before = drawn_centre(on_box), flow_marker_before = drawn_centre(on_flow);
+    dispatcher._on_canvas_button_press(at(box_centre.x(), box_centre.y()));
+    dispatcher._on_canvas_motion(at(box_centre.x() + 20, box_centre.y() + 5));
+    dispatcher._on_canvas_motion(at(box_centre.x() + 37, box_centre.y() + 23));
+
+    EXPECT_TRUE(canvas.is_lifted(box(1).dict_box_shape_id));
+    EXPECT_TRUE(canvas.is_lifted(connector(between).dict_connector_line_id));
+    EXPECT_TRUE(canvas.is_lifted(marker(on_flow).dict_marker_shape_id));
+    EXPECT_FALSE(canvas.is_lifted(connector(outward).dict_connector_line_id));
+    EXPECT_FALSE(canvas.is_lifted(box(3).dict_box_shape_id));
+    EXPECT_EQ(box(1).dict_box_log_x, 137);
+    EXPECT_EQ(canvas.bbox(box(1).dict_box_shape_id)->center(), box_centre + QPointF(37, 23));
+    EXPECT_EQ(drawn_centre(on_box), marker_before + QPointF(37, 23));
+    EXPECT_EQ(drawn_centre(on_flow), flow_marker_before + QPointF(37, 23));
+    EXPECT_EQ(ends_start(between), port_centre_log(box(1).dict_box_ports[1]));
+    EXPECT_EQ(ends_start(outward), port_centre_log(marker(on_box).dict_marker_ports[0]));
+    expect_line_on_record_ends(between);
+    expect_line_on_record_ends(outward);
+    const QPointF moved = box_centre + QPointF(37, 23);
+    const std::vector<ItemId> hits = canvas.find_overlapping(moved.x(), moved.y(), moved.x() + 1, moved.y() + 1);
+    EXPECT_NE(std::find(hits.begin(), hits.end(), box(1).dict_box_shape_id), hits.end());
+
+    dispatcher._on_canvas_button_release(at(box_centre.x() + 37, box_centre.y() + 23));
+    EXPECT_EQ(box(1).dict_box_log_x, 140);
+    EXPECT_EQ(box(1).dict_box_log_y, 120);
+    EXPECT_EQ(box(2).dict_box_log_x, 640);
+    EXPECT_EQ(canvas.coords(box(1).dict_box_shape_id)[0], 140);
+    expect_landed();
+}
+
+TEST_F(LiftedGroupDragTest, AReleaseBackOnTheGridStillPutsTheMarkersOnTheirPoints) {
+    const QPointF press = canvas.bbox(box(1).dict_box_shape_id)->center();
+    dispatcher._on_canvas_button_press(at(press.x(), press.y()));
+    dispatcher._on_canvas_motion(at(press.x() + 40, press.y() + 20));  // lands on the grid: no snap needed
+    dispatcher._on_canvas_button_release(at(press.x() + 40, press.y() + 20));
+    EXPECT_EQ(box(1).dict_box_log_x, 140);
+    EXPECT_EQ(box(1).dict_box_log_y, 120);
+    expect_landed();
+}
+
+TEST_F(LiftedGroupDragTest, AZoomRelayoutDuringTheDragLeavesEverythingRightAtTheRelease) {
+    const QPointF press = canvas.bbox(box(1).dict_box_shape_id)->center();
+    dispatcher._on_canvas_button_press(at(press.x(), press.y()));
+    dispatcher._on_canvas_motion(at(press.x() + 30, press.y() + 10));
+    relayout_all_elements(elements);  // what a zoom step does to every element
+    dispatcher._on_canvas_motion(at(press.x() + 57, press.y() + 43));
+    EXPECT_EQ(canvas.bbox(box(1).dict_box_shape_id)->center(), press + QPointF(57, 43));
+    dispatcher._on_canvas_button_release(at(press.x() + 57, press.y() + 43));
+    EXPECT_EQ(box(1).dict_box_log_x, 160);
+    EXPECT_EQ(box(1).dict_box_log_y, 140);
+    EXPECT_EQ(canvas.coords(box(1).dict_box_shape_id)[0], 160);
+    expect_landed();
+}
 }  // namespace
 }  // namespace zv::testing
