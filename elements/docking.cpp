@@ -49,6 +49,13 @@ void unregister_docked_end(ElementContext& ctx, ItemId port, DockedEnd end) {
     if (record->connectors.empty()) paint_port(ctx, port, false);
 }
 
+void _connector_clear_end_port_fields(ConnectorRecord& connector, ConnectorEnd end) {
+    const ConnectorEndFields fields = connector_end(connector, end);
+    fields.port_id.reset();
+    fields.box_id.reset();
+    fields.box_port_index.reset();
+}
+
 namespace {
 
 // An end's docking fields and green dot at a port, without re-laying the

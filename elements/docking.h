@@ -16,6 +16,10 @@ void register_docked_end(ElementContext& ctx, ItemId port, DockedEnd end);
 // Removes the end from the port's list; a port left without ends turns grey.
 void unregister_docked_end(ElementContext& ctx, ItemId port, DockedEnd end);
 
+// Clears the three docking fields of one connector end (port item, box
+// number, box port index). The port's list is the caller's.
+void _connector_clear_end_port_fields(ConnectorRecord& connector, ConnectorEnd end);
+
 // Puts one end on a port's centre: its logical position, its port field, its
 // box number and port index (when the port is a box port); paints its dot
 // green and re-lays the connector. Leaves `port_links` as it is.

@@ -13,7 +13,6 @@
 #include "elements/round_elements.h"
 #include "elements/swimlanes.h"
 #include "interaction/connector_interaction.h"
-#include "interaction/element_deletion.h"
 #include "interaction/interaction_context.h"
 #include "textfields/field_definitions.h"
 

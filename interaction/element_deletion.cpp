@@ -118,13 +118,6 @@ void delete_optional_items(canvas::ItemCanvas& canvas, std::initializer_list<std
 
 }  // namespace
 
-void _connector_clear_end_port_fields(ConnectorRecord& connector, ConnectorEnd end) {
-    const ConnectorEndFields fields = connector_end(connector, end);
-    fields.port_id.reset();
-    fields.box_id.reset();
-    fields.box_port_index.reset();
-}
-
 void _free_connector_ends_docked_at_port(ElementContext& ctx, ItemId port) {
     PortRecord* record = ctx.registries.port_links.find(port);
     if (!record) return;

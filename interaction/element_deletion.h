@@ -16,10 +16,6 @@ namespace zv {
 struct ElementContext;
 struct InteractionContext;
 
-// Clears the three docking fields of one connector end (port item, box
-// number, box port index). The port's list is the caller's.
-void _connector_clear_end_port_fields(ConnectorRecord& connector, ConnectorEnd end);
-
 // Every end docked at the port is undocked, its dot painted black, and taken
 // from the port's list; the port is painted grey and its entry leaves
 // `port_links` (the port is about to be deleted with its owner).
