@@ -10,12 +10,15 @@
 //
 // Variants: "model only" stops after the step (the layering pass stays
 // requested); "with layering" also applies the one layering pass the canvas
-// runs before painting.
+// runs before painting; "view repaints" also lets a 1600 x 1000 canvas view,
+// which shows the top left of the selection, paint what the step made dirty,
+// through the event loop as it does while the user drags.
 // Goal: at most 8 ms per motion step.
 
 #include "bench/bench_box_services.h"
 #include "bench/bench_interaction.h"
 #include "bench/bench_main.h"
+#include "canvas/canvas_view.h"
 #include "canvas/layering.h"
 #include "canvas/world.h"
 #include "elements/boxes.h"
@@ -27,6 +30,8 @@
 #include "interaction/interaction_context.h"
 #include "interaction/pointer_dispatch.h"
 #include "interaction/selection.h"
+
+#include <QApplication>
 
 #include <iostream>
 #include <memory>
@@ -54,6 +59,7 @@ PointerEvent at(double x, double y) {
 struct Scene : bench::BenchInteraction {
     PointerDispatcher dispatcher{ictx};
     Registries& registries = diagram.registries;
+    canvas::CanvasView view{canvas};
     QPointF press;
 
     Scene() {
@@ -98,8 +104,15 @@ struct Scene : bench::BenchInteraction {
         }
         canvas.apply_layering_now();
 
+        view.resize(1600, 1000);
+        view.set_scroll_region(world_scroll_region(diagram.world));
+        view.show();
+        settle();
         select_and_press();
     }
+
+    // Runs the event loop until the view has painted what is pending.
+    void settle() { QApplication::processEvents(); }
 
     // The selection: the boxes of the first ten rows, as the rubber band
     // would take them; then the press on the first of them.
@@ -125,22 +138,25 @@ Scene& scene() { return bench::made_once<Scene>(); }
 
 void BM_GroupDragStep(benchmark::State& state) {
     Scene& s = scene();
-    const bool layering = state.range(0) != 0;
+    const int variant = static_cast<int>(state.range(0));
     bool forth = false;
+    s.settle();
     std::cout.setstate(std::ios::failbit);
     for (auto _ : state) {
         forth = !forth;
         // Past the threshold both ways: the group goes 40 right, then back to 20.
         s.dispatcher._on_canvas_motion(at(s.press.x() + (forth ? 40 : 20), s.press.y()));
-        if (layering) s.canvas.apply_layering_now();
+        if (variant >= 1) s.canvas.apply_layering_now();
+        if (variant == 2) s.settle();
     }
     std::cout.clear();
+    s.settle();
     state.counters["selected"] = static_cast<double>(s.session.selection.group_drag.elements.size());
     state.counters["fixed markers moved"] = s.selected_markers();
     state.counters["items"] = static_cast<double>(s.canvas.item_count());
-    state.SetLabel(layering ? "with layering" : "model only");
+    state.SetLabel(variant == 0 ? "model only" : variant == 1 ? "with layering" : "view repaints");
 }
-BENCHMARK(BM_GroupDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupDragStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The work a gesture does once: the first step after the press, which puts
 // the boxes, their fixed markers and the flows between them on the canvas
