@@ -101,6 +101,14 @@ QRectF unite_extents(const QRectF& a, const QRectF& b) {
                   QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
 }
 
+// Shifts every point of a coordinate list.
+void translate_coords(std::vector<double>& c, double dx, double dy) {
+    for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
+        c[i] += dx;
+        c[i + 1] += dy;
+    }
+}
+
 QRectF clip_extent(const QRectF& a, const QRectF& b) {
     return QRectF(QPointF(std::max(a.left(), b.left()), std::max(a.top(), b.top())),
                   QPointF(std::min(a.right(), b.right()), std::min(a.bottom(), b.bottom())));
@@ -514,11 +522,7 @@ std::vector<double> ItemCanvas::coords(ItemId id) const {
     const Entry* entry = d->find(id);
     if (!entry) return {};
     std::vector<double> c = entry->item.coords;
-    if (entry->lifted)
-        for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
-            c[i] += d->lift.offset.x();
-            c[i + 1] += d->lift.offset.y();
-        }
+    if (entry->lifted) translate_coords(c, d->lift.offset.x(), d->lift.offset.y());
     return c;
 }
 
@@ -528,11 +532,7 @@ void ItemCanvas::set_coords(ItemId id, std::vector<double> coords) {
     Entry& entry = d->entries[e];
     if (!check_coords(entry.item.type, coords)) return;
     const QRectF old = d->extent(entry);
-    if (entry.lifted)
-        for (std::size_t i = 0; i + 1 < coords.size(); i += 2) {
-            coords[i] -= d->lift.offset.x();
-            coords[i + 1] -= d->lift.offset.y();
-        }
+    if (entry.lifted) translate_coords(coords, -d->lift.offset.x(), -d->lift.offset.y());
     entry.item.coords = std::move(coords);
     d->changed(e, old, !entry.item.options.hidden);
 }
@@ -581,11 +581,7 @@ void ItemCanvas::remove_tag(ItemId id, const std::string& tag) {
 void ItemCanvas::Impl::shift(std::uint32_t e, double dx, double dy, std::optional<QRectF>& dirty) {
     Entry& entry = entries[e];
     const QRectF old = entry.bbox;
-    auto& c = entry.item.coords;
-    for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
-        c[i] += dx;
-        c[i + 1] += dy;
-    }
+    translate_coords(entry.item.coords, dx, dy);
     shift_extent(entry);
     grid_of(entry).update(e, entry.bbox);
     grow_lift_extent(entry);
@@ -704,11 +700,7 @@ void ItemCanvas::Impl::lift_entry(std::uint32_t e) {
     if (!entry.live || entry.lifted) return;
     grid.remove(e);
     if (!lift.offset.isNull()) {
-        auto& c = entry.item.coords;
-        for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
-            c[i] -= lift.offset.x();
-            c[i + 1] -= lift.offset.y();
-        }
+        translate_coords(entry.item.coords, -lift.offset.x(), -lift.offset.y());
         shift_extent(entry);
     }
     entry.lifted = true;
@@ -725,11 +717,7 @@ void ItemCanvas::Impl::set_lift_down() {
         if (!entry.live || !entry.lifted) continue;  // deleted, or listed twice after a reuse
         entry.lifted = false;
         lift.grid.remove(e);
-        auto& c = entry.item.coords;
-        for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
-            c[i] += offset.x();
-            c[i + 1] += offset.y();
-        }
+        translate_coords(entry.item.coords, offset.x(), offset.y());
         shift_extent(entry);
         grid.insert(e, entry.bbox);
     }

@@ -82,11 +82,6 @@ enum class Phase { step, release };
 using Place = double (*)(double);
 double as_is(double v) { return v; }
 
-bool is_group_element(const GroupDragState& g, ElementKind kind, int id) {
-    return std::any_of(g.elements.begin(), g.elements.end(),
-                       [&](const GroupDragElement& e) { return e.kind == kind && e.id == id; });
-}
-
 // Puts the rigid part of the group on the canvas lift, so that a step moves
 // it in one go: the selected boxes (the elements with the most items), the
 // markers fixed to them that are not moved on their own, the flows docked
@@ -98,6 +93,9 @@ void lift_rigid_part(InteractionContext& ctx) {
     ElementContext& ectx = ctx.elements;
     Registries& reg = ectx.registries;
     canvas::ItemCanvas& canvas = ectx.canvas;
+    std::unordered_set<int> selected_markers;  // moved on their own
+    for (const GroupDragElement& e : g.elements)
+        if (e.kind == ElementKind::marker) selected_markers.insert(e.id);
     std::unordered_set<ItemId> lifted_ports;
     std::vector<ItemId> follow;
     const auto lift_ports = [&](const auto& ports) {
@@ -111,7 +109,7 @@ void lift_rigid_part(InteractionContext& ctx) {
             const MarkerRecord* marker = reg.markers.find(marker_id);
             const auto key = marker ? _marker_fixation_key(*marker) : std::nullopt;
             if (!key || key->target_type != kind || key->target_id != id) continue;
-            if (is_group_element(g, ElementKind::marker, marker_id)) continue;
+            if (selected_markers.count(marker_id)) continue;
             canvas.lift(make_element_tag(ElementKind::marker, marker_id));
             lift_ports(marker->dict_marker_ports);
         }
@@ -126,7 +124,7 @@ void lift_rigid_part(InteractionContext& ctx) {
     }
 
     std::vector<int> flows;
-    for (const ItemId port : std::vector<ItemId>(lifted_ports.begin(), lifted_ports.end()))
+    for (const ItemId port : lifted_ports)
         if (const PortRecord* record = reg.port_links.find(port))
             for (const DockedEnd& end : record->connectors) flows.push_back(end.connector_id);
     std::sort(flows.begin(), flows.end());
