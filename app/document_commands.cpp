@@ -140,16 +140,22 @@ FieldDefinitionsByBoxType ValueStreamTool::user_box_field_definitions() const {
 }
 
 bool ValueStreamTool::write_document(const QString& path) {
+    // The file holds the last step: a live gesture ends first, and what no
+    // handler committed yet becomes a step. The field setup the save
+    // normalises is no step of the user's.
+    cancel_interrupted_gesture();
+    commit_edit("pending");
     _prepare_field_setup_for_capture(diagram_);
+    history_.amend(_get_history_state(diagram_));
     CaptureMetadata meta;
     meta.created_at = capture_time_now();
     meta.file_name = path.toStdString();
-    meta.program_title = windowTitle().toStdString();
+    meta.program_title = QString(windowTitle()).remove(QStringLiteral("[*]")).toStdString();
     meta.user_email = diagram_.document.user_email.toStdString();
     meta.language = current_language();
     meta.element_color_mode = settings_.ELEMENT_COLOR_MODE;
     meta.connector_circle_size = settings_.CONNECTOR_CIRCLE_SIZE;
-    const std::string text = document_text(_get_state(diagram_, canvas_, meta));
+    const std::string text = document_text(_get_state(diagram_, meta));
     std::string error;
     if (!replace_file_contents(path, text, error)) {
         std::cout << "Fehler beim Speichern der Datei: " << error << std::endl;
@@ -158,6 +164,8 @@ bool ValueStreamTool::write_document(const QString& path) {
         return false;
     }
     std::cout << "💾 Gespeichert: " << path.toStdString() << std::endl;
+    history_.mark_clean();
+    update_history_ui();
     return true;
 }
 
@@ -222,6 +230,7 @@ bool ValueStreamTool::open_document(const QString& path) {
     if (!_load_state(*json.value)) return false;
     diagram_.document.current_filename = path;
     show_current_filename();
+    reset_history();
     return true;
 }
 
@@ -290,6 +299,7 @@ void ValueStreamTool::_new_valuestream() {
     diagram_.document.current_filename = _translate("language_default_filename_qelt");
     show_current_filename();
     update_window_title();
+    reset_history();
 }
 
 // ---- Display setters ------------------------------------------------------------------

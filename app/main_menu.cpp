@@ -10,7 +10,10 @@ namespace zv {
 
 namespace {
 
-constexpr std::array<MenuEntry, 20> ENTRIES = {{
+constexpr std::array<MenuEntry, 23> ENTRIES = {{
+    {"language_menu_undo", MenuCommand::undo},
+    {"language_menu_redo", MenuCommand::redo},
+    {{}, std::nullopt},
     {"language_menu_open_file", MenuCommand::open_file},
     {"language_menu_save", MenuCommand::save},
     {"language_menu_save_as", MenuCommand::save_as},

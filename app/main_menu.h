@@ -16,6 +16,7 @@ class QWidget;
 namespace zv {
 
 enum class MenuCommand {
+    undo, redo,
     open_file, save, save_as, export_png, close_new,
     expand_left, expand_right, expand_top, expand_bottom,
     textfields_setup, textfields_tables, textfields_excel,

@@ -13,6 +13,7 @@
 #include "elements/rhombs.h"
 #include "elements/symbol_dialog.h"
 #include "interaction/alignment.h"
+#include "interaction/gesture_cancel.h"
 #include "interaction/palette_insert.h"
 #include "interaction/pointer_dispatch.h"
 #include "platform/platform.h"
@@ -105,6 +106,7 @@ ValueStreamTool::ValueStreamTool(QWidget* parent) : QMainWindow(parent) {
     // 14.-15. Connector interaction and search state start at their defaults.
     build_services();
     install_keyboard_shortcuts();
+    install_history_shortcuts();
     build_header_bar();            // 16.-17.
     _build_main_area();            // 18.
     _build_element_column();       // 19.
@@ -113,11 +115,13 @@ ValueStreamTool::ValueStreamTool(QWidget* parent) : QMainWindow(parent) {
     _bind_canvas_events();         // 22.
     set_initial_interaction_state();  // 23.
     // 24. Show and draw at once.
+    reset_history();
     show();
     QCoreApplication::processEvents();
 }
 
 ValueStreamTool::~ValueStreamTool() {
+    qApp->removeEventFilter(this);
     // The tracker filters application events; it must go before the state it uses.
     delete palette_tracker_;
     palette_tracker_ = nullptr;
@@ -158,7 +162,8 @@ void ValueStreamTool::_set_window_icon(const QString& path) {
 }
 
 void ValueStreamTool::update_window_title() {
-    setWindowTitle(_translate("language_app_name") + " (Version " + diagram_.document.software_version + ")");
+    // "[*]" shows the modified mark ("*") while the diagram has unsaved changes.
+    setWindowTitle(_translate("language_app_name") + " (Version " + diagram_.document.software_version + ")[*]");
 }
 
 void ValueStreamTool::start_new_diagram() {
@@ -186,6 +191,8 @@ QKeySequence ValueStreamTool::shortcut_of(KeyCommand command) {
         case KeyCommand::new_diagram: return QKeySequence::New;
         case KeyCommand::zoom_in: return QKeySequence::ZoomIn;
         case KeyCommand::zoom_out: return QKeySequence::ZoomOut;
+        case KeyCommand::undo: return QKeySequence(Qt::CTRL | Qt::Key_Z);
+        case KeyCommand::redo: return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
     }
     return {};
 }
@@ -199,9 +206,17 @@ void ValueStreamTool::install_canvas_shortcuts() {
         connect(action, &QAction::triggered, this, std::move(run));
         view_->addAction(action);
     };
-    bind(QKeySequence::Delete, [this] { delete_selected_elements(*interaction_ctx_); });
+    bind(QKeySequence::Delete, [this] {
+        cancel_interrupted_gesture();
+        delete_selected_elements(*interaction_ctx_);
+        commit_edit("delete");
+    });
     bind(QKeySequence::Copy, [this] { copy_selected_elements(*interaction_ctx_, clipboard_); });
-    bind(QKeySequence::Paste, [this] { paste_elements(*interaction_ctx_, clipboard_); });
+    bind(QKeySequence::Paste, [this] {
+        cancel_interrupted_gesture();
+        paste_elements(*interaction_ctx_, clipboard_);
+        commit_edit("paste");
+    });
 }
 
 void ValueStreamTool::install_keyboard_shortcuts() {
@@ -244,12 +259,14 @@ void ValueStreamTool::build_header_bar() {
     HeaderCallbacks callbacks;
     callbacks.menu = [this] {
         _reset_armed_element_insert();
+        update_history_ui();
         _show_main_menu_popup(*main_menu_, *header_->menu_button());
     };
     callbacks.save = [this] { _save_state(); };
     callbacks.align = [this] {
         _reset_armed_element_insert();
         _align_selected_elements(*interaction_ctx_);
+        commit_edit("align");
     };
     callbacks.zoom_out = [this] { _zoom_via_button(-ZOOM_STEP); };
     callbacks.zoom_in = [this] { _zoom_via_button(ZOOM_STEP); };
@@ -292,6 +309,7 @@ void ValueStreamTool::_build_header() {
         [this](MenuCommand command) { run_menu_command(command); },
         [](MenuCommand command) { return menu_command_available(command); },
         [](MenuCommand command) { return menu_shortcut(command); });
+    update_history_ui();
     _update_search_ui_state();
 }
 
@@ -308,6 +326,8 @@ bool ValueStreamTool::menu_command_available(MenuCommand command) {
 
 QKeySequence ValueStreamTool::menu_shortcut(MenuCommand command) {
     switch (command) {
+        case MenuCommand::undo: return shortcut_of(KeyCommand::undo);
+        case MenuCommand::redo: return shortcut_of(KeyCommand::redo);
         case MenuCommand::open_file: return shortcut_of(KeyCommand::open);
         case MenuCommand::save: return shortcut_of(KeyCommand::save);
         case MenuCommand::save_as: return shortcut_of(KeyCommand::save_as);
@@ -321,6 +341,8 @@ void ValueStreamTool::run_menu_command(MenuCommand command) {
     const QString language = QString::fromStdString(current_language());
     const auto translate = [this](std::string_view key) { return _translate(key); };
     switch (command) {
+        case MenuCommand::undo: _undo(); break;
+        case MenuCommand::redo: _redo(); break;
         case MenuCommand::open_file: _open_file(); break;
         case MenuCommand::save: _save_state(); break;
         case MenuCommand::save_as: _save_state_as(); break;
@@ -344,6 +366,7 @@ void ValueStreamTool::run_menu_command(MenuCommand command) {
             _open_settings_dialog();
             break;
     }
+    if (command != MenuCommand::undo && command != MenuCommand::redo) commit_edit("menu");
 }
 
 QLabel* ValueStreamTool::zoom_label() const { return header_->zoom_label(); }
@@ -396,25 +419,44 @@ void ValueStreamTool::_bind_canvas_events() {
     canvas::CanvasInput input;
     context_menus_ = std::make_unique<ContextMenus>(*interaction_ctx_);
     context_menus_->_build_context_menus();
+    context_menus_->set_after_action([this] { commit_edit("context menu"); });
     install_canvas_shortcuts();
 
     input.press = [this](QMouseEvent& e) {
-        if (e.button() == Qt::LeftButton)
+        if (e.button() == Qt::LeftButton) {
+            const InputScope scope(input_depth_);
             dispatcher_->_on_canvas_button_press(pointer_event(e));
-        else if (e.button() == Qt::RightButton)
+            commit_edit("press");
+        } else if (e.button() == Qt::RightButton) {
+            // A right press while the left button drags ends the drag and
+            // opens no menu.
+            if (e.buttons().testFlag(Qt::LeftButton) || gesture_in_progress(session_)) {
+                cancel_interrupted_gesture();
+                return;
+            }
+            const InputScope scope(input_depth_);
             context_menus_->_on_canvas_right_click(pointer_event(e));
+            commit_edit("context menu");
+        }
     };
     input.motion = [this](QMouseEvent& e) {
         if (e.buttons().testFlag(Qt::LeftButton)) dispatcher_->_on_canvas_motion(pointer_event(e));
     };
     input.release = [this](QMouseEvent& e) {
-        if (e.button() == Qt::LeftButton) dispatcher_->_on_canvas_button_release(pointer_event(e));
+        if (e.button() != Qt::LeftButton) return;
+        const InputScope scope(input_depth_);
+        dispatcher_->_on_canvas_button_release(pointer_event(e));
+        commit_edit("release");
     };
     input.double_click = [this](QMouseEvent& e) {
-        if (e.button() == Qt::LeftButton) dispatcher_->_on_canvas_double_click(pointer_event(e));
+        if (e.button() != Qt::LeftButton) return;
+        const InputScope scope(input_depth_);
+        dispatcher_->_on_canvas_double_click(pointer_event(e));
+        commit_edit("edit");
     };
     input.wheel = [this](QWheelEvent& e) { on_wheel(e); };
     input.key_press = [this](QKeyEvent& e) {
+        if (e.key() == Qt::Key_Escape) cancel_interrupted_gesture();
         if (e.key() == Qt::Key_Space && !e.isAutoRepeat()) dispatcher_->_on_space_press();
     };
     input.key_release = [this](QKeyEvent& e) {

@@ -15,6 +15,7 @@
 #include "elements/diagram.h"
 #include "elements/element_context.h"
 #include "elements/relayout.h"
+#include "documents/document_history.h"
 #include "elements/symbols.h"
 #include "export/png_export.h"
 #include "export/textfield_tables.h"
@@ -34,6 +35,7 @@
 #include <optional>
 #include <string>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QFrame;
@@ -63,7 +65,7 @@ struct DocumentDialogs {
 };
 
 // The commands with a key of their own.
-enum class KeyCommand { save, save_as, open, new_diagram, zoom_in, zoom_out };
+enum class KeyCommand { save, save_as, open, new_diagram, zoom_in, zoom_out, undo, redo };
 
 // The language table in force, as the element layouts and the text-field
 // tables read it.
@@ -155,6 +157,14 @@ public:
     // window fills them with its dialogs, tests put their answers in.
     DocumentDialogs& document_dialogs() { return document_dialogs_; }
 
+    // Undo and redo (app/edit_history.cpp). Every user action ends in
+    // commit_edit, which records what it changed as one step (false when it
+    // changed nothing or a gesture is still running).
+    bool commit_edit(std::string_view name);
+    void _undo();
+    void _redo();
+    const DocumentHistory& history() const { return history_; }
+
     // The PNG export through Ghostscript; it runs on while the window responds.
     void _export_to_png();
     bool png_export_running() const { return png_export_job_ != nullptr; }
@@ -195,6 +205,7 @@ public:
     const InteractionSession& session() const { return session_; }
     const PaletteInsertState& palette_insert_state() const { return session_.palette; }
     ElementContext& element_context() { return *element_ctx_; }
+    InteractionContext& interaction_context() { return *interaction_ctx_; }
     ContextMenus& context_menus() { return *context_menus_; }
     const DocumentIdentity& document() const { return diagram_.document; }
     QLabel* zoom_label() const;
@@ -228,6 +239,29 @@ private:
     void reset_session();
 
     void update_window_title();
+    // The history starts anew at the diagram shown (start-up, New, Open).
+    void reset_history();
+    // Undo and redo are greyed while the meander sum popup is open.
+    bool history_available() const;
+    // A gesture interrupted (a right press, Escape, focus lost) ends, and the
+    // document returns to its state at the gesture's press.
+    void cancel_interrupted_gesture();
+    void restore_document_state(const nlohmann::ordered_json& state);
+    void update_history_ui();
+    void install_history_shortcuts();
+    // Commits what an input outside the canvas changed (a palette drag, the
+    // table window, the meander sum popup) and cancels a gesture when the
+    // window loses the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // While the window handles a canvas input (and the dialogs it opens), a
+    // gesture ends with its handler, never from outside.
+    struct InputScope {
+        explicit InputScope(int& depth) : depth_(depth) { ++depth_; }
+        ~InputScope() { --depth_; }
+        InputScope(const InputScope&) = delete;
+        InputScope& operator=(const InputScope&) = delete;
+        int& depth_;
+    };
     void install_document_dialogs();
     void install_keyboard_shortcuts();
     // Delete, Control+C and Control+V act on the canvas, not in the search field.
@@ -298,6 +332,10 @@ private:
 
     std::function<CloseAnswer()> close_prompt_override_;
     DocumentDialogs document_dialogs_;
+    DocumentHistory history_;
+    QAction* undo_action_ = nullptr;
+    QAction* redo_action_ = nullptr;
+    int input_depth_ = 0;
     PngExportJob* png_export_job_ = nullptr;
     PngExportOptions png_export_options_;
 };

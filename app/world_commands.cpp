@@ -44,8 +44,15 @@ void ValueStreamTool::_redraw_after_world_change() {
 }
 
 void ValueStreamTool::grow_world(WorldEdge edge, double delta) {
+    // Growth is no step: the world never shrinks. What the history keeps
+    // moves with the elements, and the growth's own change joins the last step.
+    commit_edit("pending");
     _expand_world(diagram_, edge, delta);
+    const double dx = edge == WorldEdge::left ? delta : 0;
+    const double dy = edge == WorldEdge::top ? delta : 0;
+    if (dx != 0 || dy != 0) history_.shift_positions(dx, dy);
     _redraw_after_world_change();
+    history_.amend(_get_history_state(diagram_));
 }
 
 void ValueStreamTool::_expand_world_bottom(double delta) { grow_world(WorldEdge::bottom, delta); }

@@ -62,13 +62,6 @@ ordered_json optional_json(const std::optional<std::string>& value) {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-// The text a canvas text item shows; "" for no item.
-std::string item_text(const canvas::ItemCanvas& canvas, std::optional<ItemId> item) {
-    if (!item || *item == 0) return {};
-    const canvas::Item* found = canvas.item(*item);
-    return found ? utf8(found->options.text) : std::string();
-}
-
 ordered_json value_map_json(const TextMap& map) {
     ordered_json json = ordered_json::object();
     auto& object = json.get_ref<ordered_json::object_t&>();
@@ -185,7 +178,7 @@ ordered_json marker_json(const MarkerRecord& r, const Registries& registries) {
     return j;
 }
 
-ordered_json rhomb_json(const RhombRecord& r, const canvas::ItemCanvas& canvas) {
+ordered_json rhomb_json(const RhombRecord& r) {
     ordered_json j = ordered_json::object();
     put(j, "dict_rhomb_id", r.dict_rhomb_id);
     put(j, "dict_rhomb_type", r.dict_rhomb_type);
@@ -193,7 +186,8 @@ ordered_json rhomb_json(const RhombRecord& r, const canvas::ItemCanvas& canvas) 
     put(j, "dict_rhomb_log_y", r.dict_rhomb_log_y);
     put(j, "dict_rhomb_log_size", r.dict_rhomb_log_size);
     put(j, "dict_rhomb_symbol_key", r.dict_rhomb_symbol_key);
-    put(j, "dict_rhomb_label_text", item_text(canvas, r.dict_rhomb_label_text_id));
+    // A record drawn without a name label shows no name.
+    put(j, "dict_rhomb_label_text", r.dict_rhomb_label_text_id == 0 ? std::string() : utf8(r.dict_rhomb_label_text));
     return j;
 }
 
@@ -223,7 +217,7 @@ void put_docking(ordered_json& j, const ConnectorRecord& r, const PortOwners& ow
     }
 }
 
-ordered_json connector_json(const ConnectorRecord& r, const canvas::ItemCanvas& canvas, const PortOwners& owners) {
+ordered_json connector_json(const ConnectorRecord& r, const PortOwners& owners) {
     ordered_json j = ordered_json::object();
     j.get_ref<ordered_json::object_t&>().reserve(34);
     put(j, "dict_connector_id", r.dict_connector_id);
@@ -234,22 +228,22 @@ ordered_json connector_json(const ConnectorRecord& r, const canvas::ItemCanvas& 
     put(j, "dict_connector_log_x2", r.dict_connector_log_x2);
     put(j, "dict_connector_log_y2", r.dict_connector_log_y2);
     put(j, "dict_connector_log_circle_radius", r.dict_connector_log_circle_radius);
-    put(j, "dict_connector_text_top", item_text(canvas, r.dict_connector_text_top_id));
-    put(j, "dict_connector_text_fifo", item_text(canvas, r.dict_connector_text_fifo_id));
-    put(j, "dict_connector_text_quantity", item_text(canvas, r.dict_connector_text_quantity_id));
-    put(j, "dict_connector_text_frequency", item_text(canvas, r.dict_connector_text_frequency_id));
+    put(j, "dict_connector_text_top", utf8(r.dict_connector_text_top));
+    put(j, "dict_connector_text_fifo", utf8(r.dict_connector_text_fifo));
+    put(j, "dict_connector_text_quantity", utf8(r.dict_connector_text_quantity));
+    put(j, "dict_connector_text_frequency", utf8(r.dict_connector_text_frequency));
     put_docking(j, r, owners);
     return j;
 }
 
-ordered_json frame_json(const FrameRecord& r, const canvas::ItemCanvas& canvas) {
+ordered_json frame_json(const FrameRecord& r) {
     ordered_json j = ordered_json::object();
     put(j, "dict_frame_id", r.dict_frame_id);
     put(j, "dict_frame_log_x", r.dict_frame_log_x);
     put(j, "dict_frame_log_y", r.dict_frame_log_y);
     put(j, "dict_frame_log_width", r.dict_frame_log_width);
     put(j, "dict_frame_log_height", r.dict_frame_log_height);
-    put(j, "dict_frame_text", item_text(canvas, r.dict_frame_text_id));
+    put(j, "dict_frame_text", utf8(r.dict_frame_text));
     return j;
 }
 
@@ -277,18 +271,18 @@ ordered_json meander_json(const MeanderRecord& r) {
     return j;
 }
 
-ordered_json meander_sum_json(int id, const MeanderSumRecord& r, const canvas::ItemCanvas& canvas) {
+ordered_json meander_sum_json(int id, const MeanderSumRecord& r) {
     // The five cells always appear, in their fixed order; a cell the record
     // lacks shows nothing.
     ordered_json fields = ordered_json::object();
     for (const char* name : SUM_CELL_NAMES) {
-        std::optional<ItemId> text_id;
+        std::string text;
         for (const MeanderSumField& f : r.dict_meander_sum_field_items)
             if (f.name == name) {
-                text_id = f.text_id;
+                text = utf8(f.text);
                 break;
             }
-        put(fields, name, item_text(canvas, text_id));
+        put(fields, name, std::move(text));
     }
     const auto mode = [](const std::string& m) { return m.empty() ? std::string(MODE_MANUAL) : m; };
 
@@ -298,7 +292,7 @@ ordered_json meander_sum_json(int id, const MeanderSumRecord& r, const canvas::I
     put(j, "dict_meander_sum_log_y", r.dict_meander_sum_log_y);
     put(j, "dict_meander_sum_log_width", r.dict_meander_sum_log_width);
     put(j, "dict_meander_sum_log_height", r.dict_meander_sum_log_height);
-    put(j, "dict_meander_sum_title", item_text(canvas, r.dict_meander_sum_title_id));
+    put(j, "dict_meander_sum_title", utf8(r.dict_meander_sum_title));
     put(j, "dict_meander_sum_fields", std::move(fields));
     put(j, "dict_meander_sum_manual_top_value", utf8(r.dict_meander_sum_manual_top_value.value_or(QString())));
     put(j, "dict_meander_sum_manual_bottom_value", utf8(r.dict_meander_sum_manual_bottom_value.value_or(QString())));
@@ -343,28 +337,27 @@ void _prepare_field_setup_for_capture(Diagram& diagram) {
         boxes.push_back({box.dict_box_id, box.dict_box_type, &box.dict_box_field_values, &box.dict_box_data});
     _rebuild_state_box_field_definitions_from_boxes(diagram.fields, boxes);
     _merge_box_field_definitions_from_sources(diagram.fields);
+    _ensure_box_field_order_by_type(diagram.fields);
 }
 
-ordered_json _get_state(Diagram& diagram, const canvas::ItemCanvas& canvas, const CaptureMetadata& meta) {
+ordered_json _get_state(const Diagram& diagram, const CaptureMetadata& meta) {
     const Registries& reg = diagram.registries;
     const PortOwners owners(reg);
 
     ordered_json boxes = list_json(reg.boxes, [](int, const BoxRecord& r) { return box_json(r); });
     ordered_json nodes = list_json(reg.nodes, [](int, const NodeRecord& r) { return node_json(r); });
     ordered_json markers = list_json(reg.markers, [&](int, const MarkerRecord& r) { return marker_json(r, reg); });
-    ordered_json rhombs = list_json(reg.rhombs, [&](int, const RhombRecord& r) { return rhomb_json(r, canvas); });
-    ordered_json connectors = list_json(
-        reg.connectors, [&](int, const ConnectorRecord& r) { return connector_json(r, canvas, owners); });
-    ordered_json frames = list_json(reg.frames, [&](int, const FrameRecord& r) { return frame_json(r, canvas); });
+    ordered_json rhombs = list_json(reg.rhombs, [](int, const RhombRecord& r) { return rhomb_json(r); });
+    ordered_json connectors =
+        list_json(reg.connectors, [&](int, const ConnectorRecord& r) { return connector_json(r, owners); });
+    ordered_json frames = list_json(reg.frames, [](int, const FrameRecord& r) { return frame_json(r); });
     ordered_json swimlanes = list_json(reg.swimlanes, [](int id, const SwimlaneRecord& r) { return swimlane_json(id, r); });
     ordered_json meanders = list_json(reg.meanders, [](int, const MeanderRecord& r) { return meander_json(r); });
-    ordered_json meander_sums = list_json(
-        reg.meander_sums, [&](int id, const MeanderSumRecord& r) { return meander_sum_json(id, r, canvas); });
+    ordered_json meander_sums =
+        list_json(reg.meander_sums, [](int id, const MeanderSumRecord& r) { return meander_sum_json(id, r); });
 
     ordered_json features = ordered_json::array();
     for (const char* feature : META_FEATURES) features.push_back(feature);
-
-    _ensure_box_field_order_by_type(diagram.fields);
 
     ordered_json document = ordered_json::object();
     put(document, "version", DOCUMENT_FORMAT_VERSION);

@@ -1,10 +1,9 @@
 #pragma once
 // Capturing the diagram into a document of format version 12: the element
 // records in registry order, the diagram's field setup and a few descriptive
-// entries, ready to be written as JSON. Reads the registries and the canvas
-// (for texts that live only in canvas items); no widgets.
+// entries, ready to be written as JSON. Reads only the diagram value: no
+// canvas, no widgets.
 
-#include "canvas/item_canvas.h"
 #include "elements/diagram.h"
 
 #include <nlohmann/json.hpp>
@@ -32,12 +31,12 @@ struct CaptureMetadata {
 std::string capture_time_now();
 
 // Before a capture: the document's own field definitions are rebuilt from the
-// boxes, then the field sources are merged.
+// boxes, the field sources are merged and the field order is normalised.
 void _prepare_field_setup_for_capture(Diagram& diagram);
 
-// The document map, keys in document order. Changes nothing but the
-// normalised field order.
-nlohmann::ordered_json _get_state(Diagram& diagram, const canvas::ItemCanvas& canvas, const CaptureMetadata& meta);
+// The document map, keys in document order, the field setup as it stands.
+// Changes nothing.
+nlohmann::ordered_json _get_state(const Diagram& diagram, const CaptureMetadata& meta);
 
 // The file text: two-space indentation, UTF-8 with non-ASCII characters
 // unescaped, a final newline.

@@ -3,6 +3,7 @@
 #include "canvas/layering.h"
 #include "canvas/world.h"
 #include "elements/boxes.h"
+#include "elements/connectors.h"
 #include "elements/docking.h"
 #include "elements/fixation_points.h"
 #include "elements/frames.h"
@@ -146,13 +147,17 @@ std::string _create_marker_from_state(ElementContext& ctx, const MarkerRecord& m
 int _create_rhomb_from_state(ElementContext& ctx, const LoadedRhomb& rhomb) {
     if (!is_free(ctx.registries.rhombs, rhomb.record.dict_rhomb_id)) return 0;
     ctx.registries.rhombs.note_loaded_id(rhomb.record.dict_rhomb_id);
-    return _register_rhomb(ctx, rhomb.record, rhomb.label);
+    RhombRecord record = rhomb.record;
+    record.dict_rhomb_label_text = rhomb.label;
+    return _register_rhomb(ctx, std::move(record));
 }
 
 int _create_frame_from_state(ElementContext& ctx, const LoadedFrame& frame) {
     if (!is_free(ctx.registries.frames, frame.record.dict_frame_id)) return 0;
     ctx.registries.frames.note_loaded_id(frame.record.dict_frame_id);
-    return _register_frame(ctx, frame.record, frame.title);
+    FrameRecord record = frame.record;
+    record.dict_frame_text = frame.title;
+    return _register_frame(ctx, std::move(record));
 }
 
 int _create_swimlane_from_state(ElementContext& ctx, const SwimlaneRecord& swimlane) {
@@ -170,7 +175,11 @@ int _create_meander_from_state(ElementContext& ctx, const MeanderRecord& meander
 int _create_meander_sum_from_state(ElementContext& ctx, const LoadedMeanderSum& sum) {
     if (!is_free(ctx.registries.meander_sums, sum.record.dict_meander_sum_id)) return 0;
     ctx.registries.meander_sums.note_loaded_id(sum.record.dict_meander_sum_id);
-    const int id = _register_meander_sum(ctx, sum.record, sum.title);
+    MeanderSumRecord record = sum.record;
+    record.dict_meander_sum_title = sum.title;
+    // The stored cells are not brought along: the cells shown are recomputed.
+    record.dict_meander_sum_field_items.clear();
+    const int id = _register_meander_sum(ctx, std::move(record));
     if (id == 0) return 0;
     // The stored automatic values may be stale: the meanders are the truth.
     _recalculate_meander_sum_auto_value(ctx, id, MeanderSumTarget::auto_top);
@@ -191,7 +200,8 @@ int _create_connector_from_state(ElementContext& ctx, const LoadedConnector& loa
         fields.box_id.reset();
         fields.box_port_index.reset();
     }
-    if (_register_connector(ctx, std::move(record), loaded.labels) == 0) return 0;
+    _set_connector_label_fields(record, loaded.labels);
+    if (_register_connector(ctx, std::move(record)) == 0) return 0;
     ctx.registries.connectors.note_loaded_id(id);
 
     for (const auto& [end, pairs] : {std::pair{ConnectorEnd::start, &loaded.start_dockings},

@@ -138,24 +138,30 @@ int _create_connector(ElementContext& ctx, std::string_view connector_type, doub
     }
     c.dict_connector_id = id;
 
-    ConnectorLabels labels;
     if (info.material) {
-        labels.top = ctx.texts.translate("language_connector_field_bedingung_material");
-        labels.fifo = ctx.texts.translate("language_connector_field_fifo_material");
-        labels.quantity = ctx.texts.translate("language_connector_field_menge_material");
-        labels.frequency = ctx.texts.translate("language_connector_field_haeufigkeit_material");
+        c.dict_connector_text_top = ctx.texts.translate("language_connector_field_bedingung_material");
+        c.dict_connector_text_fifo = ctx.texts.translate("language_connector_field_fifo_material");
+        c.dict_connector_text_quantity = ctx.texts.translate("language_connector_field_menge_material");
+        c.dict_connector_text_frequency = ctx.texts.translate("language_connector_field_haeufigkeit_material");
     } else if (info.flow) {
-        labels.top = ctx.texts.translate("language_connector_field_bedingung_info");
-        labels.frequency = ctx.texts.translate("language_connector_field_haeufigkeit_info");
+        c.dict_connector_text_top = ctx.texts.translate("language_connector_field_bedingung_info");
+        c.dict_connector_text_frequency = ctx.texts.translate("language_connector_field_haeufigkeit_info");
     }
-    if (_register_connector(ctx, std::move(c), labels) == 0) return 0;
+    if (_register_connector(ctx, std::move(c)) == 0) return 0;
     const ConnectorRecord& stored = *find_connector(ctx.registries, id);
     std::cout << "➡️ Verbinder erstellt: ID=" << id << ", Typ=" << stored.dict_connector_type << ", Linie="
               << stored.dict_connector_line_id << std::endl;
     return id;
 }
 
-int _register_connector(ElementContext& ctx, ConnectorRecord c, const ConnectorLabels& labels) {
+void _set_connector_label_fields(ConnectorRecord& record, const ConnectorLabels& labels) {
+    record.dict_connector_text_top = labels.top;
+    record.dict_connector_text_fifo = labels.fifo;
+    record.dict_connector_text_quantity = labels.quantity;
+    record.dict_connector_text_frequency = labels.frequency;
+}
+
+int _register_connector(ElementContext& ctx, ConnectorRecord c) {
     const int id = c.dict_connector_id;
     if (id <= 0 || find_connector(ctx.registries, id)) {
         std::cout << "⚠️ Verbindernummer ungültig oder vergeben: " << id << std::endl;
@@ -173,6 +179,11 @@ int _register_connector(ElementContext& ctx, ConnectorRecord c, const ConnectorL
     c.dict_connector_ports.clear();
     c.dict_connector_start_port_id.reset();
     c.dict_connector_end_port_id.reset();
+    // A label the type does not show is no text of the document.
+    if (!info.flow) c.dict_connector_text_top.clear();
+    if (!info.material) c.dict_connector_text_fifo.clear();
+    if (!info.material) c.dict_connector_text_quantity.clear();
+    if (!info.flow) c.dict_connector_text_frequency.clear();
 
     canvas::ItemCanvas& canvas = ctx.canvas;
     canvas::ItemOptions line;
@@ -197,14 +208,14 @@ int _register_connector(ElementContext& ctx, ConnectorRecord c, const ConnectorL
     c.dict_connector_circle_id = canvas.create_oval(0, 0, 0, 0, circle, {});
     c.dict_connector_symbol_id = canvas.create_image(0, 0, {}, {});
     if (info.material) {
-        c.dict_connector_text_top_id = create_label(ctx, labels.top);
-        c.dict_connector_text_fifo_id = create_label(ctx, labels.fifo);
-        c.dict_connector_text_quantity_id = create_label(ctx, labels.quantity);
-        c.dict_connector_text_frequency_id = create_label(ctx, labels.frequency);
+        c.dict_connector_text_top_id = create_label(ctx, c.dict_connector_text_top);
+        c.dict_connector_text_fifo_id = create_label(ctx, c.dict_connector_text_fifo);
+        c.dict_connector_text_quantity_id = create_label(ctx, c.dict_connector_text_quantity);
+        c.dict_connector_text_frequency_id = create_label(ctx, c.dict_connector_text_frequency);
         c.dict_connector_ports = {create_port(ctx), create_port(ctx)};
     } else if (info.flow) {
-        c.dict_connector_text_top_id = create_label(ctx, labels.top);
-        c.dict_connector_text_frequency_id = create_label(ctx, labels.frequency);
+        c.dict_connector_text_top_id = create_label(ctx, c.dict_connector_text_top);
+        c.dict_connector_text_frequency_id = create_label(ctx, c.dict_connector_text_frequency);
     }
     if (info.flow) c.dict_connector_id_label_text_id = create_label(ctx, QStringLiteral("ID = %1").arg(id));
 

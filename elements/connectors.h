@@ -38,9 +38,9 @@ double connector_circle_radius_log(std::string_view type, int circle_size_percen
 int _create_connector(ElementContext& ctx, std::string_view connector_type, double canvas_x1, double canvas_y1,
                       double canvas_x2, double canvas_y2);
 
-// The texts of the four labels; a type shows only those it has (material
-// connectors all four, information connectors top and frequency, box
-// connectors none).
+// The texts of the four labels as a document gives them; a type shows only
+// those it has (material connectors all four, information connectors top and
+// frequency, box connectors none).
 struct ConnectorLabels {
     QString top;
     QString fifo;
@@ -48,13 +48,16 @@ struct ConnectorLabels {
     QString frequency;
 };
 
-// Draws the items of a record holding number, type, ends, symbol key and
-// dash (creation, loading) with the given labels, stores it, registers its
-// own ports, tags the items and lays them out. The line width follows the
-// type; ports and item ids of the record are its own. Returns the number, 0
-// when the number is not positive or already taken. Does not touch the
-// counter and docks nothing.
-int _register_connector(ElementContext& ctx, ConnectorRecord record, const ConnectorLabels& labels);
+// The labels into the record's four text fields.
+void _set_connector_label_fields(ConnectorRecord& record, const ConnectorLabels& labels);
+
+// Draws the items of a record holding number, type, ends, symbol key, dash
+// and label texts (creation, copy, loading), stores it, registers its own
+// ports, tags the items and lays them out. The line width follows the type,
+// and a label the type lacks is emptied; ports and item ids of the record
+// are its own. Returns the number, 0 when the number is not positive or
+// already taken. Does not touch the counter and docks nothing.
+int _register_connector(ElementContext& ctx, ConnectorRecord record);
 
 // Re-lays every item of the connector from its record at the current zoom.
 // Ends docked at its own ports are the caller's to move (propagation).

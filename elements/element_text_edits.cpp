@@ -20,14 +20,7 @@ const BoxRecord* find_box(const Registries& registries, std::string_view box_tag
     return registries.boxes.find(parts->id);
 }
 
-std::optional<QString> item_text(const canvas::ItemCanvas& canvas, ItemId item) {
-    if (item == 0) return std::nullopt;
-    const canvas::Item* found = canvas.item(item);
-    if (!found) return std::nullopt;
-    return found->options.text;
-}
-
-void set_item_text(canvas::ItemCanvas& canvas, ItemId item, const QString& text) {
+void show_text(canvas::ItemCanvas& canvas, ItemId item, const QString& text) {
     if (item == 0 || !canvas.exists(item)) return;
     canvas.itemconfigure(item, [&](canvas::ItemOptions& o) { o.text = text; });
 }
@@ -37,19 +30,31 @@ void append_ports(std::vector<ItemId>& ports, const PortItems& items) {
         if (port != 0) ports.push_back(port);
 }
 
-// The label items of a connector with their row labels, in dialog order;
-// those the type lacks are left out.
-std::vector<std::pair<std::string_view, ItemId>> connector_label_items(const ConnectorRecord& c) {
-    std::vector<std::pair<std::string_view, ItemId>> items;
-    const std::pair<std::string_view, const std::optional<ItemId>*> candidates[] = {
-        {"language_connector_dialog_label_bedingung", &c.dict_connector_text_top_id},
-        {"language_connector_dialog_label_fifo", &c.dict_connector_text_fifo_id},
-        {"language_connector_dialog_label_menge", &c.dict_connector_text_quantity_id},
-        {"language_connector_dialog_label_haeufigkeit", &c.dict_connector_text_frequency_id},
-    };
-    for (const auto& [key, item] : candidates)
-        if (*item && **item != 0) items.emplace_back(key, **item);
-    return items;
+// One label of a connector: its dialog row, its record field and its item.
+struct ConnectorLabel {
+    std::string_view row_key;
+    QString ConnectorRecord::*text;
+    std::optional<ItemId> ConnectorRecord::*item;
+};
+
+constexpr ConnectorLabel CONNECTOR_LABELS[] = {
+    {"language_connector_dialog_label_bedingung", &ConnectorRecord::dict_connector_text_top,
+     &ConnectorRecord::dict_connector_text_top_id},
+    {"language_connector_dialog_label_fifo", &ConnectorRecord::dict_connector_text_fifo,
+     &ConnectorRecord::dict_connector_text_fifo_id},
+    {"language_connector_dialog_label_menge", &ConnectorRecord::dict_connector_text_quantity,
+     &ConnectorRecord::dict_connector_text_quantity_id},
+    {"language_connector_dialog_label_haeufigkeit", &ConnectorRecord::dict_connector_text_frequency,
+     &ConnectorRecord::dict_connector_text_frequency_id},
+};
+
+// The labels a connector shows, in dialog order; those the type lacks (no
+// label item) are left out.
+std::vector<ConnectorLabel> connector_labels(const ConnectorRecord& c) {
+    std::vector<ConnectorLabel> labels;
+    for (const ConnectorLabel& label : CONNECTOR_LABELS)
+        if (const auto& item = c.*label.item; item && *item != 0) labels.push_back(label);
+    return labels;
 }
 
 std::vector<BoxFieldValues> box_value_views(Registries& registries) {
@@ -104,24 +109,17 @@ std::optional<LabelEdit> label_edit_of(const ElementContext& ctx, std::string_vi
     switch (parts->kind) {
         case ElementKind::rhomb: {
             const RhombRecord* rhomb = reg.rhombs.find(parts->id);
-            if (!rhomb) return std::nullopt;
-            const auto text = item_text(ctx.canvas, rhomb->dict_rhomb_label_text_id);
-            if (!text) return std::nullopt;
+            if (!rhomb || rhomb->dict_rhomb_label_text_id == 0) return std::nullopt;
             edit.kind = LabelDialogKind::rhomb;
-            edit.rows.push_back({"language_rhomb_field_label", *text});
-            edit.text_items.push_back(rhomb->dict_rhomb_label_text_id);
+            edit.rows.push_back({"language_rhomb_field_label", rhomb->dict_rhomb_label_text});
             return edit;
         }
         case ElementKind::connector: {
             const ConnectorRecord* connector = reg.connectors.find(parts->id);
             if (!connector) return std::nullopt;
             edit.kind = LabelDialogKind::connector;
-            for (const auto& [key, item] : connector_label_items(*connector)) {
-                const auto text = item_text(ctx.canvas, item);
-                if (!text) continue;
-                edit.rows.push_back({key, *text});
-                edit.text_items.push_back(item);
-            }
+            for (const ConnectorLabel& label : connector_labels(*connector))
+                edit.rows.push_back({label.row_key, connector->*label.text});
             // Box connectors have no labels.
             if (edit.rows.empty()) return std::nullopt;
             return edit;
@@ -130,8 +128,7 @@ std::optional<LabelEdit> label_edit_of(const ElementContext& ctx, std::string_vi
             const FrameRecord* frame = reg.frames.find(parts->id);
             if (!frame) return std::nullopt;
             edit.kind = LabelDialogKind::frame;
-            edit.rows.push_back({"language_popup_label_text", item_text(ctx.canvas, frame->dict_frame_text_id).value_or(QString())});
-            edit.text_items.push_back(frame->dict_frame_text_id);
+            edit.rows.push_back({"language_popup_label_text", frame->dict_frame_text});
             return edit;
         }
         case ElementKind::swimlane: {
@@ -169,25 +166,29 @@ std::vector<int> _apply_label_edit(ElementContext& ctx, const LabelEdit& edit, c
 }
 
 void _set_rhomb_label(ElementContext& ctx, int rhomb_id, const QString& text) {
-    const RhombRecord* rhomb = ctx.registries.rhombs.find(rhomb_id);
+    RhombRecord* rhomb = ctx.registries.rhombs.find(rhomb_id);
     if (!rhomb) return;
-    set_item_text(ctx.canvas, rhomb->dict_rhomb_label_text_id, text);
+    rhomb->dict_rhomb_label_text = text;
+    show_text(ctx.canvas, rhomb->dict_rhomb_label_text_id, text);
 }
 
 void _set_connector_labels(ElementContext& ctx, int connector_id, const std::vector<QString>& texts, bool clear_all) {
-    const ConnectorRecord* connector = ctx.registries.connectors.find(connector_id);
+    ConnectorRecord* connector = ctx.registries.connectors.find(connector_id);
     if (!connector) return;
-    const auto items = connector_label_items(*connector);
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::vector<ConnectorLabel> labels = connector_labels(*connector);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
         if (!clear_all && i >= texts.size()) break;
-        set_item_text(ctx.canvas, items[i].second, clear_all ? QString() : texts[i]);
+        QString& text = connector->*labels[i].text;
+        text = clear_all ? QString() : texts[i];
+        show_text(ctx.canvas, *(connector->*labels[i].item), text);
     }
 }
 
 void _set_frame_text(ElementContext& ctx, int frame_id, const QString& text) {
-    const FrameRecord* frame = ctx.registries.frames.find(frame_id);
+    FrameRecord* frame = ctx.registries.frames.find(frame_id);
     if (!frame) return;
-    set_item_text(ctx.canvas, frame->dict_frame_text_id, text);
+    frame->dict_frame_text = text;
+    show_text(ctx.canvas, frame->dict_frame_text_id, text);
 }
 
 void _set_swimlane_text(ElementContext& ctx, int swimlane_id, const QString& text) {

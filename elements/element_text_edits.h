@@ -34,14 +34,12 @@ bool _apply_box_editor_result(ElementContext& ctx, std::string_view box_tag, con
 
 // ---- Label dialogs -----------------------------------------------------------
 
-// What a label dialog edits for one element: its kind and number, the rows
-// with their current texts, and for rhombs, connectors and frames the canvas
-// text items the rows stand for (their texts live only there).
+// What a label dialog edits for one element: its kind and number and the
+// rows with their current texts, taken from the record.
 struct LabelEdit {
     LabelDialogKind kind = LabelDialogKind::rhomb;
     int element_id = 0;
     std::vector<LabelDialogRow> rows;
-    std::vector<ItemId> text_items;
 };
 
 // Nothing for a tag of another kind or of an element that no longer exists,
@@ -53,7 +51,8 @@ std::optional<LabelEdit> label_edit_of(const ElementContext& ctx, std::string_vi
 // that an open meander sum popup can rewrite its entries.
 std::vector<int> _apply_label_edit(ElementContext& ctx, const LabelEdit& edit, const LabelDialogResult& result);
 
-// The name label shows the text as typed, the empty text included.
+// Each setter stores the text in the record and shows it on the element.
+// The name label is the text as typed, the empty text included.
 void _set_rhomb_label(ElementContext& ctx, int rhomb_id, const QString& text);
 // The labels the type has, in the order top, FIFO, quantity, frequency; with
 // `clear_all` every one of them becomes empty whatever the texts.

@@ -37,7 +37,7 @@ canvas::ItemOptions boxed_options(const ElementContext& ctx) {
 
 }  // namespace
 
-int _register_frame(ElementContext& ctx, FrameRecord record, const QString& label_text) {
+int _register_frame(ElementContext& ctx, FrameRecord record) {
     const int id = record.dict_frame_id;
     if (id <= 0) return 0;
     canvas::ItemCanvas& canvas = ctx.canvas;
@@ -53,7 +53,7 @@ int _register_frame(ElementContext& ctx, FrameRecord record, const QString& labe
         canvas.create_rectangle(0, 0, 0, 0, boxed_options(ctx), {kind, tag, role::FRAME_BOX});
 
     canvas::ItemOptions text;
-    text.text = label_text;
+    text.text = record.dict_frame_text;
     text.font = label_font(ctx);
     text.fill = QColor(COLOR_TEXT_1);
     text.anchor = canvas::Anchor::W;
@@ -83,9 +83,10 @@ int _create_frame(ElementContext& ctx, double canvas_x, double canvas_y) {
     record.dict_frame_log_y = snap_to_grid(canvas_y / s);
     record.dict_frame_log_width = FRAME_DEFAULT_WIDTH;
     record.dict_frame_log_height = FRAME_DEFAULT_HEIGHT;
+    record.dict_frame_text = ctx.texts.translate("language_frame_default_text");
     // The first layout is already the regular one, which a fresh frame would
     // reach at its first re-layout anyway.
-    const int id = _register_frame(ctx, std::move(record), ctx.texts.translate("language_frame_default_text"));
+    const int id = _register_frame(ctx, std::move(record));
     const FrameRecord& stored = *ctx.registries.frames.find(id);
     std::cout << "🔲 Rahmen erstellt: ID=" << id << ", Rechteck=" << stored.dict_frame_rect_id
               << ", Position=(" << stored.dict_frame_log_x << ", " << stored.dict_frame_log_y << ")" << std::endl;

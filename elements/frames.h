@@ -13,10 +13,10 @@ namespace zv {
 // number, 0 when no number is left.
 int _create_frame(ElementContext& ctx, double canvas_x, double canvas_y);
 
-// Draws the items of a record holding number, position and size (creation,
-// copy, loading) with the label text, stores the record, tags the items and
-// lays them out. Returns the number, 0 for a record without a valid number.
-int _register_frame(ElementContext& ctx, FrameRecord record, const QString& label_text);
+// Draws the items of a record holding number, position, size and label text
+// (creation, copy, loading), stores the record, tags the items and lays them
+// out. Returns the number, 0 for a record without a valid number.
+int _register_frame(ElementContext& ctx, FrameRecord record);
 
 // Re-lays rectangle, label box, label text and handles from the record at the
 // current zoom; nothing for an unknown number.

@@ -13,13 +13,9 @@ constexpr const char* MODE_AUTO = "auto";
 constexpr const char* MODE_MANUAL = "manual";
 constexpr double MEANDER_LINE_WIDTH = 2;
 
-std::optional<QString> left_field_text(const ElementContext& ctx, const MeanderSumRecord& sum, std::string_view name) {
-    for (const MeanderSumField& field : sum.dict_meander_sum_field_items) {
-        if (field.name != name) continue;
-        const canvas::Item* item = ctx.canvas.item(field.text_id);
-        if (!item) return std::nullopt;
-        return item->options.text;
-    }
+std::optional<QString> left_field_text(const MeanderSumRecord& sum, std::string_view name) {
+    for (const MeanderSumField& field : sum.dict_meander_sum_field_items)
+        if (field.name == name) return field.text;
     return std::nullopt;
 }
 
@@ -79,11 +75,11 @@ void draw_meander(ElementContext& ctx, const MeanderRecord& m, bool red) {
 std::optional<MeanderSumPopupValues> _meander_sum_popup_values(const ElementContext& ctx, int meander_sum_id) {
     const MeanderSumRecord* sum = ctx.registries.meander_sums.find(meander_sum_id);
     if (!sum) return std::nullopt;
-    const auto left_top = left_field_text(ctx, *sum, "left_top");
-    const auto left_bottom = left_field_text(ctx, *sum, "left_bottom");
+    const auto left_top = left_field_text(*sum, "left_top");
+    const auto left_bottom = left_field_text(*sum, "left_bottom");
     if (!left_top || !left_bottom) return std::nullopt;
     MeanderSumPopupValues v;
-    if (const canvas::Item* title = ctx.canvas.item(sum->dict_meander_sum_title_id)) v.title = title->options.text;
+    v.title = sum->dict_meander_sum_title;
     v.manual_top = sum->dict_meander_sum_manual_top_value.value_or(*left_top);
     v.manual_bottom = sum->dict_meander_sum_manual_bottom_value.value_or(*left_bottom);
     v.auto_top = sum->dict_meander_sum_auto_top_value;
@@ -128,8 +124,9 @@ void _store_meander_sum_entries(ElementContext& ctx, int meander_sum_id, const M
 }
 
 void _apply_meander_sum_popup_ok(ElementContext& ctx, int meander_sum_id, const MeanderSumPopupValues& values) {
-    const MeanderSumRecord* sum = ctx.registries.meander_sums.find(meander_sum_id);
+    MeanderSumRecord* sum = ctx.registries.meander_sums.find(meander_sum_id);
     if (!sum) return;
+    sum->dict_meander_sum_title = values.title;
     ctx.canvas.itemconfigure(sum->dict_meander_sum_title_id,
                              [&](canvas::ItemOptions& o) { o.text = values.title; });
     _store_meander_sum_entries(ctx, meander_sum_id, values);

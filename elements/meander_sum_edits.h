@@ -14,8 +14,8 @@
 
 namespace zv {
 
-// The values the popup opens with: the title item's text, the manual values
-// (a record without one gives the text its left field shows), the automatic
+// The values the popup opens with: the title, the manual values (a record
+// without one gives the text its left field shows), the automatic
 // values and the modes (anything but "manual" counts as automatic). None
 // when the sum or its left_top or left_bottom field is missing.
 std::optional<MeanderSumPopupValues> _meander_sum_popup_values(const ElementContext& ctx, int meander_sum_id);

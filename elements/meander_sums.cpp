@@ -6,11 +6,13 @@
 #include "core/role_tags.h"
 #include "elements/box_types.h"
 #include "elements/boxes.h"
+#include "textfields/formulas.h"
 #include "textfields/meander_sum_numbers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 namespace zv {
 
@@ -33,16 +35,22 @@ const MeanderSumField* field_named(const MeanderSumRecord& sum, std::string_view
     return nullptr;
 }
 
-std::optional<QString> shown_text(const canvas::ItemCanvas& canvas, ItemId text_id) {
-    const canvas::Item* item = canvas.item(text_id);
-    if (!item || item->type != canvas::ItemType::Text) return std::nullopt;
-    return item->options.text;
+MeanderSumField* field_named(MeanderSumRecord& sum, std::string_view name) {
+    return const_cast<MeanderSumField*>(field_named(std::as_const(sum), name));
 }
 
-void set_field_text(canvas::ItemCanvas& canvas, const MeanderSumRecord& sum, std::string_view name,
-                    const QString& text) {
-    if (const MeanderSumField* field = field_named(sum, name))
-        canvas.itemconfigure(field->text_id, [&](canvas::ItemOptions& o) { o.text = text; });
+// The record holds what a field shows; its text item shows the same.
+void set_field_text(canvas::ItemCanvas& canvas, MeanderSumRecord& sum, std::string_view name, const QString& text) {
+    MeanderSumField* field = field_named(sum, name);
+    if (!field) return;
+    field->text = text;
+    canvas.itemconfigure(field->text_id, [&](canvas::ItemOptions& o) { o.text = text; });
+}
+
+// What the meander shows: its text through the formula display.
+QString meander_shown_text(const ElementContext& ctx, const MeanderRecord& meander) {
+    return _get_formula_display_text(meander.dict_meander_text, ctx.texts.language(),
+                                     [&](std::string_view key) { return ctx.texts.translate(key); });
 }
 
 canvas::Font field_font(const ElementContext& ctx, bool bold) {
@@ -58,30 +66,38 @@ ItemId create_text(ElementContext& ctx, const QString& text, canvas::Anchor anch
     return ctx.canvas.create_text(0, 0, o, {});
 }
 
+// The text a field starts with when the record brings none.
+QString initial_field_text(const ElementContext& ctx, std::string_view name) {
+    return name.starts_with("left_") ? QString(UNKNOWN_VALUE) : ctx.texts.translate(PLACEHOLDER_KEY);
+}
+
 // Items go to the top as they are made, so drawing them in their final order
 // (background, each field's border and text, title, border) stacks them as
 // the raises of a re-layout would, without a stacking pass per sum.
-void draw_items(ElementContext& ctx, MeanderSumRecord& sum, const QString& title) {
+void draw_items(ElementContext& ctx, MeanderSumRecord& sum) {
     canvas::ItemCanvas& canvas = ctx.canvas;
     canvas::ItemOptions bg;
     bg.fill = QColor(_resolve_fill_color(ctx.settings, COLOR_MEANDER_BOXES));
     sum.dict_meander_sum_fill_id = canvas.create_rectangle(0, 0, 0, 0, bg, {});
 
-    const QString placeholder = ctx.texts.translate(PLACEHOLDER_KEY);
     canvas::ItemOptions border;
     border.outline = QColor(FIELD_LINE_COLOR);
     border.width = 1;
-    sum.dict_meander_sum_field_items.clear();
+    // Always the five fields in their order; the texts the record brings
+    // (a copy's) are kept by name.
+    std::vector<MeanderSumField> fields;
     for (const char* name : MEANDER_SUM_FIELD_NAMES) {
-        const bool left = std::string_view(name).starts_with("left_");
         MeanderSumField field;
         field.name = name;
+        const MeanderSumField* brought = field_named(std::as_const(sum), name);
+        field.text = brought ? brought->text : initial_field_text(ctx, name);
         field.border_id = canvas.create_rectangle(0, 0, 0, 0, border, {});
-        field.text_id = create_text(ctx, left ? QString(UNKNOWN_VALUE) : placeholder, canvas::Anchor::Center, false);
-        sum.dict_meander_sum_field_items.push_back(std::move(field));
+        field.text_id = create_text(ctx, field.text, canvas::Anchor::Center, false);
+        fields.push_back(std::move(field));
     }
+    sum.dict_meander_sum_field_items = std::move(fields);
 
-    sum.dict_meander_sum_title_id = create_text(ctx, title, canvas::Anchor::N, true);
+    sum.dict_meander_sum_title_id = create_text(ctx, sum.dict_meander_sum_title, canvas::Anchor::N, true);
 
     canvas::ItemOptions frame;
     frame.outline = QColor(COLOR_MEANDER_LINES);
@@ -153,18 +169,19 @@ int _create_meander_sum(ElementContext& ctx, double canvas_x, double canvas_y) {
     sum.dict_meander_sum_log_y = snap_to_grid(canvas_y / z);
     sum.dict_meander_sum_log_width = MEANDER_SUM_DEFAULT_WIDTH;
     sum.dict_meander_sum_log_height = MEANDER_SUM_DEFAULT_HEIGHT;
-    _register_meander_sum(ctx, std::move(sum), ctx.texts.translate("language_meandersum_default_title"));
+    sum.dict_meander_sum_title = ctx.texts.translate("language_meandersum_default_title");
+    _register_meander_sum(ctx, std::move(sum));
     std::cout << "🧮 Mäandersumme erstellt: ID=" << id << std::endl;
     return id;
 }
 
-int _register_meander_sum(ElementContext& ctx, MeanderSumRecord record, const QString& title) {
+int _register_meander_sum(ElementContext& ctx, MeanderSumRecord record) {
     const int id = record.dict_meander_sum_id;
     if (id <= 0 || ctx.registries.meander_sums.find(id)) {
         std::cout << "⚠️ Mäandersummennummer ungültig oder vergeben: " << id << std::endl;
         return 0;
     }
-    draw_items(ctx, record, title);
+    draw_items(ctx, record);
     tag_items(ctx.canvas, record);
     ctx.registries.meander_sums.insert_or_assign(id, std::move(record));
     _update_meander_sum_canvas_geometry(ctx, id);
@@ -218,10 +235,8 @@ void _recalculate_meander_sum_auto_value(ElementContext& ctx, int meander_sum_id
     bool any = false;
     for (const int meander_id : *ids) {
         const MeanderRecord* m = ctx.registries.meanders.find(meander_id);
-        if (!m || m->dict_meander_text_id == 0) continue;
-        const auto text = shown_text(ctx.canvas, m->dict_meander_text_id);
-        if (!text) continue;
-        if (const auto number = read_meander_sum_number(*text)) {
+        if (!m || m->dict_meander_text_id == 0) continue;  // a meander drawn without its text shows none
+        if (const auto number = read_meander_sum_number(meander_shown_text(ctx, *m))) {
             total += *number;
             any = true;
         }
@@ -230,29 +245,27 @@ void _recalculate_meander_sum_auto_value(ElementContext& ctx, int meander_sum_id
 }
 
 void _refresh_meander_sum_display_fields(ElementContext& ctx, int meander_sum_id) {
-    const MeanderSumRecord* sum = ctx.registries.meander_sums.find(meander_sum_id);
+    MeanderSumRecord* sum = ctx.registries.meander_sums.find(meander_sum_id);
     if (!sum) return;
     const auto shown = [](const std::string& mode, const QString& automatic, const std::optional<QString>& manual) {
         return mode == "auto" ? automatic : manual.value_or(QString());
     };
-    set_field_text(ctx.canvas, *sum, "left_top",
-                   shown(sum->dict_meander_sum_display_top_mode, sum->dict_meander_sum_auto_top_value,
-                         sum->dict_meander_sum_manual_top_value));
-    set_field_text(ctx.canvas, *sum, "left_bottom",
-                   shown(sum->dict_meander_sum_display_bottom_mode, sum->dict_meander_sum_auto_bottom_value,
-                         sum->dict_meander_sum_manual_bottom_value));
+    const QString top = shown(sum->dict_meander_sum_display_top_mode, sum->dict_meander_sum_auto_top_value,
+                              sum->dict_meander_sum_manual_top_value);
+    const QString bottom = shown(sum->dict_meander_sum_display_bottom_mode, sum->dict_meander_sum_auto_bottom_value,
+                                 sum->dict_meander_sum_manual_bottom_value);
+    set_field_text(ctx.canvas, *sum, "left_top", top);
+    set_field_text(ctx.canvas, *sum, "left_bottom", bottom);
 }
 
 void _update_meander_sum_fields(ElementContext& ctx, int meander_sum_id) {
-    const MeanderSumRecord* sum = ctx.registries.meander_sums.find(meander_sum_id);
+    MeanderSumRecord* sum = ctx.registries.meander_sums.find(meander_sum_id);
     if (!sum) return;
-    const MeanderSumField* top_field = field_named(*sum, "left_top");
-    const MeanderSumField* bottom_field = field_named(*sum, "left_bottom");
+    const MeanderSumField* top_field = field_named(std::as_const(*sum), "left_top");
+    const MeanderSumField* bottom_field = field_named(std::as_const(*sum), "left_bottom");
     if (!top_field || !bottom_field) return;
-    const auto top_text = shown_text(ctx.canvas, top_field->text_id);
-    const auto bottom_text = shown_text(ctx.canvas, bottom_field->text_id);
-    const std::optional<double> top = top_text ? read_meander_sum_number(*top_text) : std::nullopt;
-    const std::optional<double> bottom = bottom_text ? read_meander_sum_number(*bottom_text) : std::nullopt;
+    const std::optional<double> top = read_meander_sum_number(top_field->text);
+    const std::optional<double> bottom = read_meander_sum_number(bottom_field->text);
     const bool both_numbers = top.has_value() && bottom.has_value();
     const double top_value = both_numbers ? top.value() : 0;
     const double bottom_value = both_numbers ? bottom.value() : 0;

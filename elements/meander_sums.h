@@ -16,19 +16,21 @@ inline constexpr const char* MEANDER_SUM_FIELD_NAMES[] = {"left_top", "left_bott
 // number, 0 when the numbers are used up.
 int _create_meander_sum(ElementContext& ctx, double canvas_x, double canvas_y);
 
-// Draws the items of a record holding number, position, size, values, lists
-// and modes (creation, copy, loading) with the title, stores it, tags and
-// lays it out and shows its values; returns the number, 0 when the number is
-// not positive or already taken.
-int _register_meander_sum(ElementContext& ctx, MeanderSumRecord record, const QString& title);
+// Draws the items of a record holding number, position, size, title, values,
+// lists and modes (creation, copy, loading), stores it, tags and lays it out
+// and shows its values; returns the number, 0 when the number is not positive
+// or already taken. The five fields keep the texts the record brings for
+// them (by name) until the values are shown.
+int _register_meander_sum(ElementContext& ctx, MeanderSumRecord record);
 
 // Re-lays background, border, title and the five fields at the current zoom.
 void _update_meander_sum_canvas_geometry(ElementContext& ctx, int meander_sum_id);
 
 enum class MeanderSumTarget { auto_top, auto_bottom };
 
-// Sums the shown texts of the target list's meanders that read as numbers:
-// one decimal with a comma, or empty when none did.
+// Sums what the target list's meanders show (their texts through the
+// formula display, from their records) where it reads as a number: one
+// decimal with a comma, or empty when none did.
 void _recalculate_meander_sum_auto_value(ElementContext& ctx, int meander_sum_id, MeanderSumTarget target);
 
 // left_top and left_bottom show the automatic value in mode "auto", else the

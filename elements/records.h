@@ -84,10 +84,15 @@ struct ConnectorRecord {
     ItemId dict_connector_circle_id = 0;
     ItemId dict_connector_symbol_id = 0;
     std::string dict_connector_symbol_key;
-    std::optional<ItemId> dict_connector_text_top_id;        // flow types
-    std::optional<ItemId> dict_connector_text_fifo_id;       // material types
-    std::optional<ItemId> dict_connector_text_quantity_id;   // material types
-    std::optional<ItemId> dict_connector_text_frequency_id;  // flow types
+    // The four labels; a type without one of them holds "" there.
+    QString dict_connector_text_top;        // flow types
+    QString dict_connector_text_fifo;       // material types
+    QString dict_connector_text_quantity;   // material types
+    QString dict_connector_text_frequency;  // flow types
+    std::optional<ItemId> dict_connector_text_top_id;
+    std::optional<ItemId> dict_connector_text_fifo_id;
+    std::optional<ItemId> dict_connector_text_quantity_id;
+    std::optional<ItemId> dict_connector_text_frequency_id;
     std::optional<ItemId> dict_connector_id_label_text_id;   // flow types
     std::vector<ItemId> dict_connector_ports;                // [top, bottom] for material types
     std::optional<ItemId> dict_connector_start_port_id;
@@ -109,8 +114,9 @@ struct RhombRecord {
     std::array<ItemId, 4> dict_rhomb_ports{};  // left, top, right, bottom: the index documents store
     ItemId dict_rhomb_symbol_id = 0;
     std::string dict_rhomb_symbol_key;
+    QString dict_rhomb_label_text;  // the name shown below
     ItemId dict_rhomb_id_label_text_id = 0;
-    ItemId dict_rhomb_label_text_id = 0;  // the name lives only in this item
+    ItemId dict_rhomb_label_text_id = 0;
 };
 
 // A rectangle around part of the diagram with a label box on its lower edge.
@@ -119,9 +125,10 @@ struct FrameRecord {
     int dict_frame_id = 0;
     double dict_frame_log_x = 0, dict_frame_log_y = 0;  // top left
     double dict_frame_log_width = 240, dict_frame_log_height = 140;
+    QString dict_frame_text;  // the label in the label box
     ItemId dict_frame_rect_id = 0;
     ItemId dict_frame_textbox_id = 0;
-    ItemId dict_frame_text_id = 0;                 // the label lives only in this item
+    ItemId dict_frame_text_id = 0;
     std::array<ItemId, 4> dict_frame_handle_ids{};  // top left, top right, bottom left, bottom right
 };
 
@@ -164,6 +171,7 @@ struct MeanderRecord {
 // One of the five fields of a meander sum.
 struct MeanderSumField {
     std::string name;  // left_top, left_bottom, mid, right_top, right_bottom
+    QString text;      // what the field shows
     ItemId text_id = 0;
     ItemId border_id = 0;
 };
@@ -177,7 +185,8 @@ struct MeanderSumRecord {
     double dict_meander_sum_log_width = 200, dict_meander_sum_log_height = 80;
     ItemId dict_meander_sum_fill_id = 0;
     ItemId dict_meander_sum_frame_id = 0;
-    ItemId dict_meander_sum_title_id = 0;  // the title lives only in this item
+    QString dict_meander_sum_title;
+    ItemId dict_meander_sum_title_id = 0;
     // The five fields in the order left_top, left_bottom, mid, right_top,
     // right_bottom (documents also call the list `dict_meander_sum_fields`).
     std::vector<MeanderSumField> dict_meander_sum_field_items;

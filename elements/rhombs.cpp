@@ -62,14 +62,15 @@ int _create_rhomb(ElementContext& ctx, std::string_view rhomb_type, double canva
     r.dict_rhomb_log_y = snap_to_grid(canvas_y / z);
     r.dict_rhomb_log_size = RHOMB_HALF_DIAGONAL;
     r.dict_rhomb_symbol_key = std::string(rhomb_type_info(rhomb_type).default_symbol_key);
-    const int id = _register_rhomb(ctx, std::move(r), ctx.texts.translate("language_rhomb_default_label"));
+    r.dict_rhomb_label_text = ctx.texts.translate("language_rhomb_default_label");
+    const int id = _register_rhomb(ctx, std::move(r));
     const RhombRecord& stored = *ctx.registries.rhombs.find(id);
     std::cout << "🔷 Rhombus erstellt: ID=" << id << ", Typ=" << stored.dict_rhomb_type << ", Mitte=("
               << stored.dict_rhomb_log_x << ", " << stored.dict_rhomb_log_y << ")" << std::endl;
     return id;
 }
 
-int _register_rhomb(ElementContext& ctx, RhombRecord r, const QString& name_label) {
+int _register_rhomb(ElementContext& ctx, RhombRecord r) {
     canvas::ItemCanvas& canvas = ctx.canvas;
     const int id = r.dict_rhomb_id;
     const std::string element = make_element_tag(ElementKind::rhomb, id);
@@ -80,7 +81,7 @@ int _register_rhomb(ElementContext& ctx, RhombRecord r, const QString& name_labe
     diamond.width = 1;
     r.dict_rhomb_poly_id = canvas.create_polygon({0, 0, 0, 0, 0, 0, 0, 0}, diamond, {});
     r.dict_rhomb_symbol_id = canvas.create_image(0, 0, {}, {});
-    r.dict_rhomb_label_text_id = create_label(ctx, name_label);
+    r.dict_rhomb_label_text_id = create_label(ctx, r.dict_rhomb_label_text);
     r.dict_rhomb_id_label_text_id = create_label(ctx, QStringLiteral("ID = %1").arg(id));
     canvas::ItemOptions port;
     port.fill = QColor(COLOR_PORTS);

@@ -27,12 +27,12 @@ QString rhomb_fill_color(const DisplaySettings& settings, std::string_view rhomb
 // number, 0 when none was made.
 int _create_rhomb(ElementContext& ctx, std::string_view rhomb_type, double canvas_x, double canvas_y);
 
-// Draws the items of a record holding number, type, centre, size and symbol
-// key (creation, copy, loading) with the given name label, stores it,
-// registers its corner ports, tags the items and lays it out. The items are
-// drawn in their stacking order (diamond, symbol, name label, ID label,
-// ports), so they need no raise of their own. Returns the number.
-int _register_rhomb(ElementContext& ctx, RhombRecord record, const QString& name_label);
+// Draws the items of a record holding number, type, centre, size, symbol
+// key and name label (creation, copy, loading), stores it, registers its
+// corner ports, tags the items and lays it out. The items are drawn in their
+// stacking order (diamond, symbol, name label, ID label, ports), so they need
+// no raise of their own. Returns the number.
+int _register_rhomb(ElementContext& ctx, RhombRecord record);
 
 // Re-lays every item from the record at the current zoom, colour mode and
 // symbol. Ends docked at the corners are the mover's to propagate.

@@ -261,6 +261,7 @@ void ContextMenus::run(ContextAction action) {
     run_context_action(ctx_, fields_, action);
     // Copies bring new texts, cleared boxes new items: the search follows.
     _refresh_search_after_geometry_update(ctx_);
+    if (after_action_) after_action_();
 }
 
 QMenu* ContextMenus::menu(ContextMenuKind kind) const { return menus_[static_cast<std::size_t>(kind)].get(); }

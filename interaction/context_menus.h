@@ -111,12 +111,15 @@ public:
     QMenu* menu(ContextMenuKind kind) const;
     ContextMenuFields& fields() { return fields_; }
     void set_menu_opener(MenuOpener opener) { opener_ = std::move(opener); }
+    // Runs after every entry's action (the window records it as one step).
+    void set_after_action(std::function<void()> after) { after_action_ = std::move(after); }
 
 private:
     InteractionContext& ctx_;
     ContextMenuFields fields_;
     std::array<std::unique_ptr<QMenu>, CONTEXT_MENU_COUNT> menus_;
     MenuOpener opener_;
+    std::function<void()> after_action_;
 };
 
 }  // namespace zv

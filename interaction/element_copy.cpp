@@ -6,6 +6,7 @@
 #include "elements/boxes.h"
 #include "elements/connectors.h"
 #include "elements/docking.h"
+#include "elements/registry.h"
 #include "elements/frames.h"
 #include "elements/meander_sums.h"
 #include "elements/meanders.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <iostream>
+#include <type_traits>
 
 namespace zv {
 
@@ -27,22 +29,6 @@ namespace {
 // swimlanes and meanders, which would otherwise cover it, two steps.
 constexpr double COPY_OFFSET = GRID_SIZE;
 constexpr double WIDE_COPY_OFFSET = 2 * GRID_SIZE;
-
-// Fixed texts for sources whose text item is missing.
-const QString FRAME_FALLBACK_LABEL = QStringLiteral("Rahmen-Beschriftung");
-const QString MEANDER_SUM_FALLBACK_TITLE = QStringLiteral("DLZ-Mäander Summen");
-
-// The text a text item shows; none for a missing item or one of another type.
-std::optional<QString> item_text(const canvas::ItemCanvas& canvas, std::optional<ItemId> item) {
-    if (!item) return std::nullopt;
-    const canvas::Item* found = canvas.item(*item);
-    if (!found || found->type != canvas::ItemType::Text) return std::nullopt;
-    return found->options.text;
-}
-
-void set_item_text(canvas::ItemCanvas& canvas, ItemId item, const QString& text) {
-    canvas.itemconfigure(item, [&](canvas::ItemOptions& o) { o.text = text; });
-}
 
 std::optional<int> id_of_kind(std::string_view tag, ElementKind kind) {
     const auto parts = _split_element_tag(tag);
@@ -64,198 +50,352 @@ void paint_free(canvas::ItemCanvas& canvas, ItemId item, const char* color) {
     });
 }
 
+// ---- What a copy does not take ------------------------------------------------
+// Each copy starts from the whole source record; these name the fields it
+// must not take: its number, its canvas items, its docking and its
+// fixation. Whatever else a record holds is copied.
+
+void drop_items(BoxRecord& r) {
+    r.dict_box_id = 0;
+    r.dict_box_shape_id = 0;
+    r.dict_box_title_id = 0;
+    r.dict_box_ports = {};
+    r.dict_box_field_item_ids.clear();
+}
+
+void drop_items(NodeRecord& r) {
+    r.dict_node_id = 0;
+    r.dict_node_shape_id = 0;
+    r.dict_node_ring_id = 0;
+    r.dict_node_title_id = 0;
+    r.dict_node_ports = {};
+}
+
+void drop_items(MarkerRecord& r) {
+    r.dict_marker_id = 0;
+    r.dict_marker_shape_id = 0;
+    r.dict_marker_ring_id = 0;
+    r.dict_marker_title_id = 0;
+    r.dict_marker_ports = {};
+    r.dict_marker_is_fixated = false;
+    r.dict_marker_fix_target_type.reset();
+    r.dict_marker_fix_target_id.reset();
+    r.dict_marker_fix_target_connector_id.reset();
+    r.dict_marker_fixpoint_key.reset();
+}
+
+void drop_items(ConnectorRecord& r) {
+    r.dict_connector_id = 0;
+    r.dict_connector_line_id = 0;
+    r.dict_connector_start_dot_id = 0;
+    r.dict_connector_end_dot_id = 0;
+    r.dict_connector_arrow_id.reset();
+    r.dict_connector_circle_id = 0;
+    r.dict_connector_symbol_id = 0;
+    r.dict_connector_text_top_id.reset();
+    r.dict_connector_text_fifo_id.reset();
+    r.dict_connector_text_quantity_id.reset();
+    r.dict_connector_text_frequency_id.reset();
+    r.dict_connector_id_label_text_id.reset();
+    r.dict_connector_ports.clear();
+    for (const ConnectorEnd end : {ConnectorEnd::start, ConnectorEnd::end}) {
+        const ConnectorEndFields fields = connector_end(r, end);
+        fields.dot_id = 0;
+        fields.port_id.reset();
+        fields.box_id.reset();
+        fields.box_port_index.reset();
+    }
+}
+
+void drop_items(RhombRecord& r) {
+    r.dict_rhomb_id = 0;
+    r.dict_rhomb_poly_id = 0;
+    r.dict_rhomb_ports = {};
+    r.dict_rhomb_symbol_id = 0;
+    r.dict_rhomb_id_label_text_id = 0;
+    r.dict_rhomb_label_text_id = 0;
+}
+
+void drop_items(FrameRecord& r) {
+    r.dict_frame_id = 0;
+    r.dict_frame_rect_id = 0;
+    r.dict_frame_textbox_id = 0;
+    r.dict_frame_text_id = 0;
+    r.dict_frame_handle_ids = {};
+}
+
+void drop_items(SwimlaneRecord& r) {
+    r.dict_swimlane_id = 0;
+    r.dict_swimlane_rect_id = 0;
+    r.dict_swimlane_topline_id = 0;
+    r.dict_swimlane_textimage_id = 0;
+    r.dict_swimlane_tkimage = QImage();  // rendered again for the copy
+    r.dict_swimlane_handle_id = 0;
+}
+
+void drop_items(MeanderRecord& r) {
+    r.dict_meander_id = 0;
+    r.dict_meander_horizontal_line_id = 0;
+    r.dict_meander_vertical_line_left_id = 0;
+    r.dict_meander_vertical_line_right_id = 0;
+    r.dict_meander_arc_left_id = 0;
+    r.dict_meander_arc_right_id = 0;
+    r.dict_meander_handle_start_id = 0;
+    r.dict_meander_handle_end_id = 0;
+    r.dict_meander_text_id = 0;
+}
+
+void drop_items(MeanderSumRecord& r) {
+    r.dict_meander_sum_id = 0;
+    r.dict_meander_sum_fill_id = 0;
+    r.dict_meander_sum_frame_id = 0;
+    r.dict_meander_sum_title_id = 0;
+    r.dict_meander_sum_border_ids.clear();
+    // The fields keep their names and texts.
+    for (MeanderSumField& field : r.dict_meander_sum_field_items) {
+        field.text_id = 0;
+        field.border_id = 0;
+    }
+}
+
+// The whole record but what a copy does not take.
+template <class Record>
+Record copy_value(const Record& source) {
+    Record copy = source;
+    drop_items(copy);
+    return copy;
+}
+
+// The creators snap a new element's position to the grid; copies placed
+// through them did too.
+QPointF snapped(double log_x, double log_y) { return {snap_to_grid(log_x), snap_to_grid(log_y)}; }
+
 }  // namespace
 
-std::string _box_copy(InteractionContext& ictx, std::string_view box_tag) {
+std::optional<ElementRecordValue> element_record_value(Registries& registries, std::string_view element_tag) {
+    return std::visit(
+        [](const auto& found) -> std::optional<ElementRecordValue> {
+            if constexpr (std::is_same_v<std::decay_t<decltype(found)>, std::monostate>)
+                return std::nullopt;
+            else
+                return ElementRecordValue(*found);
+        },
+        _get_element_info(registries, element_tag));
+}
+
+std::string copy_from_record(InteractionContext& ictx, const BoxRecord& source, int times) {
     ElementContext& ctx = ictx.elements;
-    const BoxRecord* source = find_tagged(ctx.registries.boxes, box_tag);
-    if (!source) return {};
-    BoxRecord copy;
+    BoxRecord copy = copy_value(source);
+    shift_log_position(copy, times * COPY_OFFSET, times * COPY_OFFSET);
     copy.dict_box_id = ctx.registries.take_next_id(ElementKind::box);
     if (copy.dict_box_id == 0) return {};
-    copy.dict_box_type = source->dict_box_type;
-    copy.dict_box_log_x = source->dict_box_log_x + COPY_OFFSET;
-    copy.dict_box_log_y = source->dict_box_log_y + COPY_OFFSET;
-    copy.dict_box_log_width = source->dict_box_log_width;
-    copy.dict_box_log_height = source->dict_box_log_height;
-    // The field layout rebuilds the values by field name from this map.
-    copy.dict_box_data = source->dict_box_data;
     // Registered like a loaded box: no automatic box connector for a copied
     // problem or note box.
     const std::string tag = _register_box(ctx, std::move(copy));
     _ensure_layering_order(ctx.canvas);
-    std::cout << "📋 Box kopiert: " << box_tag << " -> " << tag << std::endl;
+    std::cout << "📋 Box kopiert: " << make_element_tag(ElementKind::box, source.dict_box_id) << " -> " << tag
+              << std::endl;
     return tag;
 }
 
-std::string _node_copy(InteractionContext& ictx, std::string_view node_tag) {
-    ElementContext& ctx = ictx.elements;
-    const NodeRecord* source = find_tagged(ctx.registries.nodes, node_tag);
-    if (!source) return {};
-    const double z = ctx.zoom_level;
-    return _create_node(ctx, (source->dict_node_log_x + COPY_OFFSET) * z, (source->dict_node_log_y + COPY_OFFSET) * z);
+namespace {
+
+// Nodes and markers: drawn as a new round element at the snapped position.
+template <class Record>
+std::string copy_round_element(ElementContext& ctx, Record copy, double log_x, double log_y) {
+    FourPortFields fields = four_port_fields(copy);
+    const QPointF centre = snapped(log_x, log_y);
+    fields.log_x = centre.x();
+    fields.log_y = centre.y();
+    fields.id = ctx.registries.take_next_id(Record::KIND);
+    if (fields.id == 0) return {};
+    const RoundElementItems items = _draw_round_element_items(ctx, fields.type);
+    fields.shape_id = items.disc;
+    *fields.ring_id = items.ring;
+    fields.title_id = items.letter;
+    fields.ports = items.ports;
+    return _register_round_element(ctx, std::move(copy));
 }
 
-std::string _marker_copy(InteractionContext& ictx, std::string_view marker_tag) {
-    ElementContext& ctx = ictx.elements;
-    const MarkerRecord* source = find_tagged(ctx.registries.markers, marker_tag);
-    if (!source) return {};
-    const double z = ctx.zoom_level;
-    // A new marker is free, whether its source is fixed or not.
-    const std::string type = source->dict_marker_type;
-    return _create_marker(ctx, type, (source->dict_marker_log_x + COPY_OFFSET) * z,
-                          (source->dict_marker_log_y + COPY_OFFSET) * z);
+}  // namespace
+
+std::string copy_from_record(InteractionContext& ictx, const NodeRecord& source, int times) {
+    const double d = times * COPY_OFFSET;
+    return copy_round_element(ictx.elements, copy_value(source), source.dict_node_log_x + d,
+                              source.dict_node_log_y + d);
 }
 
-std::string _rhomb_copy(InteractionContext& ictx, int rhomb_id) {
+std::string copy_from_record(InteractionContext& ictx, const MarkerRecord& source, int times) {
+    // The copy is free, whether its source is fixed or not.
+    const double d = times * COPY_OFFSET;
+    return copy_round_element(ictx.elements, copy_value(source), source.dict_marker_log_x + d,
+                              source.dict_marker_log_y + d);
+}
+
+std::string copy_from_record(InteractionContext& ictx, const RhombRecord& source, int times) {
     ElementContext& ctx = ictx.elements;
-    const RhombRecord* source = ctx.registries.rhombs.find(rhomb_id);
-    if (!source || source->dict_rhomb_type.empty()) return {};
-    const double z = ctx.zoom_level;
-    const std::string type = source->dict_rhomb_type;
-    const std::string symbol_key = source->dict_rhomb_symbol_key;
-    const QString label = item_text(ctx.canvas, source->dict_rhomb_label_text_id).value_or(QString());
-    const int id = _create_rhomb(ctx, type, (source->dict_rhomb_log_x + COPY_OFFSET) * z,
-                                 (source->dict_rhomb_log_y + COPY_OFFSET) * z);
-    RhombRecord* copy = id ? ctx.registries.rhombs.find(id) : nullptr;
-    if (!copy) return {};
-    if (!symbol_key.empty()) copy->dict_rhomb_symbol_key = symbol_key;
-    set_item_text(ctx.canvas, copy->dict_rhomb_label_text_id, label);
-    _update_rhomb_canvas_geometry(ctx, id);
+    if (source.dict_rhomb_type.empty()) return {};
+    RhombRecord copy = copy_value(source);
+    const double d = times * COPY_OFFSET;
+    const QPointF centre = snapped(source.dict_rhomb_log_x + d, source.dict_rhomb_log_y + d);
+    copy.dict_rhomb_log_x = centre.x();
+    copy.dict_rhomb_log_y = centre.y();
+    if (copy.dict_rhomb_symbol_key.empty())
+        copy.dict_rhomb_symbol_key = std::string(rhomb_type_info(copy.dict_rhomb_type).default_symbol_key);
+    copy.dict_rhomb_id = ctx.registries.take_next_id(ElementKind::rhomb);
+    if (copy.dict_rhomb_id == 0) return {};
+    const int id = _register_rhomb(ctx, std::move(copy));
     _ensure_layering_order(ctx.canvas);
     return make_element_tag(ElementKind::rhomb, id);
 }
 
-std::string _connector_copy(InteractionContext& ictx, int connector_id) {
+std::string copy_from_record(InteractionContext& ictx, const ConnectorRecord& source, int times) {
     ElementContext& ctx = ictx.elements;
-    const ConnectorRecord* source = ctx.registries.connectors.find(connector_id);
-    if (!source || source->dict_connector_type.empty()) return {};
-    const double z = ctx.zoom_level;
-    const ConnectorRecord from = *source;  // the creation below may move the registry's storage
-    const int id = _create_connector(ctx, from.dict_connector_type, (from.dict_connector_log_x1 + COPY_OFFSET) * z,
-                                     (from.dict_connector_log_y1 + COPY_OFFSET) * z,
-                                     (from.dict_connector_log_x2 + COPY_OFFSET) * z,
-                                     (from.dict_connector_log_y2 + COPY_OFFSET) * z);
-    ConnectorRecord* copy = id ? ctx.registries.connectors.find(id) : nullptr;
-    if (!copy) return {};
-    if (!from.dict_connector_symbol_key.empty()) copy->dict_connector_symbol_key = from.dict_connector_symbol_key;
-    using Label = std::optional<ItemId> ConnectorRecord::*;
-    for (const Label label : {&ConnectorRecord::dict_connector_text_top_id, &ConnectorRecord::dict_connector_text_fifo_id,
-                              &ConnectorRecord::dict_connector_text_quantity_id,
-                              &ConnectorRecord::dict_connector_text_frequency_id}) {
-        if (!(from.*label) || !(copy->*label)) continue;
-        set_item_text(ctx.canvas, *(copy->*label), item_text(ctx.canvas, from.*label).value_or(QString()));
-    }
-    // A new connector is undocked at both ends already.
-    _update_connector_canvas_geometry(ctx, id);
+    if (source.dict_connector_type.empty()) return {};
+    ConnectorRecord copy = copy_value(source);
+    const double d = times * COPY_OFFSET;
+    const QPointF start = snapped(source.dict_connector_log_x1 + d, source.dict_connector_log_y1 + d);
+    const QPointF end = snapped(source.dict_connector_log_x2 + d, source.dict_connector_log_y2 + d);
+    copy.dict_connector_log_x1 = start.x();
+    copy.dict_connector_log_y1 = start.y();
+    copy.dict_connector_log_x2 = end.x();
+    copy.dict_connector_log_y2 = end.y();
+    if (copy.dict_connector_symbol_key.empty())
+        copy.dict_connector_symbol_key = std::string(connector_type_info(copy.dict_connector_type).default_symbol_key);
+    const int id = ctx.registries.take_next_id(ElementKind::connector);
+    if (id == 0) return {};
+    copy.dict_connector_id = id;
+    // Undocked at both ends: the docking was not copied.
+    if (_register_connector(ctx, std::move(copy)) == 0) return {};
     _ensure_layering_order(ctx.canvas);
     _connector_select_end(ictx, id, ConnectorEnd::end);
     return make_element_tag(ElementKind::connector, id);
 }
 
-std::string _frame_copy(InteractionContext& ictx, int frame_id) {
+std::string copy_from_record(InteractionContext& ictx, const FrameRecord& source, int times) {
     ElementContext& ctx = ictx.elements;
-    const FrameRecord* source = ctx.registries.frames.find(frame_id);
-    if (!source) return {};
-    const QString label = item_text(ctx.canvas, source->dict_frame_text_id).value_or(FRAME_FALLBACK_LABEL);
-    const FrameRecord from = *source;
-    const double z = ctx.zoom_level;
-    const int id = _create_frame(ctx, (from.dict_frame_log_x + COPY_OFFSET) * z, (from.dict_frame_log_y + COPY_OFFSET) * z);
-    FrameRecord* copy = id ? ctx.registries.frames.find(id) : nullptr;
-    if (!copy) return {};
-    copy->dict_frame_log_width = from.dict_frame_log_width;
-    copy->dict_frame_log_height = from.dict_frame_log_height;
-    set_item_text(ctx.canvas, copy->dict_frame_text_id, label);
-    _update_frame_canvas_geometry(ctx, id);
+    FrameRecord copy = copy_value(source);
+    const double d = times * COPY_OFFSET;
+    const QPointF corner = snapped(source.dict_frame_log_x + d, source.dict_frame_log_y + d);
+    copy.dict_frame_log_x = corner.x();
+    copy.dict_frame_log_y = corner.y();
+    copy.dict_frame_id = ctx.registries.frames.take_next_id();
+    if (copy.dict_frame_id == 0) return {};
+    const int id = _register_frame(ctx, std::move(copy));
     _ensure_layering_order(ctx.canvas);
     return make_element_tag(ElementKind::frame, id);
 }
 
-std::string _swimlane_copy(InteractionContext& ictx, int swimlane_id) {
+std::string copy_from_record(InteractionContext& ictx, const SwimlaneRecord& source, int times) {
     ElementContext& ctx = ictx.elements;
-    const SwimlaneRecord* source = ctx.registries.swimlanes.find(swimlane_id);
-    if (!source) return {};
-    const SwimlaneRecord from = *source;
-    const double z = ctx.zoom_level;
-    const int id = _create_swimlane(ctx, 0, (from.dict_swimlane_log_y + WIDE_COPY_OFFSET) * z);
-    SwimlaneRecord* copy = id ? ctx.registries.swimlanes.find(id) : nullptr;
-    if (!copy) return {};
-    copy->dict_swimlane_text = from.dict_swimlane_text;
-    copy->dict_swimlane_log_height = from.dict_swimlane_log_height;
-    // The geometry update lays the lane out for its height and renders the
-    // label image of the copied text.
-    _update_swimlane_canvas_geometry(ctx, id);
+    SwimlaneRecord copy = copy_value(source);
+    // Lower only: every lane starts at the same x.
+    copy.dict_swimlane_log_y = snap_to_grid(source.dict_swimlane_log_y + times * WIDE_COPY_OFFSET);
+    copy.dict_swimlane_id = ctx.registries.swimlanes.take_next_id();
+    if (copy.dict_swimlane_id == 0) return {};
+    // Registering lays the lane out for its height and renders the label
+    // image of the copied text.
+    const int id = _register_swimlane(ctx, std::move(copy));
     _ensure_layering_order(ctx.canvas);
     return make_element_tag(ElementKind::swimlane, id);
 }
 
-std::string _meander_copy(InteractionContext& ictx, int meander_id) {
+std::string copy_from_record(InteractionContext& ictx, const MeanderRecord& source, int times) {
     ElementContext& ctx = ictx.elements;
-    const MeanderRecord* source = ctx.registries.meanders.find(meander_id);
-    if (!source || source->dict_meander_type.empty()) return {};
-    const MeanderRecord from = *source;
-    const double z = ctx.zoom_level;
-    const int id = _create_meander(ctx, from.dict_meander_type, (from.dict_meander_log_x1 + WIDE_COPY_OFFSET) * z,
-                                   (from.dict_meander_log_y1 + WIDE_COPY_OFFSET) * z);
-    MeanderRecord* copy = id ? ctx.registries.meanders.find(id) : nullptr;
-    if (!copy) return {};
+    if (source.dict_meander_type.empty()) return {};
+    MeanderRecord copy = copy_value(source);
     // Both feet moved alike: the copy keeps the source's width and slope.
-    copy->dict_meander_log_x1 = from.dict_meander_log_x1 + WIDE_COPY_OFFSET;
-    copy->dict_meander_log_y1 = from.dict_meander_log_y1 + WIDE_COPY_OFFSET;
-    copy->dict_meander_log_x2 = from.dict_meander_log_x2 + WIDE_COPY_OFFSET;
-    copy->dict_meander_log_y2 = from.dict_meander_log_y2 + WIDE_COPY_OFFSET;
-    // The geometry update shows it through the formula display.
-    copy->dict_meander_text = from.dict_meander_text;
-    const std::array<ItemId, 2> handles = {copy->dict_meander_handle_start_id, copy->dict_meander_handle_end_id};
-    _update_meander_canvas_geometry(ctx, id);
-    for (const ItemId handle : handles) ctx.canvas.tag_raise(std::to_string(handle));
+    const double d = times * WIDE_COPY_OFFSET;
+    shift_log_position(copy, d, d);
+    copy.dict_meander_id = ctx.registries.meanders.take_next_id();
+    if (copy.dict_meander_id == 0) return {};
+    // Registering shows the text through the formula display.
+    const int id = _register_meander(ctx, std::move(copy));
+    if (id == 0) return {};
+    const MeanderRecord& stored = *ctx.registries.meanders.find(id);
+    for (const ItemId handle : {stored.dict_meander_handle_start_id, stored.dict_meander_handle_end_id})
+        ctx.canvas.tag_raise(std::to_string(handle));
     _ensure_layering_order(ctx.canvas);
     // No sum lists the copy: the lists name meanders, and nothing adds it.
     return make_element_tag(ElementKind::meander, id);
 }
 
-std::string _meander_sum_copy(InteractionContext& ictx, int meander_sum_id) {
+std::string copy_from_record(InteractionContext& ictx, const MeanderSumRecord& source, int times) {
     ElementContext& ctx = ictx.elements;
-    const MeanderSumRecord* source = ctx.registries.meander_sums.find(meander_sum_id);
-    if (!source) return {};
-    const MeanderSumRecord from = *source;
-    const canvas::ItemCanvas& canvas = ctx.canvas;
-    const QString title = canvas.exists(from.dict_meander_sum_title_id)
-                              ? item_text(canvas, from.dict_meander_sum_title_id).value_or(QString())
-                              : MEANDER_SUM_FALLBACK_TITLE;
-    std::vector<std::pair<std::string, QString>> field_texts;
-    for (const MeanderSumField& field : from.dict_meander_sum_field_items)
-        field_texts.emplace_back(field.name, item_text(canvas, field.text_id).value_or(QString()));
-
-    const double z = ctx.zoom_level;
-    const int id = _create_meander_sum(ctx, (from.dict_meander_sum_log_x + COPY_OFFSET) * z,
-                                       (from.dict_meander_sum_log_y + COPY_OFFSET) * z);
-    MeanderSumRecord* copy = id ? ctx.registries.meander_sums.find(id) : nullptr;
-    if (!copy) return {};
-    copy->dict_meander_sum_log_width = from.dict_meander_sum_log_width;
-    copy->dict_meander_sum_log_height = from.dict_meander_sum_log_height;
-    copy->dict_meander_sum_manual_top_value = from.dict_meander_sum_manual_top_value.value_or(QString());
-    copy->dict_meander_sum_manual_bottom_value = from.dict_meander_sum_manual_bottom_value.value_or(QString());
-    copy->dict_meander_sum_display_top_mode = from.dict_meander_sum_display_top_mode;
-    copy->dict_meander_sum_display_bottom_mode = from.dict_meander_sum_display_bottom_mode;
-    copy->dict_meander_sum_auto_top_meander_ids = from.dict_meander_sum_auto_top_meander_ids;
-    copy->dict_meander_sum_auto_bottom_meander_ids = from.dict_meander_sum_auto_bottom_meander_ids;
-    copy->dict_meander_sum_auto_top_value.clear();
-    copy->dict_meander_sum_auto_bottom_value.clear();
-
-    canvas::ItemCanvas& target = ctx.canvas;
-    set_item_text(target, copy->dict_meander_sum_title_id, title);
-    for (const auto& [name, text] : field_texts)
-        for (const MeanderSumField& field : copy->dict_meander_sum_field_items)
-            if (field.name == name) set_item_text(target, field.text_id, text);
-
-    _update_meander_sum_canvas_geometry(ctx, id);
+    MeanderSumRecord copy = copy_value(source);
+    const double d = times * COPY_OFFSET;
+    const QPointF corner = snapped(source.dict_meander_sum_log_x + d, source.dict_meander_sum_log_y + d);
+    copy.dict_meander_sum_log_x = corner.x();
+    copy.dict_meander_sum_log_y = corner.y();
+    // Its own lists, equal to the source's; the values summed from them are
+    // computed afresh.
+    copy.dict_meander_sum_manual_top_value = source.dict_meander_sum_manual_top_value.value_or(QString());
+    copy.dict_meander_sum_manual_bottom_value = source.dict_meander_sum_manual_bottom_value.value_or(QString());
+    copy.dict_meander_sum_auto_top_value.clear();
+    copy.dict_meander_sum_auto_bottom_value.clear();
+    copy.dict_meander_sum_id = ctx.registries.meander_sums.take_next_id();
+    if (copy.dict_meander_sum_id == 0) return {};
+    const int id = _register_meander_sum(ctx, std::move(copy));
+    if (id == 0) return {};
     _recalculate_meander_sum_auto_value(ctx, id, MeanderSumTarget::auto_top);
     _recalculate_meander_sum_auto_value(ctx, id, MeanderSumTarget::auto_bottom);
     _refresh_meander_sum_display_fields(ctx, id);
     _update_meander_sum_fields(ctx, id);
-    _ensure_layering_order(target);
+    _ensure_layering_order(ctx.canvas);
     return make_element_tag(ElementKind::meander_sum, id);
+}
+
+std::string copy_from_record_value(InteractionContext& ctx, const ElementRecordValue& source, int times) {
+    return std::visit([&](const auto& record) { return copy_from_record(ctx, record, times); }, source);
+}
+
+namespace {
+
+// A menu's copy: the source's value, one offset away. The value is taken
+// before the copy is stored, which may move the registry's records.
+template <class Record>
+std::string copy_existing(InteractionContext& ctx, const Record* source) {
+    if (!source) return {};
+    const Record value = *source;
+    return copy_from_record(ctx, value);
+}
+
+}  // namespace
+
+std::string _box_copy(InteractionContext& ctx, std::string_view box_tag) {
+    return copy_existing(ctx, find_tagged(ctx.elements.registries.boxes, box_tag));
+}
+
+std::string _node_copy(InteractionContext& ctx, std::string_view node_tag) {
+    return copy_existing(ctx, find_tagged(ctx.elements.registries.nodes, node_tag));
+}
+
+std::string _marker_copy(InteractionContext& ctx, std::string_view marker_tag) {
+    return copy_existing(ctx, find_tagged(ctx.elements.registries.markers, marker_tag));
+}
+
+std::string _rhomb_copy(InteractionContext& ctx, int rhomb_id) {
+    return copy_existing(ctx, ctx.elements.registries.rhombs.find(rhomb_id));
+}
+
+std::string _connector_copy(InteractionContext& ctx, int connector_id) {
+    return copy_existing(ctx, ctx.elements.registries.connectors.find(connector_id));
+}
+
+std::string _frame_copy(InteractionContext& ctx, int frame_id) {
+    return copy_existing(ctx, ctx.elements.registries.frames.find(frame_id));
+}
+
+std::string _swimlane_copy(InteractionContext& ctx, int swimlane_id) {
+    return copy_existing(ctx, ctx.elements.registries.swimlanes.find(swimlane_id));
+}
+
+std::string _meander_copy(InteractionContext& ctx, int meander_id) {
+    return copy_existing(ctx, ctx.elements.registries.meanders.find(meander_id));
+}
+
+std::string _meander_sum_copy(InteractionContext& ctx, int meander_sum_id) {
+    return copy_existing(ctx, ctx.elements.registries.meander_sums.find(meander_sum_id));
 }
 
 std::string copy_element(InteractionContext& ctx, std::string_view element_tag) {

@@ -6,13 +6,44 @@
 // are never docked, fixed or selected. Each action does nothing for an
 // element that no longer exists or is of another kind.
 
+#include "elements/records.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace zv {
 
 struct InteractionContext;
+struct Registries;
 
+// The value of one element's record, texts included: what a copy is made
+// from, and what the clipboard keeps.
+using ElementRecordValue = std::variant<BoxRecord, NodeRecord, MarkerRecord, ConnectorRecord, RhombRecord,
+                                        FrameRecord, SwimlaneRecord, MeanderRecord, MeanderSumRecord>;
+
+// The record value of the element a tag names; none for a missing element.
+std::optional<ElementRecordValue> element_record_value(Registries& registries, std::string_view element_tag);
+
+// A copy made from a record value, `times` copy offsets below and to the
+// right of it (the n-th paste of one clipboard is n offsets away). The copy
+// takes the whole record but its number, its canvas items, its docking and
+// its fixation; the element need not exist any more. Each returns the
+// element tag of the copy, empty when none was made.
+std::string copy_from_record(InteractionContext& ctx, const BoxRecord& source, int times = 1);
+std::string copy_from_record(InteractionContext& ctx, const NodeRecord& source, int times = 1);
+std::string copy_from_record(InteractionContext& ctx, const MarkerRecord& source, int times = 1);
+// The copy comes out active with its end selected, as every new connector.
+std::string copy_from_record(InteractionContext& ctx, const ConnectorRecord& source, int times = 1);
+std::string copy_from_record(InteractionContext& ctx, const RhombRecord& source, int times = 1);
+std::string copy_from_record(InteractionContext& ctx, const FrameRecord& source, int times = 1);
+std::string copy_from_record(InteractionContext& ctx, const SwimlaneRecord& source, int times = 1);
+std::string copy_from_record(InteractionContext& ctx, const MeanderRecord& source, int times = 1);
+std::string copy_from_record(InteractionContext& ctx, const MeanderSumRecord& source, int times = 1);
+std::string copy_from_record_value(InteractionContext& ctx, const ElementRecordValue& source, int times = 1);
+
+// The context menus' copies of an existing element: one offset away.
 // Each copy returns the element tag of the copy, empty when none was made.
 std::string _box_copy(InteractionContext& ctx, std::string_view box_tag);
 std::string _node_copy(InteractionContext& ctx, std::string_view node_tag);

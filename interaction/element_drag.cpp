@@ -446,4 +446,11 @@ void commit_drag(InteractionContext& ctx) {
     mode = std::monostate{};
 }
 
+void cancel_element_drag(InteractionContext& ctx) {
+    CanvasDragState& drag = ctx.session.drag;
+    _hide_meander_alignment_guides(ctx.elements, drag.meander_alignment_guides);
+    _hide_fixation_point_debug_overlay(ctx);
+    drag = CanvasDragState{};
+}
+
 }  // namespace zv

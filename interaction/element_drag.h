@@ -127,6 +127,10 @@ struct DragData {
 
 struct CanvasDragState {
     DragData drag_data;
+    // Button 1 went down on the canvas and has not come up: motion and release
+    // belong to this gesture. A cancel clears it, so that the release that
+    // follows does nothing.
+    bool button_held = false;
     bool dragging = false;
     bool _suppress_connector_click_release = false;
     // The alignment guides shown while a meander moves; gone at every release.
@@ -176,5 +180,10 @@ void apply_drag_motion(InteractionContext& ctx, double canvas_x, double canvas_y
 // Commits the drag mode at a release (after a drag and after a plain click)
 // and empties the drag record.
 void commit_drag(InteractionContext& ctx);
+
+// Drops the drag record without a commit: the press point, the mode, the
+// meander alignment guides and the fixation overlay go; records stay as the
+// last motion left them.
+void cancel_element_drag(InteractionContext& ctx);
 
 }  // namespace zv

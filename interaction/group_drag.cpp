@@ -84,18 +84,17 @@ double as_is(double v) { return v; }
 
 // Puts the rigid part of the group on the canvas lift, so that a step moves
 // it in one go: the selected boxes (the elements with the most items), the
-// markers fixed to them that are not moved on their own, the flows docked
-// with both ends at those, and the markers fixed to such flows. The ports of
-// lifted markers and flows join the ports whose docked ends follow, since
-// flows to elements outside the group must still be re-laid.
+// markers fixed to them, the flows docked with both ends at those, and the
+// markers fixed to such flows. A fixed marker rides whether it is selected or
+// not: re-laid on its own it would go back to its point, which stays at the
+// press while its target rides. The ports of lifted markers and flows join
+// the ports whose docked ends follow, since flows to elements outside the
+// group must still be re-laid.
 void lift_rigid_part(InteractionContext& ctx) {
     GroupDragState& g = ctx.session.selection.group_drag;
     ElementContext& ectx = ctx.elements;
     Registries& reg = ectx.registries;
     canvas::ItemCanvas& canvas = ectx.canvas;
-    std::unordered_set<int> selected_markers;  // moved on their own
-    for (const GroupDragElement& e : g.elements)
-        if (e.kind == ElementKind::marker) selected_markers.insert(e.id);
     std::unordered_set<ItemId> lifted_ports;
     std::vector<ItemId> follow;
     const auto lift_ports = [&](const auto& ports) {
@@ -109,7 +108,6 @@ void lift_rigid_part(InteractionContext& ctx) {
             const MarkerRecord* marker = reg.markers.find(marker_id);
             const auto key = marker ? _marker_fixation_key(*marker) : std::nullopt;
             if (!key || key->target_type != kind || key->target_id != id) continue;
-            if (selected_markers.count(marker_id)) continue;
             canvas.lift(make_element_tag(ElementKind::marker, marker_id));
             lift_ports(marker->dict_marker_ports);
         }
@@ -139,9 +137,11 @@ void lift_rigid_part(InteractionContext& ctx) {
         lift_markers_fixed_to(ElementKind::connector, id);
     }
 
+    // A selected marker's ports are listed already.
+    std::unordered_set<ItemId> listed(g.ports.begin(), g.ports.end());
     for (const ItemId port : follow)
         if (const PortRecord* record = reg.port_links.find(port); record && !record->connectors.empty())
-            g.ports.push_back(port);
+            if (listed.insert(port).second) g.ports.push_back(port);
     g.lifted = true;
 }
 
@@ -201,6 +201,11 @@ bool place_element(Registries& reg, const GroupDragElement& e, double dx, double
     return false;
 }
 
+bool rides(const ElementContext& ectx, int marker_id) {
+    const MarkerRecord* marker = ectx.registries.markers.find(marker_id);
+    return marker && ectx.canvas.is_lifted(marker->dict_marker_shape_id);
+}
+
 // Every element at its start values plus the movement so far, re-laid, and
 // the docked ends after their ports. `lift_step` is the step's movement on the
 // canvas, which carries the lifted part; the release lands it first.
@@ -228,6 +233,9 @@ void place_group(InteractionContext& ctx, Phase phase, QPointF lift_step) {
             else if (landing) _refresh_fixation_of_target(ectx, ElementKind::box, e.id);
             continue;
         }
+        // A selected marker fixed to a riding target rides with it; the
+        // release puts it on its point.
+        if (e.kind == ElementKind::marker && !landing && rides(ectx, e.id)) continue;
         if (place_element(ectx.registries, e, dx, dy, place)) _update_element_canvas_geometry(ectx, e.kind, e.id);
     }
     ectx.canvas.move_lift(lift_step.x(), lift_step.y());
@@ -281,6 +289,12 @@ void _finish_group_drag(InteractionContext& ctx) {
     if (g.group_drag_active) place_group(ctx, Phase::release, {});
     g = GroupDragState{};
     _clear_selection(ctx);
+}
+
+void cancel_group_drag(InteractionContext& ctx) {
+    // Set down where it is drawn: the document is put back after a cancel.
+    ctx.elements.canvas.set_lift_down();
+    ctx.session.selection.group_drag = GroupDragState{};
 }
 
 }  // namespace zv

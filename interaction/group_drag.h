@@ -38,10 +38,10 @@ struct GroupDragState {
     // connector ends follow at every step.
     std::vector<ItemId> ports;
     // Whether the rigid part rides the canvas lift: the selected boxes, the
-    // markers fixed to them and the flows docked between them, which all move
-    // by the same amount at every step. While it rides, the fixation points
-    // of those boxes and the positions of those markers are those of the
-    // press; the release puts them right.
+    // markers fixed to them (selected or not) and the flows docked between
+    // them, which all move by the same amount at every step. While it rides,
+    // the fixation points of those boxes and the positions of those markers
+    // are those of the press; the release puts them right.
     bool lifted = false;
 };
 
@@ -55,5 +55,10 @@ void _group_drag_step(InteractionContext& ctx, double canvas_x, double canvas_y,
 // The release: every element snaps to the grid, docked ends follow, the drag
 // ends and the selection is cleared.
 void _finish_group_drag(InteractionContext& ctx);
+
+// Ends a group drag without its release: the lift is set down where it is
+// drawn, nothing is snapped or written, and the drag state is emptied. The
+// selection is left to the caller.
+void cancel_group_drag(InteractionContext& ctx);
 
 }  // namespace zv

@@ -2,6 +2,7 @@
 
 #include "core/role_tags.h"
 #include "elements/meanders.h"
+#include "interaction/item_colors.h"
 #include "interaction/interaction_context.h"
 
 #include <iostream>
@@ -25,12 +26,14 @@ void show_values(ElementContext& ctx, int meander_sum_id) {
     _update_meander_sum_fields(ctx, meander_sum_id);
 }
 
-// Clears the red and forgets the pick; hands back the popup it had.
+// Forgets the pick and repaints the meanders without it; hands back the
+// popup it had.
 QPointer<MeanderSumPopup> end_pick(InteractionContext& ctx) {
     MeanderSumPickState& pick = ctx.session.meander_sum_pick;
-    _clear_all_meander_sum_selection_highlights(ctx.elements);
+    const bool was_picking = pick.active_meander_sum_id.has_value();
     QPointer<MeanderSumPopup> popup = pick.active_meander_sum_popup;
     pick = MeanderSumPickState{};
+    if (was_picking) _repaint_all_meanders(ctx);
     return popup;
 }
 
@@ -78,7 +81,7 @@ bool _start_meander_sum_pick(InteractionContext& ctx, int meander_sum_id) {
     pick.active_meander_sum_id = meander_sum_id;
     pick.active_meander_sum_target_field = MeanderSumTarget::auto_top;
     pick.remembered = *snapshot;
-    _refresh_meander_sum_selection_highlights(elements, meander_sum_id, pick.active_meander_sum_target_field);
+    _repaint_all_meanders(ctx);
     show_values(elements, meander_sum_id);
     return true;
 }
@@ -87,7 +90,7 @@ void _set_meander_sum_pick_target(InteractionContext& ctx, MeanderSumTarget targ
     MeanderSumPickState& pick = ctx.session.meander_sum_pick;
     if (!pick.active_meander_sum_id) return;
     pick.active_meander_sum_target_field = target;
-    _refresh_meander_sum_selection_highlights(ctx.elements, *pick.active_meander_sum_id, target);
+    _repaint_all_meanders(ctx);
     if (pick.active_meander_sum_popup)
         pick.active_meander_sum_popup->set_active_side(target == MeanderSumTarget::auto_top ? MeanderSumSide::top
                                                                                             : MeanderSumSide::bottom);
@@ -113,7 +116,7 @@ bool _pick_meander_for_meander_sum(InteractionContext& ctx, ItemId top_item) {
     const MeanderSumTarget target = *pick.active_meander_sum_target_field;
     _toggle_meander_in_meander_sum(elements, sum_id, target, *meander);
     _refresh_active_meander_sum_popup_auto_entries(ctx);
-    _refresh_meander_sum_selection_highlights(elements, sum_id, target);
+    _repaint_meander(ctx, *meander);
     return true;
 }
 

@@ -2,9 +2,9 @@
 // Picking the meanders of a meander sum on the canvas while its popup is open.
 // While the popup is open, a press on a meander adds it to the list of the
 // active side (top or bottom) or, when listed already, removes it; the
-// meanders of that list are drawn red; every change recomputes the sum. The
-// red goes however the popup ends, when the side switches and when the sum
-// is gone.
+// meanders of that list are drawn red (their look is derived in
+// item_colors.h); every change recomputes the sum. The red goes however the
+// popup ends, when the side switches and when the sum is gone.
 
 #include "elements/meander_sum_edits.h"
 #include "elements/meander_sums.h"

@@ -164,6 +164,7 @@ bool _on_element_drag_start(InteractionContext& ctx, const std::string& palette_
     p.dragged_element_type = palette_type;
     ctx.host.set_armed_button_marking(palette_type);
     p.is_dragging_element = false;
+    p.tracking_press = true;
     p.element_drag_start_root_x = screen_pos.x();
     p.element_drag_start_root_y = screen_pos.y();
     return true;
@@ -186,6 +187,8 @@ void _on_global_drag_move(InteractionContext& ctx, QPoint screen_pos) {
 
 void _on_global_drag_end(InteractionContext& ctx, QPoint screen_pos) {
     auto& p = ctx.session.palette;
+    if (!p.tracking_press) return;  // cancelled since the press
+    p.tracking_press = false;
     if (p.is_dragging_element && !p.dragged_element_type.empty()) {
         if (const auto c = ctx.viewport.canvas_point_at_screen(screen_pos)) {
             p.armed_element_type = p.dragged_element_type;
@@ -196,6 +199,12 @@ void _on_global_drag_end(InteractionContext& ctx, QPoint screen_pos) {
     // the type stays armed and the button marked.
     _reset_element_preview(ctx);
     p.is_dragging_element = false;
+}
+
+void cancel_palette_drag(InteractionContext& ctx) {
+    if (!ctx.session.palette.tracking_press) return;
+    _reset_armed_element_insert(ctx);
+    ctx.session.palette.tracking_press = false;
 }
 
 PaletteDragTracker::PaletteDragTracker(InteractionContext& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {}
@@ -219,6 +228,11 @@ void PaletteDragTracker::_on_element_drag_start(const std::string& palette_type,
 
 bool PaletteDragTracker::eventFilter(QObject* watched, QEvent* event) {
     if (!tracking_) return false;
+    // A cancelled press: the release that ends it belongs to whoever gets it.
+    if (!ctx_.session.palette.tracking_press) {
+        remove();
+        return false;
+    }
     // Every widget up the parent chain sees a propagated event; take each once.
     if (!watched->isWidgetType()) return false;
     switch (event->type()) {

@@ -22,6 +22,8 @@ struct InteractionContext;
 struct PaletteInsertState {
     std::string armed_element_type;
     std::string dragged_element_type;
+    // From a palette press to the first button-1 release after it.
+    bool tracking_press = false;
     bool is_dragging_element = false;
     std::optional<int> element_drag_start_root_x;
     std::optional<int> element_drag_start_root_y;
@@ -50,6 +52,10 @@ void _reset_armed_element_insert(InteractionContext& ctx);
 bool _on_element_drag_start(InteractionContext& ctx, const std::string& palette_type, QPoint screen_pos);
 void _on_global_drag_move(InteractionContext& ctx, QPoint screen_pos);
 void _on_global_drag_end(InteractionContext& ctx, QPoint screen_pos);
+
+// An interrupted palette press: nothing is inserted and nothing stays armed;
+// the tracking lets the release that follows pass untouched.
+void cancel_palette_drag(InteractionContext& ctx);
 
 // Application-wide tracking of one palette press: every pointer motion and the
 // first button-1 release anywhere in the application come here.

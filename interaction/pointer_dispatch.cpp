@@ -2,9 +2,10 @@
 
 #include "canvas/layering.h"
 #include "core/role_tags.h"
-#include "interaction/fixation.h"
 #include "elements/meander_sums.h"
 #include "elements/meanders.h"
+#include "interaction/fixation.h"
+#include "interaction/gesture_cancel.h"
 #include "interaction/group_drag.h"
 #include "interaction/meander_sum_pick.h"
 
@@ -69,6 +70,7 @@ void PointerDispatcher::_on_canvas_button_press(const PointerEvent& event) {
 
     // 1. A new gesture: forget what the last one was dragging.
     drag.mode = std::monostate{};
+    session.drag.button_held = true;
     const double x = event.canvas.x();
     const double y = event.canvas.y();
     ctx_.viewport.take_focus();
@@ -232,6 +234,8 @@ void PointerDispatcher::_on_canvas_motion(const PointerEvent& event) {
     const double y = event.canvas.y();
     InteractionSession& session = ctx_.session;
     const DragData& drag = session.drag.drag_data;
+    // Nothing follows a gesture that was cancelled.
+    if (!gesture_in_progress(session)) return;
 
     // 2. A pan lets the view follow.
     if (session.pan.canvas_pan_active) {
@@ -274,6 +278,9 @@ void PointerDispatcher::_on_canvas_button_release(const PointerEvent& event) {
     const double x = event.canvas.x();
     const double y = event.canvas.y();
     InteractionSession& session = ctx_.session;
+    // The release of a cancelled gesture: its press is forgotten already.
+    if (!gesture_in_progress(session)) return;
+    session.drag.button_held = false;
 
     // 2. A pan ends.
     if (session.pan.canvas_pan_active) {
@@ -333,9 +340,15 @@ void PointerDispatcher::_on_canvas_button_release(const PointerEvent& event) {
 }
 
 void PointerDispatcher::_on_canvas_double_click(const PointerEvent& event) {
+    // The second press of a double click: its release runs like any other,
+    // unless an editor opened and took the pointer with it.
+    ctx_.session.drag.button_held = !open_editor_at(event);
+}
+
+bool PointerDispatcher::open_editor_at(const PointerEvent& event) {
     auto& canvas = ctx_.elements.canvas;
     const auto hits = hit_square(canvas, event.canvas.x(), event.canvas.y(), SNAP_PICK_RADIUS);
-    if (hits.empty()) return;
+    if (hits.empty()) return false;
     const ItemId top = hits.back();
     const std::vector<std::string> tags = canvas.gettags(top);
     // Every editor opens 25 pixels right of the pointer.
@@ -344,6 +357,7 @@ void PointerDispatcher::_on_canvas_double_click(const PointerEvent& event) {
     const Registries& registries = ctx_.elements.registries;
     InteractionHost& host = ctx_.host;
     const auto element_tag_of = [&](ElementKind kind, int id) { return make_element_tag(kind, id); };
+    bool opened = false;
 
     // A connector's middle circle or symbol: its symbol dialog; its labels:
     // the label dialog.
@@ -354,6 +368,7 @@ void PointerDispatcher::_on_canvas_double_click(const PointerEvent& event) {
                 host.open_symbol_editor(tag, at);
             else
                 host.open_label_editor(tag, at);
+            opened = true;
             _ensure_layering_order(canvas);
         }
     }
@@ -361,7 +376,10 @@ void PointerDispatcher::_on_canvas_double_click(const PointerEvent& event) {
         const auto element_tag = _get_element_tag_from_tags(tags, ALL_4_PORT_ELEMENT_KINDS);
         if (element_tag) {
             const auto type = _get_all_4_port_elements_type(ctx_.elements.registries, *element_tag);
-            if (type && *type != "special") host.open_box_editor(*element_tag, at);
+            if (type && *type != "special") {
+                host.open_box_editor(*element_tag, at);
+                opened = true;
+            }
         }
     }
     // A rhomb's labels open the label dialog, anything else of it the symbols.
@@ -373,18 +391,27 @@ void PointerDispatcher::_on_canvas_double_click(const PointerEvent& event) {
             else
                 host.open_symbol_editor(tag, at);
             _ensure_layering_order(canvas);
-            return;
+            return true;
         }
     }
     for (const ElementKind kind : {ElementKind::frame, ElementKind::swimlane}) {
         if (!has_kind_tag(tags, kind)) continue;
-        if (const auto id = tagged_element(registries, tags, kind).id) host.open_label_editor(element_tag_of(kind, *id), at);
+        if (const auto id = tagged_element(registries, tags, kind).id) {
+            host.open_label_editor(element_tag_of(kind, *id), at);
+            opened = true;
+        }
     }
     if (has_kind_tag(tags, ElementKind::meander))
-        if (const auto meander = meander_of_item(ctx_.elements, top))
+        if (const auto meander = meander_of_item(ctx_.elements, top)) {
             host.open_label_editor(element_tag_of(ElementKind::meander, *meander), at);
+            opened = true;
+        }
     if (has_kind_tag(tags, ElementKind::meander_sum))
-        if (const auto sum = meander_sum_of_item(ctx_.elements, top)) host.open_meander_sum_popup(*sum);
+        if (const auto sum = meander_sum_of_item(ctx_.elements, top)) {
+            host.open_meander_sum_popup(*sum);
+            opened = true;
+        }
+    return opened;
 }
 
 void PointerDispatcher::_on_space_press() { ctx_.session.pan.spacebar_pressed = true; }

@@ -1,7 +1,9 @@
 #pragma once
 // One dispatcher for every button-1 gesture on the canvas. Each handler asks
 // the interactions in a fixed order of priority; the first that takes the
-// event ends it.
+// event ends it. A gesture lasts from its press to its release; once it has
+// been cancelled (gesture_cancel.h), its motion and release do nothing. A
+// press never cancels anything: the window decides what interrupts.
 
 #include "interaction/interaction_context.h"
 #include "interaction/pointer_event.h"
@@ -26,6 +28,8 @@ public:
 
 private:
     void end_pan();
+    // The editor of the element under a double click; true when one opened.
+    bool open_editor_at(const PointerEvent& event);
 
     InteractionContext& ctx_;
 };

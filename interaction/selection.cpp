@@ -295,6 +295,13 @@ void _stretch_rubber_band(InteractionContext& ctx, double canvas_x, double canva
                                    {s.selection_rect_start->x(), s.selection_rect_start->y(), canvas_x, canvas_y});
 }
 
+void cancel_rubber_band(InteractionContext& ctx) {
+    SelectionState& s = ctx.session.selection;
+    if (s.selection_rect_id) ctx.elements.canvas.delete_item(*s.selection_rect_id);
+    s.selection_rect_id.reset();
+    s.selection_rect_start.reset();
+}
+
 void _finish_rubber_band(InteractionContext& ctx, double canvas_x, double canvas_y) {
     SelectionState& s = ctx.session.selection;
     const QPointF start = s.selection_rect_start.value_or(QPointF(canvas_x, canvas_y));

@@ -58,6 +58,8 @@ bool _has_rubber_band(const SelectionState& selection);
 void _start_rubber_band(InteractionContext& ctx, double canvas_x, double canvas_y);
 void _stretch_rubber_band(InteractionContext& ctx, double canvas_x, double canvas_y);
 void _finish_rubber_band(InteractionContext& ctx, double canvas_x, double canvas_y);
+// Removes the band without selecting anything.
+void cancel_rubber_band(InteractionContext& ctx);
 
 // An element the selection stands for, found through its representative
 // item: the shape item of a box, node or marker, the diamond of a rhomb, the

@@ -16,24 +16,28 @@ namespace {
 // have to be read again to see whether they changed.
 enum class TextKind { box_field, editable };
 
-// Calls visit(item, kind) for every searchable text item in collection order.
-// An item may come twice when records share items; callers that care skip it.
+// Calls visit(item, kind, role, element number) for every searchable text
+// item in collection order. An item may come twice when records share items;
+// callers that care skip it.
 template <class Visit>
 void for_each_searchable_item(const Registries& registries, Visit&& visit) {
     for (const auto& [id, box] : registries.boxes) {
         if (is_round_element_type(box.dict_box_type)) continue;
         for (const auto& [label, value] : box.dict_box_field_item_ids) {
-            visit(label, TextKind::box_field);
-            visit(value, TextKind::box_field);
+            visit(label, TextKind::box_field, ItemRole::box_field_label, id);
+            visit(value, TextKind::box_field, ItemRole::box_field_value, id);
         }
     }
     for (const auto& [id, c] : registries.connectors)
         for (const auto* item : {&c.dict_connector_text_top_id, &c.dict_connector_text_fifo_id,
                                  &c.dict_connector_text_quantity_id, &c.dict_connector_text_frequency_id})
-            if (*item) visit(**item, TextKind::editable);
-    for (const auto& [id, r] : registries.rhombs) visit(r.dict_rhomb_label_text_id, TextKind::editable);
-    for (const auto& [id, f] : registries.frames) visit(f.dict_frame_text_id, TextKind::editable);
-    for (const auto& [id, m] : registries.meanders) visit(m.dict_meander_text_id, TextKind::editable);
+            if (*item) visit(**item, TextKind::editable, ItemRole::connector_label, id);
+    for (const auto& [id, r] : registries.rhombs)
+        visit(r.dict_rhomb_label_text_id, TextKind::editable, ItemRole::rhomb_label, id);
+    for (const auto& [id, f] : registries.frames)
+        visit(f.dict_frame_text_id, TextKind::editable, ItemRole::frame_text, id);
+    for (const auto& [id, m] : registries.meanders)
+        visit(m.dict_meander_text_id, TextKind::editable, ItemRole::meander_text, id);
 }
 
 const canvas::Item* text_item(const canvas::ItemCanvas& canvas, ItemId id) {
@@ -66,20 +70,18 @@ void prefetch(const void* address) {
 // it, so its storage cannot have been reused for another text.
 bool same_string(const QString& a, QStringView b) { return a.constData() == b.data() && a.size() == b.size(); }
 
-const QColor& selection_color() {
-    static const QColor color(COLOR_SELECTION);
-    return color;
-}
-
-// Gives the chosen highlighted texts that still exist their colour back. The
-// items are looked up first, all at once, so that the memory reads overlap.
+// Drops the search flag of the chosen matches and repaints those texts.
 template <class Chosen>
-void restore_fills(canvas::ItemCanvas& canvas, const std::unordered_map<ItemId, SearchHighlight>& highlights,
-                   Chosen&& chosen) {
-    std::vector<std::pair<ItemId, const QColor*>> restore;
-    for (const auto& [id, highlight] : highlights)
-        if (chosen(highlight) && text_item(canvas, id)) restore.emplace_back(id, &highlight.original_fill);
-    for (const auto& [id, color] : restore) canvas.set_fill(id, *color);
+void unflag(InteractionContext& ctx, Chosen&& chosen) {
+    auto& matches = ctx.session.search.search_highlight_original_fills;
+    std::vector<ColoredItem> leaving;
+    for (const auto& [id, match] : matches)
+        if (chosen(match)) leaving.push_back({id, match.role, match.element_id});
+    if (leaving.size() == matches.size())
+        matches.clear();
+    else
+        for (const ColoredItem& item : leaving) matches.erase(item.item);
+    for (const ColoredItem& item : leaving) _repaint_item(ctx, item);
 }
 
 // Highlighting off: the flag down and every colour back.
@@ -100,17 +102,14 @@ std::vector<ItemId> _collect_searchable_canvas_text_items(const Registries& regi
                                                           const canvas::ItemCanvas& canvas) {
     std::vector<ItemId> items;
     std::unordered_set<ItemId> taken;
-    for_each_searchable_item(registries, [&](ItemId id, TextKind) {
+    for_each_searchable_item(registries, [&](ItemId id, TextKind, ItemRole, int) {
         if (text_item(canvas, id) && taken.insert(id).second) items.push_back(id);
     });
     return items;
 }
 
 void _clear_search_highlights(InteractionContext& ctx) {
-    canvas::ItemCanvas& canvas = ctx.elements.canvas;
-    SearchState& state = ctx.session.search;
-    restore_fills(canvas, state.search_highlight_original_fills, [](const SearchHighlight&) { return true; });
-    state.search_highlight_original_fills.clear();
+    unflag(ctx, [](const SearchMatch&) { return true; });
 }
 
 void _apply_search_highlights(InteractionContext& ctx) {
@@ -123,13 +122,12 @@ void _apply_search_highlights(InteractionContext& ctx) {
     std::u16string lowered_term;
     append_lowered(lowered_term, term);
 
-    // Equivalent to clearing and highlighting afresh, but a text that stays
-    // red keeps its recorded colour and is not touched: a keystroke changes
-    // only the texts whose colour changes.
+    // Equivalent to clearing and flagging afresh, but a text that stays a
+    // match keeps its flag: a keystroke repaints only the texts whose flag
+    // changes (and any whose colour something else changed meanwhile).
     canvas::ItemCanvas& canvas = ctx.elements.canvas;
-    auto& highlights = state.search_highlight_original_fills;
+    auto& matches_now = state.search_highlight_original_fills;
     const std::uint32_t apply = ++state.apply_count;
-    const QColor& red = selection_color();
     SearchTextCache& last = state.text_cache;
     SearchTextCache next;
     next.items.reserve(last.items.size());
@@ -138,10 +136,13 @@ void _apply_search_highlights(InteractionContext& ctx) {
 
     // The searchable items in order; the cache is compared place by place.
     std::vector<TextKind> kinds;
+    std::vector<std::pair<ItemRole, int>> owners;
     kinds.reserve(last.items.size());
-    for_each_searchable_item(ctx.elements.registries, [&](ItemId id, TextKind kind) {
+    owners.reserve(last.items.size());
+    for_each_searchable_item(ctx.elements.registries, [&](ItemId id, TextKind kind, ItemRole role, int element) {
         next.items.push_back(id);
         kinds.push_back(kind);
+        owners.emplace_back(role, element);
     });
     const std::size_t count = next.items.size();
     const auto same_place = [&](std::size_t i) { return i < last.items.size() && last.items[i] == next.items[i]; };
@@ -174,25 +175,17 @@ void _apply_search_highlights(InteractionContext& ctx) {
         const std::u16string_view lowered(next.lowered.data() + start, next.lowered.size() - start);
         if (!lowered.empty() && lowered.find(lowered_term) != std::u16string_view::npos) matches.push_back(i);
     }
-    // The matches' colours, again looked up all at once.
-    std::vector<std::pair<std::size_t, QColor>> matched;
-    matched.reserve(matches.size());
     for (const std::size_t i : matches) {
-        if (!read[i]) read[i] = text_item(canvas, next.items[i]);
-        if (read[i]) matched.emplace_back(i, read[i]->options.fill);
-    }
-    for (const auto& [i, fill] : matched) {
         const ItemId id = next.items[i];
-        const auto [it, added] = highlights.try_emplace(id, SearchHighlight{fill, apply});
-        it->second.seen_in_apply = apply;
-        if (fill != red) canvas.set_fill(id, red);
+        if (!read[i] && !text_item(canvas, id)) continue;
+        const auto [role, element] = owners[i];
+        matches_now.try_emplace(id, SearchMatch{role, element, apply}).first->second.seen_in_apply = apply;
+        _repaint_item(ctx, {id, role, element});
     }
     next.lowered_starts.push_back(static_cast<std::uint32_t>(next.lowered.size()));
     last = std::move(next);
 
-    const auto no_longer_matching = [apply](const SearchHighlight& h) { return h.seen_in_apply != apply; };
-    restore_fills(canvas, highlights, no_longer_matching);
-    std::erase_if(highlights, [&](const auto& entry) { return no_longer_matching(entry.second); });
+    unflag(ctx, [apply](const SearchMatch& m) { return m.seen_in_apply != apply; });
 }
 
 void _start_text_search(InteractionContext& ctx) {

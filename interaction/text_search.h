@@ -2,14 +2,16 @@
 // The header's text search: every searchable text on the canvas that contains
 // the search term, ignoring case, is drawn red; stopping gives each its colour
 // back. The search only colours texts: it selects nothing, scrolls nowhere and
-// changes no data.
+// changes no data. It remembers which texts match, never their colours: a
+// text's colour follows from its flags (see item_colors.h), so a colour
+// another feature gave it for a while is never brought back later.
 //
 // The controls (the play/pause button and the field's text colour) belong to
 // the window: after each operation here it shows `_search_ui_running`.
 
 #include "core/item_id.h"
+#include "interaction/item_colors.h"
 
-#include <QColor>
 #include <QString>
 
 #include <cstdint>
@@ -25,10 +27,11 @@ namespace canvas {
 class ItemCanvas;
 }
 
-// A text the search turned red: the fill it had before, and the apply that
-// last found it matching.
-struct SearchHighlight {
-    QColor original_fill;
+// A text the search found matching: what it is, to repaint it when it stops
+// matching, and the apply that last found it.
+struct SearchMatch {
+    ItemRole role = ItemRole::box_field_value;
+    int element_id = 0;
     std::uint32_t seen_in_apply = 0;
 };
 
@@ -47,9 +50,9 @@ struct SearchTextCache {
 struct SearchState {
     bool search_highlight_active = false;
     QString search_highlight_text;  // the term last taken from the field, trimmed
-    // Only the texts turned red are kept: the others never change colour, so
-    // there is nothing to give back to them.
-    std::unordered_map<ItemId, SearchHighlight> search_highlight_original_fills;
+    // The matching texts: the search flag of each. No colour is kept; the
+    // name stays for the modules that drop deleted items from it.
+    std::unordered_map<ItemId, SearchMatch> search_highlight_original_fills;
     QString search_text;  // the search field's current text
     std::uint32_t apply_count = 0;
     // Kept while the search is off too: it checks itself at every apply, and
@@ -72,13 +75,14 @@ bool _search_ui_running(const SearchState& state);
 std::vector<ItemId> _collect_searchable_canvas_text_items(const Registries& registries,
                                                           const canvas::ItemCanvas& canvas);
 
-// Gives every highlighted text that still exists its colour back and forgets
-// them all.
+// Forgets every match and repaints each text that still exists without the
+// search flag.
 void _clear_search_highlights(InteractionContext& ctx);
 
-// Highlights the matches of `search_highlight_text` while the search is on;
-// texts that no longer match get their colour back. Texts that stay red are
-// left alone, so a keystroke touches only the texts whose colour changes.
+// Flags and repaints the matches of `search_highlight_text` while the search
+// is on; texts that no longer match lose the flag and are repainted. A text
+// that keeps its look is not touched, so a keystroke changes only the texts
+// whose colour changes.
 void _apply_search_highlights(InteractionContext& ctx);
 
 // Return in the field: the search goes on for a non-empty term.

@@ -28,6 +28,9 @@ zv_sanitizer_run() {
   (
     zv_sanitizer_environment
     export QT_QPA_PLATFORM=offscreen
+    # The undo property test runs its full 1,000 sequences in the ordinary
+    # run; under the sanitizers a sample of them keeps the run short.
+    export ZV_UNDO_SEQUENCES=60
     ctest --test-dir "$ZV_ROOT/build-asan" --output-on-failure --no-tests=error -j "$(nproc)"
   )
 }

@@ -70,7 +70,7 @@ constexpr std::array FIXED_KEYS = {
     "language_menu_open_file", "language_menu_open_instructions", "language_menu_open_settings",
     "language_menu_open_symbols", "language_menu_open_terms_of_use", "language_menu_save",
     "language_menu_save_as", "language_menu_textfields_excel", "language_menu_textfields_setup",
-    "language_menu_textfields_tables",
+    "language_menu_textfields_tables", "language_menu_undo", "language_menu_redo",
     "language_newstream_dialog_text", "language_newstream_dialog_title",
     "language_popup_label_text", "language_popup_text_excel_export_no_data",
     "language_popup_text_excel_export_success", "language_popup_text_ghostscript_error_prefix",

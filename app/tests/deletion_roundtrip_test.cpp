@@ -95,7 +95,7 @@ protected:
     // As saving does: the document's field source from the boxes, then the capture.
     static ordered_json capture(Diagram& d, const canvas::ItemCanvas& c) {
         _prepare_field_setup_for_capture(d);
-        return _get_state(d, c, CaptureMetadata{});
+        return _get_state(d, CaptureMetadata{});
     }
 
     // Reads and loads the document into `program`; the program's own capture.

@@ -87,6 +87,7 @@ TEST(HeaderIcons, IconsKeepTheirSizeAsRgbaAndMissingOnesAreReported) {
 
 TEST(MainMenu, EntriesInOrderWithSeparators) {
     const std::vector<std::string> expected = {
+        "language_menu_undo", "language_menu_redo", "",
         "language_menu_open_file", "language_menu_save", "language_menu_save_as", "language_menu_export_png",
         "language_menu_close_new", "",
         "language_menu_expand_left", "language_menu_expand_right", "language_menu_expand_top",
@@ -100,8 +101,10 @@ TEST(MainMenu, EntriesInOrderWithSeparators) {
         EXPECT_EQ(entry.label_key.empty(), !entry.command.has_value()) << entry.label_key;
     }
     EXPECT_EQ(keys, expected);
-    EXPECT_EQ(main_menu_entries()[1].command, MenuCommand::save);
-    EXPECT_EQ(main_menu_entries()[19].command, MenuCommand::open_settings);
+    EXPECT_EQ(main_menu_entries()[0].command, MenuCommand::undo);
+    EXPECT_EQ(main_menu_entries()[1].command, MenuCommand::redo);
+    EXPECT_EQ(main_menu_entries()[4].command, MenuCommand::save);
+    EXPECT_EQ(main_menu_entries()[22].command, MenuCommand::open_settings);
 }
 
 QString bracketed(std::string_view key) {
@@ -130,23 +133,24 @@ TEST(MainMenu, BuildsTranslatedEntriesWithShortcutsAndKeepsDisabledOnesDisabled)
         _build_main_menu(menu, bracketed, font, [&](MenuCommand c) { ran.push_back(c); }, enabled, shortcut);
 
     const QList<QAction*> actions = menu.actions();
-    ASSERT_EQ(actions.size(), 20);
-    for (int i : {5, 10, 14, 18}) EXPECT_TRUE(actions[i]->isSeparator()) << i;
-    EXPECT_EQ(actions[0]->text(), "[language_menu_open_file]");
-    EXPECT_EQ(actions[1]->text(), "[language_menu_save]\t" + QKeySequence("Ctrl+S").toString(QKeySequence::NativeText));
-    EXPECT_EQ(actions[19]->text(), "[language_menu_open_settings]");
-    EXPECT_EQ(actions[4]->iconText(), "Close & new");  // shown with its "&", not as a mnemonic
-    EXPECT_FALSE(actions[3]->isEnabled());
-    EXPECT_TRUE(actions[2]->isEnabled());
+    ASSERT_EQ(actions.size(), 23);
+    for (int i : {2, 8, 13, 17, 21}) EXPECT_TRUE(actions[i]->isSeparator()) << i;
+    EXPECT_EQ(actions[0]->text(), "[language_menu_undo]");
+    EXPECT_EQ(actions[3]->text(), "[language_menu_open_file]");
+    EXPECT_EQ(actions[4]->text(), "[language_menu_save]\t" + QKeySequence("Ctrl+S").toString(QKeySequence::NativeText));
+    EXPECT_EQ(actions[22]->text(), "[language_menu_open_settings]");
+    EXPECT_EQ(actions[7]->iconText(), "Close & new");  // shown with its "&", not as a mnemonic
+    EXPECT_FALSE(actions[6]->isEnabled());
+    EXPECT_TRUE(actions[5]->isEnabled());
     EXPECT_FALSE(menu.isTearOffEnabled());
     EXPECT_EQ(menu.font().pointSize(), 11);
 
     _show_main_menu_popup(menu, *button);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     EXPECT_EQ(menu.geometry().topLeft(), button->mapToGlobal(QPoint(0, button->height())));
-    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(actions[3]).center());
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(actions[6]).center());
     EXPECT_TRUE(ran.empty());  // the disabled export
-    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(actions[2]).center());
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(actions[5]).center());
     EXPECT_EQ(ran, std::vector<MenuCommand>{MenuCommand::save_as});
 }
 

@@ -59,7 +59,7 @@ struct Documents {
         meta.file_name = path.toStdString();
         meta.language = "de";
         meta.element_color_mode = "color";
-        const std::string text = document_text(_get_state(source.diagram, source.canvas, meta));
+        const std::string text = document_text(_get_state(source.diagram, meta));
         std::string error;
         return replace_file_contents(path, text, error);
     }

@@ -3,7 +3,9 @@
 #include "elements/boxes.h"
 #include "elements/connectors.h"
 #include "elements/docking.h"
+#include "elements/element_text_edits.h"
 #include "elements/frames.h"
+#include "elements/meander_sum_edits.h"
 #include "elements/meander_sums.h"
 #include "elements/meanders.h"
 #include "elements/rhombs.h"
@@ -41,16 +43,13 @@ protected:
         meta.connector_circle_size = 140;
     }
 
-    ordered_json capture() { return _get_state(diagram, canvas, meta); }
+    ordered_json capture() { return _get_state(diagram, meta); }
 
     void dock(int connector_id, ConnectorEnd end, ItemId port) {
         register_docked_end(ctx, port, {connector_id, end});
         _move_connector_end_to_port(ctx, connector_id, end, port);
     }
     ConnectorRecord& connector(int id) { return *registries.connectors.find(id); }
-    void set_text(std::optional<ItemId> item, const QString& text) {
-        canvas.itemconfigure(*item, [&](canvas::ItemOptions& o) { o.text = text; });
-    }
     int box(std::string_view type) {
         _create_box(ctx, type, 0, 0);
         return registries.boxes.next_id - 1;
@@ -315,17 +314,14 @@ TEST_F(DocumentCaptureTest, BoxWithoutValueMapsWritesEmptyMaps) {
 
 // ---- Connectors: labels ------------------------------------------------------
 
-TEST_F(DocumentCaptureTest, ConnectorLabelsAreReadFromTheCanvasAndEmptyWhereTheTypeLacksThem) {
+TEST_F(DocumentCaptureTest, ConnectorLabelsAreTheDialogsTextsAndEmptyWhereTheTypeLacksThem) {
     const int material = _create_connector(ctx, "pull_material_connector", 0, 0, 200, 0);
     const int info = _create_connector(ctx, "push_info_connector", 0, 200, 200, 200);
-    ASSERT_NE(_create_connector(ctx, "box_connector", 0, 400, 200, 400), 0);
-    for (const int id : {material, info}) {
-        const ConnectorRecord& c = connector(id);
-        set_text(c.dict_connector_text_top_id, "oben");
-        set_text(c.dict_connector_text_frequency_id, "2x täglich");
-    }
-    set_text(connector(material).dict_connector_text_fifo_id, "FIFO max. 5");
-    set_text(connector(material).dict_connector_text_quantity_id, "100 Stück");
+    const int plain = _create_connector(ctx, "box_connector", 0, 400, 200, 400);
+    ASSERT_NE(plain, 0);
+    _set_connector_labels(ctx, material, {"oben", "FIFO max. 5", "100 Stück", "2x täglich"}, false);
+    _set_connector_labels(ctx, info, {"oben", "2x täglich"}, false);
+    _set_connector_labels(ctx, plain, {"a", "b", "c", "d"}, false);  // it has no labels to take them
 
     const ordered_json list = capture()["connectors"];
 
@@ -520,11 +516,11 @@ TEST_F(DocumentCaptureTest, MarkerTargetConnectorNumberIsNullForAGoneConnectorAn
 
 TEST_F(DocumentCaptureTest, RhombFrameSwimlaneAndMeanderTexts) {
     const int rhomb = _create_rhomb(ctx, "rhomb_material", 0, 0);
-    set_text(registries.rhombs.find(rhomb)->dict_rhomb_label_text_id, "Lager Rohteile");
+    _set_rhomb_label(ctx, rhomb, "Lager Rohteile");
     const int unlabelled = _create_rhomb(ctx, "rhomb_material", 200, 0);
     registries.rhombs.find(unlabelled)->dict_rhomb_label_text_id = 0;
     const int frame = _create_frame(ctx, 0, 300);
-    set_text(registries.frames.find(frame)->dict_frame_text_id, "Halle 3");
+    _set_frame_text(ctx, frame, "Halle 3");
     const int named = _create_swimlane(ctx, 0, 600);
     registries.swimlanes.find(named)->dict_swimlane_text = "Einkauf";
     const int nameless = _create_swimlane(ctx, 0, 900);
@@ -546,6 +542,45 @@ TEST_F(DocumentCaptureTest, RhombFrameSwimlaneAndMeanderTexts) {
     EXPECT_EQ(doc["meanders"][1]["dict_meander_text"], "");
 }
 
+TEST_F(DocumentCaptureTest, TextsEditedThroughTheirDialogsAreCapturedFromTheRecordsWithTheCanvasCleared) {
+    const int rhomb = _create_rhomb(ctx, "rhomb_material", 0, 0);
+    const int frame = _create_frame(ctx, 0, 300);
+    const int flow = _create_connector(ctx, "push_material_connector", 0, 600, 200, 600);
+    const int sum = _create_meander_sum(ctx, 400, 0);
+    const auto apply = [&](ElementKind kind, int id, std::vector<QString> texts) {
+        _apply_label_edit(ctx, *label_edit_of(ctx, make_element_tag(kind, id)), {std::move(texts), false});
+    };
+    apply(ElementKind::rhomb, rhomb, {"Puffer vor Montage"});
+    apply(ElementKind::frame, frame, {"Halle Süd"});
+    apply(ElementKind::connector, flow, {"Kanban", "FIFO 3", "20 Stück", "täglich"});
+    MeanderSumPopupValues values = *_meander_sum_popup_values(ctx, sum);
+    values.title = "DLZ Linie 2";
+    values.manual_top = "4";
+    values.manual_bottom = "1";
+    values.top_mode = values.bottom_mode = MeanderSumDisplayMode::manual;
+    _apply_meander_sum_popup_ok(ctx, sum, values);
+    // No text item is left to read: the capture has only the records.
+    canvas.delete_tag("all");
+    ASSERT_TRUE(canvas.find_all().empty());
+
+    const ordered_json doc = capture();
+
+    EXPECT_EQ(doc["rhombs"][0]["dict_rhomb_label_text"], "Puffer vor Montage");
+    EXPECT_EQ(doc["frames"][0]["dict_frame_text"], "Halle Süd");
+    const ordered_json& c = doc["connectors"][0];
+    EXPECT_EQ(c["dict_connector_text_top"], "Kanban");
+    EXPECT_EQ(c["dict_connector_text_fifo"], "FIFO 3");
+    EXPECT_EQ(c["dict_connector_text_quantity"], "20 Stück");
+    EXPECT_EQ(c["dict_connector_text_frequency"], "täglich");
+    const ordered_json& s = doc["meander_sums"][0];
+    EXPECT_EQ(s["dict_meander_sum_title"], "DLZ Linie 2");
+    EXPECT_EQ(s["dict_meander_sum_fields"], (ordered_json{{"left_top", "4"},
+                                                          {"left_bottom", "1"},
+                                                          {"mid", "5"},
+                                                          {"right_top", "80,0%"},
+                                                          {"right_bottom", "20,0%"}}));
+}
+
 // ---- Meander sums -------------------------------------------------------------
 
 TEST_F(DocumentCaptureTest, MeanderSumWritesTheShownCellsAndTheRecordsValuesListsAndModes) {
@@ -558,12 +593,12 @@ TEST_F(DocumentCaptureTest, MeanderSumWritesTheShownCellsAndTheRecordsValuesList
     s.dict_meander_sum_auto_bottom_meander_ids = {9};
     s.dict_meander_sum_display_top_mode = "auto";
     s.dict_meander_sum_display_bottom_mode = "manual";
-    set_text(s.dict_meander_sum_title_id, "DLZ Montage");
+    s.dict_meander_sum_title = "DLZ Montage";
     const std::vector<std::pair<std::string, QString>> shown = {
         {"left_top", "2,5"}, {"left_bottom", "3"}, {"mid", "5,5"}, {"right_top", "45 %"}, {"right_bottom", "55 %"}};
-    for (const MeanderSumField& f : s.dict_meander_sum_field_items)
+    for (MeanderSumField& f : s.dict_meander_sum_field_items)
         for (const auto& [name, text] : shown)
-            if (f.name == name) set_text(f.text_id, text);
+            if (f.name == name) f.text = text;
 
     const ordered_json r = capture()["meander_sums"][0];
 
@@ -641,14 +676,18 @@ TEST_F(DocumentCaptureFieldSetupTest, PreparedCaptureWritesTheDocumentFieldsOrde
     EXPECT_EQ(doc["field_visibility_rules"]["production"]["prozessname_produktion"], "immer");
 }
 
-TEST_F(DocumentCaptureFieldSetupTest, CaptureNormalisesTheFieldOrderAndNothingElse) {
+TEST_F(DocumentCaptureFieldSetupTest, PreparingNormalisesTheFieldOrderAndTheCaptureWritesItAsItStands) {
     const int id = box("production");
     diagram.fields.box_field_order_by_type.clear();
     diagram.fields.box_field_order_by_type["production"] = {"sonstiges", "nicht_aktiv"};
-    const FieldDefinitionsByBoxType state_before = diagram.fields.state_box_field_definitions;
-    const FieldDefinitionsByBoxType effective_before = diagram.fields.box_field_definitions;
     const TextMap values_before = registries.boxes.find(id)->dict_box_field_values;
 
+    // The capture alone takes the setup as it stands, however partial.
+    const FieldIdsByBoxType partial = diagram.fields.box_field_order_by_type;
+    EXPECT_EQ(capture()["box_field_order_by_type"], box_field_order_to_json(partial));
+    EXPECT_EQ(diagram.fields.box_field_order_by_type, partial);
+
+    _prepare_field_setup_for_capture(diagram);
     const ordered_json doc = capture();
 
     const FieldIdList& order = *diagram.fields.box_field_order_by_type.find(std::string_view("production"));
@@ -659,9 +698,29 @@ TEST_F(DocumentCaptureFieldSetupTest, CaptureNormalisesTheFieldOrderAndNothingEl
     EXPECT_EQ(order.back(), "losgroesse");
     EXPECT_EQ(doc["box_field_order_by_type"], box_field_order_to_json(diagram.fields.box_field_order_by_type));
     EXPECT_EQ(doc["box_field_order_by_type"].size(), 15u);
-    EXPECT_EQ(diagram.fields.state_box_field_definitions, state_before);
-    EXPECT_EQ(diagram.fields.box_field_definitions, effective_before);
     EXPECT_EQ(registries.boxes.find(id)->dict_box_field_values, values_before);
+}
+
+TEST_F(DocumentCaptureFieldSetupTest, CaptureLeavesTheFieldSetupAndTheRecordsUntouched) {
+    const int id = box("production");
+    registries.boxes.find(id)->dict_box_field_values.insert_or_assign("losgroesse", "50");
+    _create_connector(ctx, "push_material_connector", 0, 300, 400, 300);
+    // An order missing every type but one: a normalisation would fill it.
+    diagram.fields.box_field_order_by_type.clear();
+    diagram.fields.box_field_order_by_type["production"] = {"sonstiges"};
+    const FieldSetup before = diagram.fields;
+    const TextMap values_before = registries.boxes.find(id)->dict_box_field_values;
+    const ordered_json first = capture();
+
+    const ordered_json second = capture();
+
+    EXPECT_EQ(diagram.fields.box_field_order_by_type, before.box_field_order_by_type);
+    EXPECT_EQ(diagram.fields.state_box_field_definitions, before.state_box_field_definitions);
+    EXPECT_EQ(diagram.fields.box_field_definitions, before.box_field_definitions);
+    EXPECT_EQ(diagram.fields.user_box_field_definitions, before.user_box_field_definitions);
+    EXPECT_EQ(diagram.fields.field_visibility_rules, before.field_visibility_rules);
+    EXPECT_EQ(registries.boxes.find(id)->dict_box_field_values, values_before);
+    EXPECT_EQ(first, second);
 }
 
 // ---- File text ---------------------------------------------------------------------

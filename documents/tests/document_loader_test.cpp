@@ -160,14 +160,18 @@ TEST_F(DocumentLoaderTest, ElementsOfEveryKindAreDrawnWithTheirStoredNumbersAndT
 
     const RhombRecord& rhomb = *registries.rhombs.find(3);
     EXPECT_EQ(text_of(rhomb.dict_rhomb_label_text_id), "Lager");
+    EXPECT_EQ(rhomb.dict_rhomb_label_text, "Lager");
     EXPECT_EQ(text_of(rhomb.dict_rhomb_id_label_text_id), "ID = 3");
     EXPECT_EQ(registries.port_links.find(rhomb.dict_rhomb_ports[2])->rhomb_id, 3);
 
     EXPECT_EQ(text_of(registries.frames.find(6)->dict_frame_text_id), "Halle 2");
+    EXPECT_EQ(registries.frames.find(6)->dict_frame_text, "Halle 2");
 
     const ConnectorRecord& c = connector(8);
     EXPECT_EQ(text_of(*c.dict_connector_text_fifo_id), "FIFO 3");
     EXPECT_EQ(text_of(*c.dict_connector_text_top_id), "Bedingung");
+    EXPECT_EQ(c.dict_connector_text_fifo, "FIFO 3");
+    EXPECT_EQ(c.dict_connector_text_top, "Bedingung");
     EXPECT_EQ(text_of(*c.dict_connector_id_label_text_id), "ID = 8");
     ASSERT_EQ(c.dict_connector_ports.size(), 2u);
     EXPECT_EQ(registries.port_links.find(c.dict_connector_ports[1])->connector_id, 8);
@@ -278,13 +282,17 @@ TEST_F(DocumentLoaderTest, AMeanderSumInAutomaticModeShowsTheSumOfItsMeanders) {
     EXPECT_EQ(sum.dict_meander_sum_auto_top_value, "3,5");
     const auto cell = [&](std::string_view name) {
         for (const MeanderSumField& field : sum.dict_meander_sum_field_items)
-            if (field.name == name) return text_of(field.text_id);
+            if (field.name == name) {
+                EXPECT_EQ(field.text, text_of(field.text_id)) << name;  // the record holds what is shown
+                return field.text;
+            }
         return QString("(none)");
     };
     EXPECT_EQ(cell("left_top"), "3,5");
     EXPECT_EQ(cell("left_bottom"), "1,5");  // manual, from the stored cell
     EXPECT_EQ(cell("mid"), "5");
     EXPECT_EQ(text_of(sum.dict_meander_sum_title_id), "DLZ-Mäander Summen");
+    EXPECT_EQ(sum.dict_meander_sum_title, "DLZ-Mäander Summen");
 }
 
 }  // namespace

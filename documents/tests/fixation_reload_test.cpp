@@ -48,7 +48,7 @@ TEST_F(FixationReloadTest, AFixedMarkerReloadsFixedOnTheSamePointOfTheSameElemen
     fix(on_rhomb, ElementKind::rhomb, rhomb, "NW");
     fix(on_flow, ElementKind::connector, flow, "W");
 
-    ordered_json document = _get_state(diagram, canvas, CaptureMetadata{});
+    ordered_json document = _get_state(diagram, CaptureMetadata{});
     // A position stored off its point is put back onto it.
     document["markers"][1]["dict_marker_log_x"] = 20;
     document["markers"][1]["dict_marker_log_y"] = 20;

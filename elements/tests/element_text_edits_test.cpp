@@ -220,6 +220,11 @@ TEST_F(ElementTextEditsTest, ConnectorLabelsByTypeAndTheClearingBox) {
     const ConnectorRecord& i = *registries.connectors.find(info);
     EXPECT_EQ(options(*i.dict_connector_text_top_id).text, " wenn leer");
     EXPECT_EQ(options(*i.dict_connector_text_frequency_id).text, "1x/Woche");
+    EXPECT_EQ(i.dict_connector_text_top, " wenn leer");
+    EXPECT_EQ(i.dict_connector_text_frequency, "1x/Woche");
+    EXPECT_EQ(i.dict_connector_text_fifo, "") << "information connectors have no FIFO label";
+    // The dialog opens again with the record's texts.
+    EXPECT_EQ(label_edit_of(ctx, make_element_tag(ElementKind::connector, info))->rows[1].text, "1x/Woche");
 
     const LabelEdit material_edit = *label_edit_of(ctx, make_element_tag(ElementKind::connector, material));
     ASSERT_EQ(material_edit.rows.size(), 4u);
@@ -229,6 +234,9 @@ TEST_F(ElementTextEditsTest, ConnectorLabelsByTypeAndTheClearingBox) {
     for (const auto& item : {m.dict_connector_text_top_id, m.dict_connector_text_fifo_id,
                              m.dict_connector_text_quantity_id, m.dict_connector_text_frequency_id})
         EXPECT_EQ(options(*item).text, "");
+    for (const QString* text : {&m.dict_connector_text_top, &m.dict_connector_text_fifo,
+                                &m.dict_connector_text_quantity, &m.dict_connector_text_frequency})
+        EXPECT_EQ(*text, "");
 
     EXPECT_FALSE(label_edit_of(ctx, make_element_tag(ElementKind::connector, plain))) << "box connectors have none";
 }
@@ -240,9 +248,12 @@ TEST_F(ElementTextEditsTest, RhombAndFrameLabelsShowTheTextAsTyped) {
     EXPECT_EQ(rhomb_edit.rows[0].label_key, "language_rhomb_field_label");
     _apply_label_edit(ctx, rhomb_edit, {{""}, false});
     EXPECT_EQ(options(registries.rhombs.find(rhomb)->dict_rhomb_label_text_id).text, "") << "empty is allowed";
+    EXPECT_EQ(registries.rhombs.find(rhomb)->dict_rhomb_label_text, "");
 
     _apply_label_edit(ctx, *label_edit_of(ctx, make_element_tag(ElementKind::frame, frame)), {{" Zelle 3"}, false});
     EXPECT_EQ(options(registries.frames.find(frame)->dict_frame_text_id).text, " Zelle 3");
+    EXPECT_EQ(registries.frames.find(frame)->dict_frame_text, " Zelle 3");
+    EXPECT_EQ(label_edit_of(ctx, make_element_tag(ElementKind::frame, frame))->rows[0].text, " Zelle 3");
 
     EXPECT_FALSE(label_edit_of(ctx, "frame_99"));
     EXPECT_FALSE(label_edit_of(ctx, "meander_sum_1"));

@@ -143,9 +143,11 @@ TEST_F(FrameTest, RegisteringACopyKeepsNumberGeometryAndLabel) {
     copy.dict_frame_log_y = 80;
     copy.dict_frame_log_width = 300;
     copy.dict_frame_log_height = 200;
-    ASSERT_EQ(_register_frame(ctx, copy, "Linie 2"), 7);
+    copy.dict_frame_text = "Linie 2";
+    ASSERT_EQ(_register_frame(ctx, copy), 7);
     const FrameRecord& f = frame(7);
     EXPECT_EQ(options(f.dict_frame_text_id).text, "Linie 2");
+    EXPECT_EQ(f.dict_frame_text, "Linie 2");
     EXPECT_EQ(canvas.coords(f.dict_frame_rect_id), (Coords{60, 80, 360, 280}));
     EXPECT_EQ(tags(f.dict_frame_rect_id)[1], "frame_7");
 }
@@ -155,7 +157,7 @@ TEST_F(FrameTest, NoNumberLeftOrUnknownNumberDoesNothing) {
     EXPECT_EQ(_create_frame(ctx, 0, 0), 0);
     EXPECT_TRUE(registries.frames.empty());
     EXPECT_TRUE(canvas.find_all().empty());
-    EXPECT_EQ(_register_frame(ctx, FrameRecord{}, "x"), 0);
+    EXPECT_EQ(_register_frame(ctx, FrameRecord{}), 0);
     EXPECT_TRUE(canvas.find_all().empty());
     _update_frame_canvas_geometry(ctx, 3);
     EXPECT_TRUE(canvas.find_all().empty());

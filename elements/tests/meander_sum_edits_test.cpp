@@ -105,7 +105,9 @@ TEST_F(MeanderSumEditsTest, OkWritesTheTitle) {
     v.top_mode = Mode::manual;
     _apply_meander_sum_popup_ok(ctx, sum_id, v);
     EXPECT_EQ(options(sum().dict_meander_sum_title_id).text, "Linie 2");
+    EXPECT_EQ(sum().dict_meander_sum_title, "Linie 2");
     EXPECT_EQ(shown("left_top"), "4");
+    EXPECT_EQ(_meander_sum_popup_values(ctx, sum_id)->title, "Linie 2") << "the popup opens with it again";
 }
 
 TEST_F(MeanderSumEditsTest, CancelRestoresValuesAndModesButThePickedListsStay) {

@@ -208,7 +208,9 @@ TEST_F(MeanderSumTest, GoneMeandersAndTextItemsAreSkippedAndTheTargetsStayApart)
     const int five = meander_showing("5");
     const int two = meander_showing("2");
     const int lost = meander_showing("100");
+    // Its record has no text item: it shows nothing to add up.
     canvas.delete_item(registries.meanders.find(lost)->dict_meander_text_id);
+    registries.meanders.find(lost)->dict_meander_text_id = 0;
     const int id = _create_meander_sum(ctx, 0, 0);
     sum(id).dict_meander_sum_auto_top_meander_ids = {five, 99, lost};
     sum(id).dict_meander_sum_auto_bottom_meander_ids = {two, five};
@@ -329,7 +331,7 @@ TEST_F(MeanderSumTest, UnknownNumbersChangeNothing) {
 
     MeanderSumRecord clash;
     clash.dict_meander_sum_id = id;
-    EXPECT_EQ(_register_meander_sum(ctx, clash, "x"), 0);
+    EXPECT_EQ(_register_meander_sum(ctx, clash), 0);
     EXPECT_EQ(canvas.item_count(), items);
 }
 
@@ -341,7 +343,8 @@ TEST_F(MeanderSumTest, ARestoredSumShowsItsStoredValues) {
     stored.dict_meander_sum_manual_top_value = "3";
     stored.dict_meander_sum_display_top_mode = "manual";
     stored.dict_meander_sum_auto_bottom_value = "1,0";
-    ASSERT_EQ(_register_meander_sum(ctx, stored, "Gesamt"), 4);
+    stored.dict_meander_sum_title = "Gesamt";
+    ASSERT_EQ(_register_meander_sum(ctx, stored), 4);
     EXPECT_EQ(options(sum(4).dict_meander_sum_title_id).text, "Gesamt");
     EXPECT_EQ(canvas.coords(sum(4).dict_meander_sum_frame_id), (Coords{40, 60, 240, 140}));
     EXPECT_EQ(shown(4, "left_top"), "3");

@@ -1,11 +1,13 @@
-// The copy actions, clearing a box's texts, the push/pull switch and the
-// detach of a connector, and pasting what the clipboard remembered.
+// The copy actions of the context menus, clearing a box's texts, the
+// push/pull switch and the detach of a connector. The clipboard's paste is
+// in clipboard_test.cpp.
 
 #include "interaction/element_copy.h"
 
 #include "elements/boxes.h"
 #include "elements/connectors.h"
 #include "elements/docking.h"
+#include "elements/element_text_edits.h"
 #include "elements/fixation_points.h"
 #include "elements/frames.h"
 #include "elements/meander_sums.h"
@@ -15,7 +17,6 @@
 #include "elements/swimlanes.h"
 #include "interaction/element_deletion.h"
 #include "interaction/selection.h"
-#include "interaction/selection_commands.h"
 #include "interaction/tests/interaction_fixture.h"
 
 namespace zv::testing {
@@ -81,6 +82,45 @@ TEST_F(ElementCopyTest, ABoxCopyHasTheSameTextsTwentyDownAndRightWithItsOwnNumbe
     ASSERT_NE(registries.fixation_points.find({ElementKind::box, 2, "SE"}), nullptr);
 }
 
+TEST_F(ElementCopyTest, ACopyFromARecordValueTakesTheWholeRecordButItsNumberItemsAndPlace) {
+    // A record that is in no registry, every field set, its items those of
+    // another canvas.
+    BoxRecord source;
+    source.dict_box_id = 41;
+    source.dict_box_type = "production";
+    source.dict_box_shape_id = 9001;
+    source.dict_box_title_id = 9002;
+    source.dict_box_ports = {9003, 9004, 9005, 9006};
+    source.dict_box_field_item_ids = {{9007, 9008}};
+    source.dict_box_log_x = 300;
+    source.dict_box_log_y = 200;
+    source.dict_box_log_width = 260;
+    source.dict_box_log_height = 180;
+    const auto& definitions = _get_box_field_definitions(diagram.fields, "production");
+    ASSERT_GE(definitions.size(), 2u);
+    source.dict_box_field_values.insert_or_assign(definitions[0].field_id, "Stapler");
+    source.dict_box_field_values.insert_or_assign(definitions[1].field_id, "Route 7");
+    source.dict_box_data.insert_or_assign(definitions[0].field_name, "Stapler");
+    source.dict_box_data.insert_or_assign(definitions[1].field_name, "Route 7");
+
+    const std::string tag = copy_from_record(ictx, source, 2);
+
+    ASSERT_EQ(tag, "box_1");
+    const BoxRecord& c = box_rec(tag);
+    EXPECT_EQ(c.dict_box_type, "production");
+    // Two offsets away, its own width; the height is the field layout's.
+    EXPECT_EQ(QPointF(c.dict_box_log_x, c.dict_box_log_y), QPointF(340, 240));
+    EXPECT_EQ(c.dict_box_log_width, 260);
+    EXPECT_EQ(c.dict_box_field_values, source.dict_box_field_values);
+    EXPECT_EQ(c.dict_box_data, source.dict_box_data);
+    // Its items are its own, drawn on this canvas.
+    for (const ItemId item : {c.dict_box_shape_id, c.dict_box_title_id, c.dict_box_ports[0]}) {
+        EXPECT_LT(item, 9001u);
+        EXPECT_TRUE(canvas.exists(item));
+    }
+    EXPECT_EQ(text(c.dict_box_field_item_ids[0].second), "Stapler");
+}
+
 TEST_F(ElementCopyTest, ACopiedProblemBoxGetsNoBoxConnector) {
     const CreatedElement problem = _create_box(elements, "problem", 200, 200);
     ASSERT_NE(problem.box_connector_id, 0);
@@ -124,7 +164,7 @@ TEST_F(ElementCopyTest, ARhombCopyKeepsItsSymbolAndName) {
     const int rhomb = _create_rhomb(elements, "rhomb_information", 200, 200);
     RhombRecord& r = *registries.rhombs.find(rhomb);
     r.dict_rhomb_symbol_key = "rhomb_information_02";
-    canvas.itemconfigure(r.dict_rhomb_label_text_id, [](canvas::ItemOptions& o) { o.text = "Auftragsstapel"; });
+    _set_rhomb_label(elements, rhomb, "Auftragsstapel");
 
     const std::string copy = _rhomb_copy(ictx, rhomb);
     ASSERT_EQ(copy, "rhomb_2");
@@ -134,6 +174,7 @@ TEST_F(ElementCopyTest, ARhombCopyKeepsItsSymbolAndName) {
     EXPECT_EQ(c.dict_rhomb_log_y, 220);
     EXPECT_EQ(c.dict_rhomb_symbol_key, "rhomb_information_02");
     EXPECT_EQ(text(c.dict_rhomb_label_text_id), "Auftragsstapel");
+    EXPECT_EQ(c.dict_rhomb_label_text, "Auftragsstapel");
     EXPECT_EQ(text(c.dict_rhomb_id_label_text_id), "ID = 2");
 }
 
@@ -147,8 +188,7 @@ TEST_F(ElementCopyTest, AConnectorCopyIsUndockedWithTheSourcesLabelsAndComesOutA
     const std::optional<ItemId> ConnectorRecord::*items[] = {
         &ConnectorRecord::dict_connector_text_top_id, &ConnectorRecord::dict_connector_text_fifo_id,
         &ConnectorRecord::dict_connector_text_quantity_id, &ConnectorRecord::dict_connector_text_frequency_id};
-    for (int i = 0; i < 4; ++i)
-        canvas.itemconfigure(*(s.*items[i]), [&](canvas::ItemOptions& o) { o.text = labels[i]; });
+    _set_connector_labels(elements, source, {std::begin(labels), std::end(labels)}, false);
     const ConnectorRecord before = con(source);
 
     const std::string copy = _connector_copy(ictx, source);
@@ -176,7 +216,7 @@ TEST_F(ElementCopyTest, FramesSwimlanesAndMeandersAreCopiedWithSizeAndText) {
     FrameRecord& f = *registries.frames.find(frame);
     f.dict_frame_log_width = 400;
     f.dict_frame_log_height = 300;
-    canvas.itemconfigure(f.dict_frame_text_id, [](canvas::ItemOptions& o) { o.text = "Werk Süd"; });
+    _set_frame_text(elements, frame, "Werk Süd");
     _update_frame_canvas_geometry(elements, frame);
     ASSERT_EQ(_frame_copy(ictx, frame), "frame_2");
     const FrameRecord& fc = *registries.frames.find(2);
@@ -333,26 +373,6 @@ TEST_F(ElementCopyTest, DetachingFreesBothEndsWhereTheyAre) {
         EXPECT_EQ(options(port).fill, QColor("#555555"));
     }
     EXPECT_FALSE(has_docked_end(c));
-}
-
-TEST_F(ElementCopyTest, PasteCopiesWhatWasSelectedAndStillExists) {
-    const std::string kept = box(100, 100);
-    const std::string gone = box(500, 100);
-    const int rhomb = _create_rhomb(elements, "rhomb_material", 300, 500);
-    _set_selection(ictx, {box_rec(kept).dict_box_shape_id, box_rec(gone).dict_box_shape_id,
-                          registries.rhombs.find(rhomb)->dict_rhomb_poly_id});
-    ElementClipboard clipboard;
-    copy_selected_elements(ictx, clipboard);
-    EXPECT_EQ(clipboard.element_tags, (std::vector<std::string>{"box_1", "box_2", "rhomb_1"}));
-    EXPECT_EQ(selected_items.size(), 3u);  // copying leaves the selection as it is
-    _all_4_port_elements_delete(ictx, gone);
-
-    const std::vector<std::string> copies = paste_elements(ictx, clipboard);
-
-    EXPECT_EQ(copies, (std::vector<std::string>{"box_3", "rhomb_2"}));
-    EXPECT_EQ(registries.boxes.find(3)->dict_box_log_x, 120);
-    EXPECT_EQ(registries.rhombs.find(2)->dict_rhomb_log_x, 320);
-    EXPECT_FALSE(selected_items.count(registries.boxes.find(3)->dict_box_shape_id));
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "interaction/selection.h"
 #include "interaction/tests/interaction_fixture.h"
 
+#include <map>
+
 namespace zv::testing {
 namespace {
 
@@ -266,6 +268,35 @@ TEST_F(LiftedGroupDragTest, TheRigidPartMovesWithThePointerAndFlowsOutwardFollow
     EXPECT_EQ(box(1).dict_box_log_y, 120);
     EXPECT_EQ(box(2).dict_box_log_x, 640);
     EXPECT_EQ(canvas.coords(box(1).dict_box_shape_id)[0], 140);
+    expect_landed();
+}
+
+TEST_F(LiftedGroupDragTest, SelectedFixedMarkersRideWithTheirBoxAndTheirFlow) {
+    select({box(1).dict_box_shape_id, box(2).dict_box_shape_id, marker(on_box).dict_marker_shape_id,
+            marker(on_flow).dict_marker_shape_id});
+    // Every item of each marker: shape, ring, letter and ports.
+    std::map<ItemId, QPointF> before;
+    for (const int m : {on_box, on_flow})
+        for (const ItemId id : canvas.find_withtag(make_element_tag(ElementKind::marker, m)))
+            before[id] = canvas.bbox(id)->center();
+    ASSERT_GE(before.size(), 8u);
+    const QPointF box_centre = canvas.bbox(box(1).dict_box_shape_id)->center();
+    dispatcher._on_canvas_button_press(at(box_centre.x(), box_centre.y()));
+    dispatcher._on_canvas_motion(at(box_centre.x() + 20, box_centre.y() + 5));
+    dispatcher._on_canvas_motion(at(box_centre.x() + 37, box_centre.y() + 23));
+
+    const QPointF box_moved = canvas.bbox(box(1).dict_box_shape_id)->center() - box_centre;
+    EXPECT_EQ(box_moved, QPointF(37, 23));
+    for (const auto& [id, centre] : before)
+        EXPECT_EQ(canvas.bbox(id)->center() - centre, box_moved) << "item " << id << " " << tags(id)[1];
+    EXPECT_EQ(ends_start(outward), port_centre_log(marker(on_box).dict_marker_ports[0]));
+    expect_line_on_record_ends(outward);
+
+    dispatcher._on_canvas_button_release(at(box_centre.x() + 37, box_centre.y() + 23));
+    EXPECT_EQ(box(1).dict_box_log_x, 140);
+    EXPECT_EQ(box(1).dict_box_log_y, 120);
+    EXPECT_TRUE(marker(on_box).dict_marker_is_fixated);
+    EXPECT_TRUE(selected_items.empty());
     expect_landed();
 }
 

@@ -137,25 +137,34 @@ TEST_F(TextSearchTest, EveryWayOfStoppingGivesTheColoursBackExactly) {
     const int c = _create_connector(elements, "push_material_connector", 600, 200, 800, 200);
     const ItemId flow_label = *registries.connectors.find(c)->dict_connector_text_top_id;
     set_text(flow_label, "Abholung");
-    const QColor flow_label_colour = fill(flow_label);
-    // A colour of its own comes back as it was, not as a default.
+    const int r = _create_rhomb(elements, "rhomb_material", 700, 500);
+    const ItemId rhomb_label = registries.rhombs.find(r)->dict_rhomb_label_text_id;
+    set_text(rhomb_label, "Lager");
+    const int f = _create_frame(elements, 100, 600);
+    const ItemId frame_text = registries.frames.find(f)->dict_frame_text_id;
+    set_text(frame_text, "Bereich A");
     const int m = _create_meander(elements, "meander_up", 600, 900);
     const ItemId meander_text = registries.meanders.find(m)->dict_meander_text_id;
     set_text(meander_text, "Abstand");
-    canvas.itemconfigure(meander_text, [](canvas::ItemOptions& o) { o.fill = QColor("#1e90ff"); });
 
     for (const Way& way : ways) {
         type("a");
         ASSERT_EQ(fill(label_item(b, 2)), RED) << way.name;  // "Mitarbeiteranzahl"
         ASSERT_EQ(fill(value_item(b, 3)), BLACK) << way.name;
+        ASSERT_EQ(fill(meander_text), RED) << way.name;
         way.stop(ictx);
         EXPECT_FALSE(_search_ui_running(search)) << way.name;
         for (const auto& [label, value] : box(b).dict_box_field_item_ids) {
             EXPECT_EQ(fill(label), GREY) << way.name;
             EXPECT_EQ(fill(value), BLACK) << way.name;
         }
-        EXPECT_EQ(fill(flow_label), flow_label_colour) << way.name;
-        EXPECT_EQ(fill(meander_text), QColor("#1e90ff")) << way.name;
+        // The top field's value keeps the bold its layout gave it.
+        EXPECT_TRUE(options(value_item(b, 0)).font.bold) << way.name;
+        EXPECT_EQ(fill(flow_label), GREY) << way.name;
+        EXPECT_EQ(fill(rhomb_label), GREY) << way.name;
+        EXPECT_EQ(fill(frame_text), BLACK) << way.name;
+        EXPECT_EQ(fill(meander_text), BLACK) << way.name;
+        EXPECT_FALSE(options(meander_text).font.bold) << way.name;
         EXPECT_TRUE(search.search_highlight_original_fills.empty()) << way.name;
     }
 }

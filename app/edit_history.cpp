@@ -1,0 +1,170 @@
+// Undo and redo of the main window. Every way a user changes the diagram ends
+// in `commit_edit`: the window's input handlers, its key commands, menus and
+// dialogs. The commit compares the diagram with the state committed last and
+// records the difference as one step, so a whole gesture, a paste of many
+// elements or a dialog's OK is one step however many records it wrote.
+
+#include "app/value_stream_tool.h"
+
+#include "canvas/layering.h"
+#include "canvas/world.h"
+#include "documents/document_loader.h"
+#include "documents/document_reader.h"
+#include "elements/swimlanes.h"
+#include "interaction/gesture_cancel.h"
+#include "interaction/meander_sum_pick.h"
+#include "interaction/text_search.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <iostream>
+#include <sstream>
+
+namespace zv {
+
+void ValueStreamTool::reset_history() {
+    history_.reset(_get_history_state(diagram_));
+    update_history_ui();
+}
+
+bool ValueStreamTool::commit_edit(std::string_view name) {
+    // A gesture commits at its release; the popup's picks when it closes.
+    if (!interaction_ctx_ || gesture_in_progress(session_) ||
+        _meander_sum_pick_active(session_.meander_sum_pick))
+        return false;
+    const bool recorded = history_.commit(std::string(name), _get_history_state(diagram_));
+    if (recorded) update_history_ui();
+    return recorded;
+}
+
+bool ValueStreamTool::history_available() const {
+    return !_meander_sum_pick_active(session_.meander_sum_pick);
+}
+
+void ValueStreamTool::_undo() {
+    if (!history_available()) return;
+    cancel_interrupted_gesture();
+    commit_edit("pending");  // a change no handler committed yet is undone first
+    if (!history_.undo()) return;
+    restore_document_state(history_.state());
+    update_history_ui();
+}
+
+void ValueStreamTool::_redo() {
+    if (!history_available()) return;
+    cancel_interrupted_gesture();
+    // A change since the last step would be lost by a redo; it becomes the
+    // newest step instead, and there is nothing left to redo.
+    if (commit_edit("pending")) return;
+    if (!history_.redo()) return;
+    restore_document_state(history_.state());
+    update_history_ui();
+}
+
+void ValueStreamTool::cancel_interrupted_gesture() {
+    if (!interaction_ctx_ || !gesture_in_progress(session_)) return;
+    // Called back from within the handler of the gesture's own input (a
+    // dialog it opened took the focus): the handler ends it.
+    if (input_depth_ > 0) return;
+    cancel_gesture(*interaction_ctx_);
+    // The gesture wrote its records as it went; the document goes back to
+    // where it was at its press.
+    restore_document_state(history_.state());
+    update_history_ui();
+}
+
+void ValueStreamTool::restore_document_state(const nlohmann::ordered_json& state) {
+    std::ostringstream console;  // a state the capture wrote needs no migration
+    const DocumentReadResult read =
+        _read_document(state, [this](std::string_view key) { return _translate(key); }, console);
+    if (!read.document) {
+        // Never expected: the history holds captures. The diagram stays as it is.
+        std::cout << "Zustand nicht wiederherstellbar: "
+                  << (read.refusal ? read.refusal->console_line : std::string()) << std::endl;
+        return;
+    }
+    // The view stays where it is: zoom, scroll position, file name, search.
+    const double zoom = diagram_.world.zoom_level;
+    const int scroll_x = view_->horizontalScrollBar()->value();
+    const int scroll_y = view_->verticalScrollBar()->value();
+    const QString filename = diagram_.document.current_filename;
+    const SearchState search = session_.search;
+
+    _clear_canvas_and_state();
+    diagram_.document.current_filename = filename;
+    show_current_filename();
+    diagram_.world.zoom_level = zoom;
+    _apply_loaded_document(*element_ctx_, *read.document, user_box_field_definitions());
+    view_->set_scroll_region(world_scroll_region(diagram_.world));
+    view_->horizontalScrollBar()->setValue(scroll_x);
+    view_->verticalScrollBar()->setValue(scroll_y);
+    update_all_swimlanes();
+    session_.search.search_text = search.search_text;
+    if (search.search_highlight_active) {
+        session_.search.search_highlight_active = true;
+        session_.search.search_highlight_text = search.search_highlight_text;
+        _apply_search_highlights(*interaction_ctx_);
+    }
+    _update_search_ui_state();
+    _ensure_layering_order(canvas_);
+    // Loading normalises what an edit left unnormalised (the field setup);
+    // the history keeps what is shown, so that the next commit sees no change.
+    history_.amend(_get_history_state(diagram_));
+}
+
+void ValueStreamTool::update_history_ui() {
+    const HistoryStatus status = history_.status();
+    const bool available = history_available();
+    if (undo_action_) undo_action_->setEnabled(available && status.can_undo);
+    if (redo_action_) redo_action_->setEnabled(available && status.can_redo);
+    if (main_menu_) {
+        if (auto* undo = main_menu_->findChild<QAction*>(menu_action_name(MenuCommand::undo)))
+            undo->setEnabled(available && status.can_undo);
+        if (auto* redo = main_menu_->findChild<QAction*>(menu_action_name(MenuCommand::redo)))
+            redo->setEnabled(available && status.can_redo);
+    }
+    setWindowModified(!status.clean);
+}
+
+bool ValueStreamTool::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            // The canvas commits its own inputs; a modal dialog's changes are
+            // committed by the command that opened it.
+            if (view_ && watched != view_->viewport() && !QApplication::activeModalWidget())
+                QTimer::singleShot(0, this, [this] { commit_edit("input"); });
+            break;
+        case QEvent::WindowDeactivate:
+            if (watched == this) QTimer::singleShot(0, this, [this] { cancel_interrupted_gesture(); });
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ValueStreamTool::install_history_shortcuts() {
+    qApp->installEventFilter(this);
+    const auto bind = [this](QList<QKeySequence> keys, void (ValueStreamTool::*run)()) {
+        auto* action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, run] {
+            // In a text entry the keys are the entry's own (it takes them
+            // before the window does); this covers an entry that does not.
+            if (qobject_cast<QLineEdit*>(QApplication::focusWidget())) return;
+            (this->*run)();
+        });
+        addAction(action);
+        return action;
+    };
+    undo_action_ = bind({shortcut_of(KeyCommand::undo)}, &ValueStreamTool::_undo);
+    redo_action_ = bind({shortcut_of(KeyCommand::redo), QKeySequence(Qt::CTRL | Qt::Key_Y)}, &ValueStreamTool::_redo);
+}
+
+}  // namespace zv

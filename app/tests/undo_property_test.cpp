@@ -1,0 +1,239 @@
+// Seeded random sequences of user actions in the real window, over every
+// palette type: after each step no record names an element or port that is
+// gone and the window shows exactly the state the history holds; undoing
+// everything gives the first capture back and redoing everything the last.
+//
+// ZV_UNDO_SEQUENCES and ZV_UNDO_STEPS set how many sequences of how many
+// actions run (defaults below); ZV_UNDO_SEED the first seed, to replay one.
+
+#include "app/tests/window_fixture.h"
+
+#include "app/header_bar.h"
+#include "documents/document_history.h"
+#include "elements/palette_types.h"
+
+#include <QAbstractButton>
+
+#include <nlohmann/json.hpp>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zv {
+namespace {
+
+using namespace window_test;
+using nlohmann::ordered_json;
+
+int environment_number(const char* name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+// Every reference between records leads to something that exists.
+std::string dangling_references(const Registries& r) {
+    std::ostringstream found;
+    for (const auto& [id, c] : r.connectors) {
+        for (const auto& port : {c.dict_connector_start_port_id, c.dict_connector_end_port_id})
+            if (port && !r.port_links.find(*port)) found << "connector " << id << " docked at a gone port; ";
+        for (const auto& box : {c.dict_connector_start_box_id, c.dict_connector_end_box_id})
+            if (box && !r.boxes.contains(*box)) found << "connector " << id << " docked at a gone box; ";
+    }
+    for (const auto& [port, link] : r.port_links)
+        for (const DockedEnd& end : link.connectors)
+            if (!r.connectors.contains(end.connector_id)) found << "port " << port << " holds a gone connector; ";
+    for (const auto& [id, m] : r.markers) {
+        if (!m.dict_marker_is_fixated || !m.dict_marker_fix_target_id || !m.dict_marker_fix_target_type) continue;
+        const std::string& type = *m.dict_marker_fix_target_type;
+        const int target = *m.dict_marker_fix_target_id;
+        const bool exists = type == "box"         ? r.boxes.contains(target)
+                            : type == "rhomb"     ? r.rhombs.contains(target)
+                            : type == "connector" ? r.connectors.contains(target)
+                                                  : true;
+        if (!exists) found << "marker " << id << " fixed to a gone " << type << "; ";
+    }
+    for (const auto& [id, sum] : r.meander_sums)
+        for (const auto* list : {&sum.dict_meander_sum_auto_top_meander_ids, &sum.dict_meander_sum_auto_bottom_meander_ids})
+            for (const int meander : *list)
+                if (!r.meanders.contains(meander)) found << "sum " << id << " adds a gone meander; ";
+    return found.str();
+}
+
+class UndoPropertyTest : public ContextMenuWindowTest {
+protected:
+    ordered_json state() { return _get_history_state(tool_->diagram()); }
+
+    // The element tags of the diagram, in registry order.
+    std::vector<std::string> element_tags() {
+        std::vector<std::string> tags;
+        tool_->registries().for_each_registry([&](const auto& registry) {
+            for (const auto& [id, record] : registry) tags.push_back(make_element_tag(registry.kind, id));
+        });
+        return tags;
+    }
+
+    // A point inside a random element's drawn extent; none on an empty diagram.
+    std::optional<QPoint> point_on_element(std::mt19937& random) {
+        const std::vector<std::string> tags = element_tags();
+        if (tags.empty()) return std::nullopt;
+        const std::string& tag = tags[std::uniform_int_distribution<std::size_t>(0, tags.size() - 1)(random)];
+        const auto box = tool_->canvas().bbox(tag);
+        if (!box || box->isEmpty()) return std::nullopt;
+        std::uniform_real_distribution<double> fx(box->left(), box->right()), fy(box->top(), box->bottom());
+        // The view shows the canvas from its origin unless scrolled.
+        return QPoint(int(fx(random) - tool_->view().canvasx(0)), int(fy(random) - tool_->view().canvasy(0)));
+    }
+
+    QPoint anywhere(std::mt19937& random) {
+        return {std::uniform_int_distribution<int>(20, 1100)(random), std::uniform_int_distribution<int>(20, 800)(random)};
+    }
+
+    // Window keys reach only the active window; a closed popup may have left
+    // the offscreen window inactive.
+    void keys(const QKeySequence& sequence) {
+        if (!tool_->isActiveWindow()) {
+            tool_->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(tool_.get()));
+        }
+        QTest::keySequence(&tool_->view(), sequence);
+    }
+
+    // One random user action; its name, for the failure message.
+    std::string act(std::mt19937& random) {
+        const auto palette = palette_types();
+        switch (std::uniform_int_distribution<int>(0, 9)(random)) {
+            case 0:
+            case 1: {
+                const PaletteType& type = palette[std::uniform_int_distribution<std::size_t>(0, palette.size() - 1)(random)];
+                insert(type.type, anywhere(random));
+                return "insert " + std::string(type.type);
+            }
+            case 2:
+            case 3: {
+                const auto from = point_on_element(random);
+                if (!from) return "drag (nothing)";
+                const QPoint to = *from + QPoint(std::uniform_int_distribution<int>(-200, 200)(random),
+                                                 std::uniform_int_distribution<int>(-200, 200)(random));
+                canvas_press(*from);
+                canvas_move((*from + to) / 2);
+                canvas_move(to);
+                canvas_release(to);
+                return "drag";
+            }
+            case 4: {
+                const QPoint at = point_on_element(random).value_or(anywhere(random));
+                click(at);
+                return "click";
+            }
+            case 5: {
+                const auto at = point_on_element(random);
+                if (!at) return "select (nothing)";
+                canvas_press(*at, Qt::ControlModifier);
+                canvas_release(*at);
+                return "control-click";
+            }
+            case 6:
+                keys(QKeySequence::Delete);
+                return "delete";
+            case 7:
+                keys(QKeySequence::Copy);
+                keys(QKeySequence::Paste);
+                return "copy and paste";
+            case 8: {
+                const auto at = point_on_element(random);
+                if (!at) return "menu (nothing)";
+                right_click(*at);
+                QMenu* menu = open_menu();
+                if (!menu) return "menu (none)";
+                // Entries that act at once; the others open modal dialogs.
+                std::vector<QAction*> direct;
+                for (QAction* action : menu->actions()) {
+                    const QString key = action->objectName();
+                    if (key.endsWith("_copy") || key.endsWith("_delete") || key.endsWith("_cleartext") ||
+                        key.endsWith("_detach") || key.endsWith("_pushpull"))
+                        direct.push_back(action);
+                }
+                if (direct.empty()) {
+                    menu->close();
+                    return "menu (no direct entry)";
+                }
+                QAction* chosen = direct[std::uniform_int_distribution<std::size_t>(0, direct.size() - 1)(random)];
+                const std::string name = chosen->objectName().toStdString();
+                choose(name.c_str());
+                return name;
+            }
+            default:
+                tool_->header().align_button()->click();
+                return "align";
+        }
+    }
+};
+
+TEST_F(UndoPropertyTest, RandomActionsUndoToTheStartAndRedoToTheEnd) {
+    const int sequences = environment_number("ZV_UNDO_SEQUENCES", 1000);
+    const int steps = environment_number("ZV_UNDO_STEPS", 50);
+    const int first_seed = environment_number("ZV_UNDO_SEED", 1);
+    for (int seed = first_seed; seed < first_seed + sequences; ++seed) {
+        ValueStreamTool& tool = start();
+        tool.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
+        tool.view().setFocus();
+        std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+        // The state at each position of the history.
+        std::vector<ordered_json> expected{state()};
+        std::vector<std::string> done;
+        for (int step = 0; step < steps; ++step) {
+            const std::size_t position = tool.history().position();
+            const int roll = std::uniform_int_distribution<int>(0, 9)(random);
+            std::string name;
+            if (roll == 0 && position > 0) {
+                keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+                name = "undo";
+            } else if (roll == 1 && tool.history().status().can_redo) {
+                keys(QKeySequence(Qt::CTRL | Qt::Key_Y));
+                name = "redo";
+            } else {
+                name = act(random);
+            }
+            done.push_back(name);
+            QApplication::processEvents();
+            const std::string trace = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " + name;
+            ASSERT_EQ(dangling_references(tool.registries()), "") << trace;
+            const ordered_json now = state();
+            ASSERT_EQ(ordered_json::diff(tool.history().state(), now).dump(), "[]") << trace;
+            const std::size_t after = tool.history().position();
+            if (name == "undo" || name == "redo") {
+                ASSERT_EQ(ordered_json::diff(expected[after], now).dump(), "[]") << trace;
+            } else if (after != position) {
+                ASSERT_EQ(after, position + 1) << trace;
+                expected.resize(position + 1);
+                expected.push_back(now);
+            } else {
+                ASSERT_EQ(ordered_json::diff(expected[position], now).dump(), "[]") << trace << " changed without a step";
+            }
+        }
+        while (tool.history().position() > 0) {
+            const std::size_t before = tool.history().position();
+            keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+            ASSERT_EQ(tool.history().position(), before - 1)
+                << "seed " << seed << ", popup " << (QApplication::activePopupWidget() != nullptr) << ", modal "
+                << (QApplication::activeModalWidget() != nullptr) << ", active " << tool.isActiveWindow()
+                << ", steps " << tool.history().step_count() << ", last: " << done.back();
+            ASSERT_EQ(dangling_references(tool.registries()), "") << "seed " << seed;
+        }
+        ASSERT_EQ(ordered_json::diff(expected.front(), state()).dump(), "[]") << "seed " << seed;
+        while (tool.history().status().can_redo) {
+            const std::size_t before = tool.history().position();
+            keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+            ASSERT_EQ(tool.history().position(), before + 1) << "seed " << seed;
+        }
+        ASSERT_EQ(ordered_json::diff(expected.back(), state()).dump(), "[]") << "seed " << seed;
+        TearDown();
+    }
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,130 @@
+// Undo and redo in the real main window, over a document of 5,000 elements
+// (2,000 filled production boxes, 2,000 material flows docked box to box,
+// 500 nodes, 500 markers) opened as the open command opens it.
+//
+//   build/bench_undo
+//
+// - commit: one box moved, then the step recorded (the capture of the
+//   diagram and its comparison with the last one), as at a drag's release.
+// - undo + redo of that one-box step, each with the canvas brought up to date.
+// - undo + redo of a paste of 500 boxes.
+// - the history's memory after 1,000 single-box moves.
+// Goals: one-element undo or redo at most 20 ms, the 500-element paste at
+// most 150 ms, 1,000 moves at most 20 MB.
+
+#include "app/value_stream_tool.h"
+#include "bench/bench_box_services.h"
+#include "bench/bench_main.h"
+#include "documents/document_capture.h"
+#include "documents/safe_file_replace.h"
+#include "elements/boxes.h"
+#include "elements/relayout.h"
+#include "elements/round_elements.h"
+#include "interaction/selection.h"
+#include "interaction/selection_commands.h"
+
+#include <QTemporaryDir>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+using namespace zv;
+
+struct UndoScene {
+    QTemporaryDir appdata;
+    QTemporaryDir files;
+    std::unique_ptr<ValueStreamTool> tool;
+
+    UndoScene() {
+        qputenv("APPDATA", appdata.path().toUtf8());
+        const QString path = files.filePath("Wertstrom.qelt");
+        {
+            bench::BenchDiagram source;
+            bench::add_filled_boxes_with_flows(source, 2000, [](int i, const FieldDefinition& field) {
+                return QString("Wert %1 für %2").arg(i).arg(QString::fromStdString(field.field_name));
+            });
+            for (int i = 0; i < 500; ++i) {
+                _create_node(source.ctx, 200 + (i % 40) * 240, 680 + (i / 40) * 700);
+                _create_marker(source.ctx, "pacemaker", 260 + (i % 40) * 240, 680 + (i / 40) * 700);
+            }
+            _prepare_field_setup_for_capture(source.diagram);
+            std::string error;
+            replace_file_contents(path, document_text(_get_state(source.diagram, CaptureMetadata{})), error);
+        }
+        tool = std::make_unique<ValueStreamTool>();
+        tool->set_close_prompt_for_tests([] { return CloseAnswer::No; });
+        tool->open_document(path);
+    }
+    ~UndoScene() {
+        if (tool) tool->close();
+    }
+
+    // One box a little to the side, as a drag leaves it, and its step.
+    void move_one_box(int box_id, double dx) {
+        BoxRecord* box = tool->registries().boxes.find(box_id);
+        box->dict_box_log_x += dx;
+        _update_element_canvas_geometry(tool->element_context(), ElementKind::box, box_id);
+        tool->commit_edit("move");
+    }
+};
+
+UndoScene& scene() { return bench::made_once<UndoScene>(); }
+
+void BM_CommitOneBoxMove(benchmark::State& state) {
+    UndoScene& s = scene();
+    double dx = 20;
+    for (auto _ : state) {
+        s.move_one_box(1000, dx);
+        dx = -dx;
+    }
+}
+BENCHMARK(BM_CommitOneBoxMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_UndoRedoOneBoxMove(benchmark::State& state) {
+    UndoScene& s = scene();
+    s.move_one_box(1000, 20);
+    std::cout.setstate(std::ios::failbit);
+    for (auto _ : state) {
+        s.tool->_undo();
+        s.tool->_redo();
+    }
+    std::cout.clear();
+    state.counters["per_undo_or_redo_ms"] =
+        benchmark::Counter(2.0 * double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UndoRedoOneBoxMove)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_UndoRedoPasteOf500(benchmark::State& state) {
+    UndoScene& s = scene();
+    std::cout.setstate(std::ios::failbit);
+    // 500 boxes selected, copied and pasted: one step.
+    InteractionContext& ctx = s.tool->interaction_context();
+    for (int id = 1; id <= 500; ++id)
+        _add_to_selection(ctx, s.tool->registries().boxes.find(id)->dict_box_shape_id);
+    ElementClipboard clipboard;
+    copy_selected_elements(ctx, clipboard);
+    paste_elements(ctx, clipboard);
+    s.tool->commit_edit("paste");
+    for (auto _ : state) {
+        s.tool->_undo();
+        s.tool->_redo();
+    }
+    std::cout.clear();
+}
+BENCHMARK(BM_UndoRedoPasteOf500)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_HistoryOf1000Moves(benchmark::State& state) {
+    UndoScene& s = scene();
+    for (auto _ : state) {
+        const std::size_t before = s.tool->history().memory_bytes();
+        for (int i = 0; i < 1000; ++i) s.move_one_box(1 + i % 2000, i % 2 ? -20 : 20);
+        state.counters["MB"] = double(s.tool->history().memory_bytes() - before) / 1e6;
+    }
+}
+BENCHMARK(BM_HistoryOf1000Moves)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+ZV_BENCHMARK_QT_MAIN()

@@ -1,0 +1,134 @@
+#pragma once
+// The undo history of a document: the captured state after each committed
+// edit, kept as the changes between one state and the next. Pure: it sees
+// documents as JSON, the way the capture writes them, and knows no kind.
+//
+// A state is the capture of the diagram without its view and display entries
+// (`_get_history_state`). Its lists of objects (boxes, connectors, ...) are
+// kept element by element, keyed by each element's first member (its
+// number), so a step holds only the elements it changed; every other entry
+// (field setup, ...) is kept whole.
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zv {
+
+struct Diagram;
+
+// The capture the history keeps: what a document file holds apart from the
+// capture time, the file name, the window title, the display settings and
+// the zoom, which are no edits.
+nlohmann::ordered_json _get_history_state(const Diagram& diagram);
+
+// Where the history stands, for the menu and the window title.
+struct HistoryStatus {
+    bool can_undo = false;
+    bool can_redo = false;
+    bool clean = true;  // the state the document was opened or last saved in
+};
+
+class DocumentHistory {
+public:
+    // About 256 MB of kept changes; beyond it the oldest steps go.
+    static constexpr std::size_t DEFAULT_MEMORY_LIMIT = std::size_t(256) << 20;
+
+    DocumentHistory();
+
+    // A new history at `state`: nothing to undo or redo, clean. New, Open and
+    // start-up run it.
+    void reset(const nlohmann::ordered_json& state);
+
+    // Records the step from the committed state to `state` under `name` and
+    // drops whatever could be redone. Nothing is recorded (false) when
+    // `state` equals the committed state.
+    bool commit(const std::string& name, const nlohmann::ordered_json& state);
+
+    // Takes `state` as the committed one without a step of its own: what
+    // changed joins the step that led here (or the start). For changes no
+    // user made, such as the field setup a save normalises.
+    void amend(const nlohmann::ordered_json& state);
+
+    // The world grew at its top or left edge and every element moved by
+    // (dx, dy): each kept state moves with them, so that an undo brings
+    // elements back to their earlier places in the grown world.
+    void shift_positions(double dx, double dy);
+
+    // Moves one step back or forward and answers the name of the step taken
+    // back or redone; none when there is nothing to move. `state()` is then
+    // the state to show.
+    std::optional<std::string> undo();
+    std::optional<std::string> redo();
+
+    // The committed state as a whole document, lists in their order.
+    nlohmann::ordered_json state() const;
+
+    // The state just committed, undone or redone is the saved one.
+    void mark_clean();
+    HistoryStatus status() const;
+    std::optional<std::string> undo_name() const;
+    std::optional<std::string> redo_name() const;
+
+    std::size_t step_count() const { return steps_.size(); }
+    std::size_t position() const { return position_; }  // steps applied
+    std::size_t memory_bytes() const { return memory_bytes_; }
+    void set_memory_limit(std::size_t bytes);
+
+private:
+    // One list of the document: elements in order, each under its number.
+    struct ElementList {
+        std::vector<long long> order;
+        std::unordered_map<long long, nlohmann::ordered_json> elements;
+    };
+    struct ElementChange {
+        std::size_t list = 0;  // index into lists_
+        long long id = 0;
+        std::optional<nlohmann::ordered_json> before, after;  // none: absent
+    };
+    struct OrderChange {
+        std::size_t list = 0;
+        std::vector<long long> before, after;
+    };
+    struct EntryChange {
+        std::string key;
+        std::optional<nlohmann::ordered_json> before, after;
+    };
+    struct Step {
+        std::string name;
+        std::vector<ElementChange> elements;
+        std::vector<OrderChange> orders;
+        std::vector<EntryChange> entries;
+        std::size_t bytes = 0;
+    };
+
+    // The document's keys in order; a key is either a list (index into
+    // lists_) or a plain entry.
+    struct Key {
+        std::string name;
+        std::optional<std::size_t> list;
+    };
+
+    static bool is_element_list(const nlohmann::ordered_json& value);
+    void load(const nlohmann::ordered_json& state);
+    Step diff(const nlohmann::ordered_json& state) const;
+    void apply(const Step& step, bool forward);
+    void drop_oldest_beyond_limit();
+    static std::size_t step_bytes(const Step& step);
+
+    std::vector<Key> keys_;
+    std::vector<ElementList> lists_;
+    std::unordered_map<std::string, nlohmann::ordered_json> entries_;
+
+    std::vector<Step> steps_;
+    std::size_t position_ = 0;                 // steps applied
+    std::optional<std::size_t> clean_position_ = 0;  // none: the saved state is gone
+    std::size_t memory_bytes_ = 0;
+    std::size_t memory_limit_ = DEFAULT_MEMORY_LIMIT;
+};
+
+}  // namespace zv
