@@ -146,7 +146,7 @@ bool ValueStreamTool::write_document(const QString& path) {
     cancel_interrupted_gesture();
     commit_edit("pending");
     _prepare_field_setup_for_capture(diagram_);
-    history_.amend(_get_history_state(diagram_));
+    amend_history();
     CaptureMetadata meta;
     meta.created_at = capture_time_now();
     meta.file_name = path.toStdString();

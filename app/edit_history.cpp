@@ -8,6 +8,7 @@
 
 #include "canvas/layering.h"
 #include "canvas/world.h"
+#include "documents/document_capture.h"
 #include "documents/document_loader.h"
 #include "documents/document_reader.h"
 #include "elements/swimlanes.h"
@@ -22,14 +23,114 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <iostream>
+#include <unordered_set>
 #include <sstream>
 
 namespace zv {
 
+namespace {
+
+// The records of one kind that differ from their committed copies, or are
+// new or gone.
+template <class Record>
+void add_changed_records(const Registry<Record>& now, const Registry<Record>& committed,
+                         std::vector<ElementKey>& changed) {
+    std::size_t kept = 0;
+    for (const auto& [id, record] : now) {
+        const Record* before = committed.find(id);
+        if (before) ++kept;
+        if (!before || !(*before == record)) changed.push_back({Record::KIND, id});
+    }
+    if (kept == committed.size()) return;
+    for (const auto& [id, record] : committed)
+        if (!now.find(id)) changed.push_back({Record::KIND, id});
+}
+
+template <class Ports>
+void add_ports(const Ports& ports, std::unordered_set<ItemId>& into) {
+    for (const ItemId port : ports)
+        if (port != 0) into.insert(port);
+}
+
+// The port items of a changed element, as committed and as now.
+void add_ports_of(const Registries& registries, const ElementKey& key, std::unordered_set<ItemId>& into) {
+    switch (key.kind) {
+        case ElementKind::box:
+            if (const auto* r = registries.boxes.find(key.id)) add_ports(r->dict_box_ports, into);
+            break;
+        case ElementKind::node:
+            if (const auto* r = registries.nodes.find(key.id)) add_ports(r->dict_node_ports, into);
+            break;
+        case ElementKind::marker:
+            if (const auto* r = registries.markers.find(key.id)) add_ports(r->dict_marker_ports, into);
+            break;
+        case ElementKind::rhomb:
+            if (const auto* r = registries.rhombs.find(key.id)) add_ports(r->dict_rhomb_ports, into);
+            break;
+        case ElementKind::connector:
+            if (const auto* r = registries.connectors.find(key.id)) add_ports(r->dict_connector_ports, into);
+            break;
+        case ElementKind::frame:
+        case ElementKind::swimlane:
+        case ElementKind::meander:
+        case ElementKind::meander_sum:
+            break;
+    }
+}
+
+// A connector's document entry names the owners of the ports its ends are
+// docked at, and a fixed marker's the connector it is fixed to: they may
+// change when those change, though their own records do not.
+void add_dependents(const Registries& now, const Registries& committed, std::vector<ElementKey>& changed) {
+    if (changed.empty()) return;
+    std::unordered_set<ItemId> ports;
+    std::unordered_set<int> connectors;
+    for (const ElementKey& key : changed) {
+        add_ports_of(now, key, ports);
+        add_ports_of(committed, key, ports);
+        if (key.kind == ElementKind::connector) connectors.insert(key.id);
+    }
+    const std::size_t own = changed.size();
+    const auto named = [&](ElementKind kind, int id) {
+        return std::find(changed.begin(), changed.begin() + std::ptrdiff_t(own), ElementKey{kind, id}) !=
+               changed.begin() + std::ptrdiff_t(own);
+    };
+    if (!ports.empty())
+        for (const auto& [id, c] : now.connectors) {
+            const bool docked = (c.dict_connector_start_port_id && ports.count(*c.dict_connector_start_port_id)) ||
+                                (c.dict_connector_end_port_id && ports.count(*c.dict_connector_end_port_id));
+            if (docked && !connectors.count(id)) changed.push_back({ElementKind::connector, id});
+        }
+    if (!connectors.empty())
+        for (const auto& [id, m] : now.markers)
+            if (m.dict_marker_fix_target_type == "connector" && m.dict_marker_fix_target_id &&
+                connectors.count(*m.dict_marker_fix_target_id) && !named(ElementKind::marker, id))
+                changed.push_back({ElementKind::marker, id});
+}
+
+}  // namespace
+
 void ValueStreamTool::reset_history() {
     history_.reset(_get_history_state(diagram_));
+    committed_records_ = diagram_.registries;
     update_history_ui();
+}
+
+void ValueStreamTool::amend_history() {
+    history_.amend(_get_history_state(diagram_));
+    committed_records_ = diagram_.registries;
+}
+
+std::vector<ElementKey> ValueStreamTool::elements_changed_since_commit() const {
+    std::vector<ElementKey> changed;
+    diagram_.registries.for_each_registry([&](const auto& registry) {
+        using Record = typename std::decay_t<decltype(registry)>::mapped_type;
+        add_changed_records(registry, committed_records_.of<Record>(), changed);
+    });
+    add_dependents(diagram_.registries, committed_records_, changed);
+    return changed;
 }
 
 bool ValueStreamTool::commit_edit(std::string_view name) {
@@ -37,9 +138,30 @@ bool ValueStreamTool::commit_edit(std::string_view name) {
     if (!interaction_ctx_ || gesture_in_progress(session_) ||
         _meander_sum_pick_active(session_.meander_sum_pick))
         return false;
-    const bool recorded = history_.commit(std::string(name), _get_history_state(diagram_));
+    // Only the records that changed are captured, so a step costs what it
+    // changed, not what the diagram holds.
+    const std::vector<ElementKey> changed = elements_changed_since_commit();
+    const auto states = _get_element_states(diagram_.registries, changed);
+    std::vector<ElementState> elements;
+    elements.reserve(changed.size());
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        elements.push_back({_document_list_key(changed[i].kind), changed[i].id, states[i]});
+    const bool recorded = history_.commit(std::string(name), _get_history_entries(diagram_), elements);
+    for (const ElementKey& key : changed) keep_committed_record(key);
     if (recorded) update_history_ui();
     return recorded;
+}
+
+void ValueStreamTool::keep_committed_record(const ElementKey& key) {
+    diagram_.registries.for_each_registry([&](const auto& registry) {
+        using Record = typename std::decay_t<decltype(registry)>::mapped_type;
+        if (Record::KIND != key.kind) return;
+        auto& committed = committed_records_.of<Record>();
+        if (const Record* now = registry.find(key.id))
+            committed.insert_or_assign(key.id, *now);
+        else
+            committed.erase(key.id);
+    });
 }
 
 bool ValueStreamTool::history_available() const {
@@ -114,7 +236,7 @@ void ValueStreamTool::restore_document_state(const nlohmann::ordered_json& state
     _ensure_layering_order(canvas_);
     // Loading normalises what an edit left unnormalised (the field setup);
     // the history keeps what is shown, so that the next commit sees no change.
-    history_.amend(_get_history_state(diagram_));
+    amend_history();
 }
 
 void ValueStreamTool::update_history_ui() {

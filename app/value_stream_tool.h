@@ -15,6 +15,7 @@
 #include "elements/diagram.h"
 #include "elements/element_context.h"
 #include "elements/relayout.h"
+#include "documents/document_capture.h"
 #include "documents/document_history.h"
 #include "elements/symbols.h"
 #include "export/png_export.h"
@@ -247,6 +248,13 @@ private:
     // document returns to its state at the gesture's press.
     void cancel_interrupted_gesture();
     void restore_document_state(const nlohmann::ordered_json& state);
+    // The elements whose records differ from the last step's, with those
+    // whose document entries follow from them.
+    std::vector<ElementKey> elements_changed_since_commit() const;
+    void keep_committed_record(const ElementKey& key);
+    // The diagram shown becomes the committed state without a step of its
+    // own (a save's field setup, the world's growth, a restore's loading).
+    void amend_history();
     void update_history_ui();
     void install_history_shortcuts();
     // Commits what an input outside the canvas changed (a palette drag, the
@@ -333,6 +341,7 @@ private:
     std::function<CloseAnswer()> close_prompt_override_;
     DocumentDialogs document_dialogs_;
     DocumentHistory history_;
+    Registries committed_records_;  // the records as the last step left them
     QAction* undo_action_ = nullptr;
     QAction* redo_action_ = nullptr;
     int input_depth_ = 0;

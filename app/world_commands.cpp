@@ -52,7 +52,7 @@ void ValueStreamTool::grow_world(WorldEdge edge, double delta) {
     const double dy = edge == WorldEdge::top ? delta : 0;
     if (dx != 0 || dy != 0) history_.shift_positions(dx, dy);
     _redraw_after_world_change();
-    history_.amend(_get_history_state(diagram_));
+    amend_history();
 }
 
 void ValueStreamTool::_expand_world_bottom(double delta) { grow_world(WorldEdge::bottom, delta); }

@@ -340,25 +340,11 @@ void _prepare_field_setup_for_capture(Diagram& diagram) {
     _ensure_box_field_order_by_type(diagram.fields);
 }
 
-ordered_json _get_state(const Diagram& diagram, const CaptureMetadata& meta) {
-    const Registries& reg = diagram.registries;
-    const PortOwners owners(reg);
-
-    ordered_json boxes = list_json(reg.boxes, [](int, const BoxRecord& r) { return box_json(r); });
-    ordered_json nodes = list_json(reg.nodes, [](int, const NodeRecord& r) { return node_json(r); });
-    ordered_json markers = list_json(reg.markers, [&](int, const MarkerRecord& r) { return marker_json(r, reg); });
-    ordered_json rhombs = list_json(reg.rhombs, [](int, const RhombRecord& r) { return rhomb_json(r); });
-    ordered_json connectors =
-        list_json(reg.connectors, [&](int, const ConnectorRecord& r) { return connector_json(r, owners); });
-    ordered_json frames = list_json(reg.frames, [](int, const FrameRecord& r) { return frame_json(r); });
-    ordered_json swimlanes = list_json(reg.swimlanes, [](int id, const SwimlaneRecord& r) { return swimlane_json(id, r); });
-    ordered_json meanders = list_json(reg.meanders, [](int, const MeanderRecord& r) { return meander_json(r); });
-    ordered_json meander_sums =
-        list_json(reg.meander_sums, [](int id, const MeanderSumRecord& r) { return meander_sum_json(id, r); });
-
+ordered_json _get_state_entries(const Diagram& diagram, const CaptureMetadata& meta) {
     ordered_json features = ordered_json::array();
     for (const char* feature : META_FEATURES) features.push_back(feature);
 
+    const Registries& reg = diagram.registries;
     ordered_json document = ordered_json::object();
     put(document, "version", DOCUMENT_FORMAT_VERSION);
     put(document, "meta_features", std::move(features));
@@ -376,16 +362,85 @@ ordered_json _get_state(const Diagram& diagram, const CaptureMetadata& meta) {
         state_box_field_definitions_to_json(diagram.fields.state_box_field_definitions));
     put(document, "box_field_order_by_type", box_field_order_to_json(diagram.fields.box_field_order_by_type));
     put(document, "zoom_level", diagram.world.zoom_level);
-    put(document, "boxes", std::move(boxes));
-    put(document, "nodes", std::move(nodes));
-    put(document, "markers", std::move(markers));
-    put(document, "rhombs", std::move(rhombs));
-    put(document, "connectors", std::move(connectors));
-    put(document, "frames", std::move(frames));
-    put(document, "swimlanes", std::move(swimlanes));
-    put(document, "meanders", std::move(meanders));
-    put(document, "meander_sums", std::move(meander_sums));
     return document;
+}
+
+ordered_json _get_state(const Diagram& diagram, const CaptureMetadata& meta) {
+    const Registries& reg = diagram.registries;
+    const PortOwners owners(reg);
+    ordered_json document = _get_state_entries(diagram, meta);
+    put(document, "boxes", list_json(reg.boxes, [](int, const BoxRecord& r) { return box_json(r); }));
+    put(document, "nodes", list_json(reg.nodes, [](int, const NodeRecord& r) { return node_json(r); }));
+    put(document, "markers", list_json(reg.markers, [&](int, const MarkerRecord& r) { return marker_json(r, reg); }));
+    put(document, "rhombs", list_json(reg.rhombs, [](int, const RhombRecord& r) { return rhomb_json(r); }));
+    put(document, "connectors",
+        list_json(reg.connectors, [&](int, const ConnectorRecord& r) { return connector_json(r, owners); }));
+    put(document, "frames", list_json(reg.frames, [](int, const FrameRecord& r) { return frame_json(r); }));
+    put(document, "swimlanes",
+        list_json(reg.swimlanes, [](int id, const SwimlaneRecord& r) { return swimlane_json(id, r); }));
+    put(document, "meanders", list_json(reg.meanders, [](int, const MeanderRecord& r) { return meander_json(r); }));
+    put(document, "meander_sums",
+        list_json(reg.meander_sums, [](int id, const MeanderSumRecord& r) { return meander_sum_json(id, r); }));
+    return document;
+}
+
+const char* _document_list_key(ElementKind kind) {
+    switch (kind) {
+        case ElementKind::box: return "boxes";
+        case ElementKind::node: return "nodes";
+        case ElementKind::marker: return "markers";
+        case ElementKind::rhomb: return "rhombs";
+        case ElementKind::connector: return "connectors";
+        case ElementKind::frame: return "frames";
+        case ElementKind::swimlane: return "swimlanes";
+        case ElementKind::meander: return "meanders";
+        case ElementKind::meander_sum: return "meander_sums";
+    }
+    return "";
+}
+
+std::vector<std::optional<ordered_json>> _get_element_states(const Registries& registries,
+                                                             std::span<const ElementKey> elements) {
+    std::optional<PortOwners> owners;  // built once, and only for connectors
+    std::vector<std::optional<ordered_json>> states;
+    states.reserve(elements.size());
+    for (const ElementKey& key : elements) {
+        std::optional<ordered_json> state;
+        switch (key.kind) {
+            case ElementKind::box:
+                if (const auto* r = registries.boxes.find(key.id)) state = box_json(*r);
+                break;
+            case ElementKind::node:
+                if (const auto* r = registries.nodes.find(key.id)) state = node_json(*r);
+                break;
+            case ElementKind::marker:
+                if (const auto* r = registries.markers.find(key.id)) state = marker_json(*r, registries);
+                break;
+            case ElementKind::rhomb:
+                if (const auto* r = registries.rhombs.find(key.id)) state = rhomb_json(*r);
+                break;
+            case ElementKind::connector:
+                if (const auto* r = registries.connectors.find(key.id)) {
+                    if (!owners) owners.emplace(registries);
+                    state = connector_json(*r, *owners);
+                }
+                break;
+            case ElementKind::frame:
+                if (const auto* r = registries.frames.find(key.id)) state = frame_json(*r);
+                break;
+            case ElementKind::swimlane:
+                if (const auto* r = registries.swimlanes.find(key.id)) state = swimlane_json(key.id, *r);
+                break;
+            case ElementKind::meander:
+                if (const auto* r = registries.meanders.find(key.id)) state = meander_json(*r);
+                break;
+            case ElementKind::meander_sum:
+                if (const auto* r = registries.meander_sums.find(key.id)) state = meander_sum_json(key.id, *r);
+                break;
+        }
+        states.push_back(std::move(state));
+    }
+    return states;
 }
 
 std::string document_text(const ordered_json& document) {

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <span>
+#include <vector>
 #include <string>
 
 namespace zv {
@@ -37,6 +39,24 @@ void _prepare_field_setup_for_capture(Diagram& diagram);
 // The document map, keys in document order, the field setup as it stands.
 // Changes nothing.
 nlohmann::ordered_json _get_state(const Diagram& diagram, const CaptureMetadata& meta);
+
+// The document map without its element lists: every entry before them.
+nlohmann::ordered_json _get_state_entries(const Diagram& diagram, const CaptureMetadata& meta);
+
+// The key of a kind's list in a document ("boxes", "meander_sums", ...).
+const char* _document_list_key(ElementKind kind);
+
+// One element of a list.
+struct ElementKey {
+    ElementKind kind = ElementKind::box;
+    int id = 0;
+    bool operator==(const ElementKey&) const = default;
+};
+
+// Each element as its list in the document holds it; none for an element
+// that does not exist.
+std::vector<std::optional<nlohmann::ordered_json>> _get_element_states(const Registries& registries,
+                                                                       std::span<const ElementKey> elements);
 
 // The file text: two-space indentation, UTF-8 with non-ASCII characters
 // unescaped, a final newline.

@@ -70,18 +70,33 @@ void shift_captured_position(std::optional<ordered_json>& element, double dx, do
 
 }  // namespace
 
-ordered_json _get_history_state(const Diagram& diagram) {
-    ordered_json state = _get_state(diagram, CaptureMetadata{});
+namespace {
+
+// What a capture's entries become in the history: without the view entries,
+// and a box type without fields of the document's own is the same listed
+// with an empty list (as loading lists every type) or not listed (as a new
+// diagram has it).
+void keep_document_entries(ordered_json& state) {
     for (const char* key : VIEW_ENTRIES) state.erase(key);
-    // A box type without fields of the document's own is the same listed with
-    // an empty list (as loading lists every type) or not listed (as a new
-    // diagram has it).
     if (auto found = state.find("state_box_field_definitions"); found != state.end() && found->is_object()) {
         ordered_json& definitions = *found;
         for (auto it = definitions.begin(); it != definitions.end();)
             it = it->is_array() && it->empty() ? definitions.erase(it) : std::next(it);
     }
+}
+
+}  // namespace
+
+ordered_json _get_history_state(const Diagram& diagram) {
+    ordered_json state = _get_state(diagram, CaptureMetadata{});
+    keep_document_entries(state);
     return state;
+}
+
+ordered_json _get_history_entries(const Diagram& diagram) {
+    ordered_json entries = _get_state_entries(diagram, CaptureMetadata{});
+    keep_document_entries(entries);
+    return entries;
 }
 
 DocumentHistory::DocumentHistory() { reset(ordered_json::object()); }
@@ -209,8 +224,65 @@ std::size_t DocumentHistory::step_bytes(const Step& step) {
     return bytes;
 }
 
-bool DocumentHistory::commit(const std::string& name, const ordered_json& state) {
-    Step step = diff(state);
+bool DocumentHistory::commit(const std::string& name, const ordered_json& entries,
+                             const std::vector<ElementState>& elements) {
+    Step step;
+    for (const auto& [key, value] : entries.items()) {
+        const auto stored = entries_.find(key);
+        if (stored == entries_.end()) return commit(name, merged_state(entries, elements));
+        if (stored->second != value) step.entries.push_back({key, stored->second, value});
+    }
+    std::vector<std::optional<std::vector<long long>>> orders(lists_.size());
+    for (const ElementState& element : elements) {
+        const auto key = std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.name == element.list; });
+        if (key == keys_.end() || !key->list) return commit(name, merged_state(entries, elements));
+        const std::size_t list = *key->list;
+        const ElementList& kept = lists_[list];
+        const auto found = kept.elements.find(element.id);
+        const bool present = found != kept.elements.end();
+        if (present && element.state && found->second == *element.state) continue;
+        if (!present && !element.state) continue;
+        step.elements.push_back({list, element.id, present ? std::optional(found->second) : std::nullopt, element.state});
+        // New elements join the end of their list, as registries append them.
+        if (present != element.state.has_value()) {
+            auto& order = orders[list];
+            if (!order) order = kept.order;
+            if (element.state)
+                order->push_back(element.id);
+            else
+                order->erase(std::remove(order->begin(), order->end(), element.id), order->end());
+        }
+    }
+    for (std::size_t list = 0; list < orders.size(); ++list)
+        if (orders[list]) step.orders.push_back({list, lists_[list].order, std::move(*orders[list])});
+    return record(name, std::move(step));
+}
+
+// The whole state after a partial commit, for a layout the history has not
+// seen: the kept state with the given entries and elements applied.
+ordered_json DocumentHistory::merged_state(const ordered_json& entries, const std::vector<ElementState>& elements) const {
+    ordered_json state = this->state();
+    for (const auto& [key, value] : entries.items()) state[key] = value;
+    for (const ElementState& element : elements) {
+        ordered_json& list = state[element.list];
+        if (!list.is_array()) list = ordered_json::array();
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const ordered_json& e) { return element_number(e) == element.id; });
+        if (it != list.end()) {
+            if (element.state)
+                *it = *element.state;
+            else
+                list.erase(it);
+        } else if (element.state) {
+            list.push_back(*element.state);
+        }
+    }
+    return state;
+}
+
+bool DocumentHistory::commit(const std::string& name, const ordered_json& state) { return record(name, diff(state)); }
+
+bool DocumentHistory::record(const std::string& name, Step step) {
     if (step.elements.empty() && step.orders.empty() && step.entries.empty()) return false;
     step.name = name;
     step.bytes = step_bytes(step);

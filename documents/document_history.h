@@ -25,6 +25,15 @@ struct Diagram;
 // capture time, the file name, the window title, the display settings and
 // the zoom, which are no edits.
 nlohmann::ordered_json _get_history_state(const Diagram& diagram);
+// The same state's entries without the element lists.
+nlohmann::ordered_json _get_history_entries(const Diagram& diagram);
+
+// One element of a list as the state holds it; none: it is not there.
+struct ElementState {
+    std::string list;  // "boxes", "connectors", ...
+    long long id = 0;
+    std::optional<nlohmann::ordered_json> state;
+};
 
 // Where the history stands, for the menu and the window title.
 struct HistoryStatus {
@@ -48,6 +57,12 @@ public:
     // drops whatever could be redone. Nothing is recorded (false) when
     // `state` equals the committed state.
     bool commit(const std::string& name, const nlohmann::ordered_json& state);
+    // The same for a caller that knows what may have changed: every plain
+    // entry of the state, and the elements that may differ from the
+    // committed state (an element not named stays as it is). What is new
+    // joins the end of its list.
+    bool commit(const std::string& name, const nlohmann::ordered_json& entries,
+                const std::vector<ElementState>& elements);
 
     // Takes `state` as the committed one without a step of its own: what
     // changed joins the step that led here (or the start). For changes no
@@ -119,6 +134,9 @@ private:
     void apply(const Step& step, bool forward);
     void drop_oldest_beyond_limit();
     static std::size_t step_bytes(const Step& step);
+    bool record(const std::string& name, Step step);
+    nlohmann::ordered_json merged_state(const nlohmann::ordered_json& entries,
+                                        const std::vector<ElementState>& elements) const;
 
     std::vector<Key> keys_;
     std::vector<ElementList> lists_;

@@ -2,6 +2,8 @@
 // Element records, one typed struct per kind, with the field names documents
 // use ("dict_" + kind + "_" + ending). A record holds the ids of its canvas
 // items; positions and sizes with `log` in their name are logical units.
+// Records compare member by member, canvas item ids included: the undo
+// history uses that to find what may have changed since its last step.
 
 #include "core/element_kind.h"
 #include "core/item_id.h"
@@ -36,6 +38,8 @@ struct BoxRecord {
     TextMap dict_box_field_values;
     TextMap dict_box_data;
     std::vector<std::pair<ItemId, ItemId>> dict_box_field_item_ids;
+
+    bool operator==(const BoxRecord&) const = default;
 };
 
 struct NodeRecord {
@@ -49,6 +53,8 @@ struct NodeRecord {
     double dict_node_log_x = 0;
     double dict_node_log_y = 0;
     double dict_node_log_radius = 20;
+
+    bool operator==(const NodeRecord&) const = default;
 };
 
 struct MarkerRecord {
@@ -67,6 +73,8 @@ struct MarkerRecord {
     std::optional<int> dict_marker_fix_target_id;
     std::optional<int> dict_marker_fix_target_connector_id;
     std::optional<std::string> dict_marker_fixpoint_key;
+
+    bool operator==(const MarkerRecord&) const = default;
 };
 
 // A straight arrow between two points; the end (x2, y2) is the arrow tip.
@@ -101,6 +109,8 @@ struct ConnectorRecord {
     std::optional<int> dict_connector_end_box_id, dict_connector_end_box_port_index;
     std::optional<std::pair<int, int>> dict_connector_dash;  // (5, 5) for push types
     int dict_connector_line_width = 2;
+
+    bool operator==(const ConnectorRecord&) const = default;
 };
 
 // A diamond-shaped stock: material or information, centred on its position.
@@ -117,6 +127,8 @@ struct RhombRecord {
     QString dict_rhomb_label_text;  // the name shown below
     ItemId dict_rhomb_id_label_text_id = 0;
     ItemId dict_rhomb_label_text_id = 0;
+
+    bool operator==(const RhombRecord&) const = default;
 };
 
 // A rectangle around part of the diagram with a label box on its lower edge.
@@ -130,6 +142,8 @@ struct FrameRecord {
     ItemId dict_frame_textbox_id = 0;
     ItemId dict_frame_text_id = 0;
     std::array<ItemId, 4> dict_frame_handle_ids{};  // top left, top right, bottom left, bottom right
+
+    bool operator==(const FrameRecord&) const = default;
 };
 
 // A horizontal band across the world; its label rectangle keeps to the
@@ -148,6 +162,8 @@ struct SwimlaneRecord {
     ItemId dict_swimlane_textimage_id = 0;
     QImage dict_swimlane_tkimage;  // the label image shown
     ItemId dict_swimlane_handle_id = 0;
+
+    bool operator==(const SwimlaneRecord&) const = default;
 };
 
 // One bump of the lead-time line between two feet, up or down, with its text.
@@ -166,6 +182,8 @@ struct MeanderRecord {
     ItemId dict_meander_handle_start_id = 0;
     ItemId dict_meander_handle_end_id = 0;
     ItemId dict_meander_text_id = 0;  // shows the display text
+
+    bool operator==(const MeanderRecord&) const = default;
 };
 
 // One of the five fields of a meander sum.
@@ -174,6 +192,8 @@ struct MeanderSumField {
     QString text;      // what the field shows
     ItemId text_id = 0;
     ItemId border_id = 0;
+
+    bool operator==(const MeanderSumField&) const = default;
 };
 
 // A small table adding up chosen meanders into a top and a bottom value.
@@ -202,6 +222,8 @@ struct MeanderSumRecord {
     // manual value.
     std::string dict_meander_sum_display_top_mode = "auto";
     std::string dict_meander_sum_display_bottom_mode = "auto";
+
+    bool operator==(const MeanderSumRecord&) const = default;
 };
 
 // Moves an element's logical position by (dx, dy): the world growth at the
@@ -256,6 +278,8 @@ struct PortRecord {
     std::optional<int> connector_id;                     // owning connector (connector ports)
     std::optional<int> rhomb_id;                         // owning rhomb (rhomb ports)
     std::vector<DockedEnd> connectors;                   // docked ends, in docking order
+
+    bool operator==(const PortRecord&) const = default;
 };
 
 }  // namespace zv

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -69,6 +70,17 @@ struct Registries {
     template <class F>
     void for_each_registry(F&& f) const {
         walk(*this, f);
+    }
+
+    // The registry of one record type.
+    template <class Record>
+    Registry<Record>& of() {
+        return std::get<Registry<Record>&>(
+            std::tie(boxes, nodes, markers, connectors, rhombs, frames, swimlanes, meanders, meander_sums));
+    }
+    template <class Record>
+    const Registry<Record>& of() const {
+        return const_cast<Registries&>(*this).of<Record>();
     }
 
     int take_next_id(ElementKind kind);

@@ -121,10 +121,12 @@ TEST_F(UndoRedoTest, UndoingEveryEditRestoresTheSavedFileAndRedoingThemTheEdited
         ASSERT_EQ(ordered_json::diff(tool.history().state(), state()).dump(), "[]") << i;
     }
     EXPECT_TRUE(tool.isWindowModified());  // saved last with the edits
+    if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty()) tool.grab().save(dir + "/undone.png");
     EXPECT_EQ(ordered_json::diff(before, saved("undone.qelt")).dump(), "[]");
     for (int i = 0; i < 50 && tool.history().status().can_redo; ++i) redo();
     ASSERT_FALSE(tool.history().status().can_redo);
     EXPECT_EQ(ordered_json::diff(edited, saved("redone.qelt")).dump(), "[]");
+    if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty()) tool.grab().save(dir + "/redone.png");
 }
 
 TEST_F(UndoRedoTest, UndoingBackToTheSavedStateClearsTheModifiedMarkAndTheTitleIsWrittenWithoutIt) {

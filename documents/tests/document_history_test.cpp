@@ -210,3 +210,44 @@ TEST(DocumentHistoryShiftTest, KeptStatesMoveWithTheGrowthAndSwimlanesKeepTheirX
 
 }  // namespace
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(DocumentHistoryPartialCommitTest, NamedElementsChangeTheRestStaysAndNewOnesJoinTheEnd) {
+    const ordered_json start = document_with({box(1, 10), box(2, 20), box(3, 30)});
+    ordered_json entries = start;
+    entries.erase("boxes");
+    entries.erase("nodes");
+    DocumentHistory history;
+    history.reset(start);
+    // Box 2 unchanged though named, box 1 moved, box 3 gone, box 4 new.
+    ASSERT_TRUE(history.commit("edit", entries,
+                               {{"boxes", 2, box(2, 20)}, {"boxes", 1, box(1, 11)}, {"boxes", 3, std::nullopt},
+                                {"boxes", 4, box(4, 40)}}));
+    EXPECT_EQ(text(history.state()), text(document_with({box(1, 11), box(2, 20), box(4, 40)})));
+    history.undo();
+    EXPECT_EQ(text(history.state()), text(start));
+    // Nothing that differs: no step.
+    EXPECT_FALSE(history.commit("none", entries, {{"boxes", 1, box(1, 10)}, {"nodes", 5, std::nullopt}}));
+    // An entry that changed is a step of its own.
+    ordered_json rules = entries;
+    rules["field_visibility_rules"] = ordered_json{{"field", "nie"}};
+    EXPECT_TRUE(history.commit("rules", rules, {}));
+    EXPECT_EQ(text(history.state()), text(document_with({box(1, 10), box(2, 20), box(3, 30)}, "nie")));
+}
+
+TEST(DocumentHistoryPartialCommitTest, AListTheHistoryHasNotSeenIsAddedWhole) {
+    DocumentHistory history;
+    history.reset(document_with({box(1, 10)}));
+    ordered_json entries = document_with({});
+    entries.erase("boxes");
+    entries.erase("nodes");
+    ASSERT_TRUE(history.commit("frame", entries, {{"frames", 1, ordered_json{{"dict_frame_id", 1}}}}));
+    EXPECT_EQ(history.state()["frames"], ordered_json::array({ordered_json{{"dict_frame_id", 1}}}));
+    history.undo();
+    EXPECT_EQ(text(history.state()), text(document_with({box(1, 10)})));
+}
+
+}  // namespace
+}  // namespace zv
