@@ -9,6 +9,12 @@
 #include "canvas/layering.h"
 #include "canvas/world.h"
 #include "documents/document_capture.h"
+#include "elements/fixation_points.h"
+#include "elements/relayout.h"
+#include "interaction/connector_interaction.h"
+#include "interaction/element_deletion.h"
+#include "interaction/fixation.h"
+#include "interaction/selection.h"
 #include "documents/document_loader.h"
 #include "documents/document_reader.h"
 #include "elements/swimlanes.h"
@@ -24,6 +30,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <set>
 #include <iostream>
 #include <unordered_set>
 #include <sstream>
@@ -173,7 +180,7 @@ void ValueStreamTool::_undo() {
     cancel_interrupted_gesture();
     commit_edit("pending");  // a change no handler committed yet is undone first
     if (!history_.undo()) return;
-    restore_document_state(history_.state());
+    show_restored_state();
     update_history_ui();
 }
 
@@ -184,7 +191,7 @@ void ValueStreamTool::_redo() {
     // newest step instead, and there is nothing left to redo.
     if (commit_edit("pending")) return;
     if (!history_.redo()) return;
-    restore_document_state(history_.state());
+    show_restored_state();
     update_history_ui();
 }
 
@@ -194,10 +201,115 @@ void ValueStreamTool::cancel_interrupted_gesture() {
     // dialog it opened took the focus): the handler ends it.
     if (input_depth_ > 0) return;
     cancel_gesture(*interaction_ctx_);
-    // The gesture wrote its records as it went; the document goes back to
+    // The gesture wrote its records as it went; what it changed goes back to
     // where it was at its press.
-    restore_document_state(history_.state());
+    DocumentHistory::Moved changed;
+    for (const ElementKey& key : elements_changed_since_commit())
+        changed.elements.emplace_back(_document_list_key(key.kind), key.id);
+    if (!restore_elements(changed)) restore_document_state(history_.state());
     update_history_ui();
+}
+
+namespace {
+
+std::optional<ElementKind> kind_of_list(const std::string& list) {
+    for (const ElementKind kind : ELEMENT_KINDS)
+        if (list == _document_list_key(kind)) return kind;
+    return std::nullopt;
+}
+
+std::vector<ItemId> ports_of(const Registries& r, const ElementKey& key) {
+    std::unordered_set<ItemId> ports;
+    add_ports_of(r, key, ports);
+    return {ports.begin(), ports.end()};
+}
+
+// The elements a restore of `changed` has to make anew with them: the
+// connectors docked at their ports (and at those connectors' ports), the
+// markers fixed to any of them, the sums that add up a changed meander.
+std::vector<ElementKey> with_dependents(const Registries& r, std::vector<ElementKey> set) {
+    std::set<std::pair<int, int>> seen;
+    for (const ElementKey& key : set) seen.insert({int(key.kind), key.id});
+    const auto add = [&](ElementKind kind, int id) {
+        if (seen.insert({int(kind), id}).second) set.push_back({kind, id});
+    };
+    for (std::size_t i = 0; i < set.size(); ++i)
+        for (const ItemId port : ports_of(r, set[i]))
+            if (const PortRecord* link = r.port_links.find(port))
+                for (const DockedEnd& end : link->connectors) add(ElementKind::connector, end.connector_id);
+    for (const auto& [id, marker] : r.markers) {
+        if (!marker.dict_marker_fix_target_type || !marker.dict_marker_fix_target_id) continue;
+        const auto target = kind_from_name(*marker.dict_marker_fix_target_type);
+        if (target && seen.count({int(*target), *marker.dict_marker_fix_target_id})) add(ElementKind::marker, id);
+    }
+    for (const auto& [id, sum] : r.meander_sums)
+        for (const auto* list : {&sum.dict_meander_sum_auto_top_meander_ids, &sum.dict_meander_sum_auto_bottom_meander_ids})
+            for (const int meander : *list)
+                if (seen.count({int(ElementKind::meander), meander})) add(ElementKind::meander_sum, id);
+    return set;
+}
+
+}  // namespace
+
+void ValueStreamTool::show_restored_state() {
+    const DocumentHistory::Moved& moved = history_.last_moved();
+    if (moved.entries || !restore_elements(moved)) restore_document_state(history_.state());
+}
+
+// Only the elements the step changed, and those that hang on them, are made
+// anew from the restored state: an undo costs what the step changed.
+bool ValueStreamTool::restore_elements(const DocumentHistory::Moved& moved) {
+    std::vector<ElementKey> changed;
+    for (const auto& [list, id] : moved.elements) {
+        const auto kind = kind_of_list(list);
+        if (!kind) return false;
+        changed.push_back({*kind, int(id)});
+    }
+    const std::vector<ElementKey> remade = with_dependents(diagram_.registries, changed);
+
+    _clear_selection(*interaction_ctx_);
+    _connector_reset_state(*interaction_ctx_);
+    _hide_fixation_point_debug_overlay(*interaction_ctx_);
+    for (const ElementKey& key : remade) delete_element(*interaction_ctx_, key.kind, key.id);
+
+    // The restored records, read and checked as a document of their own.
+    nlohmann::ordered_json document = history_.entries();
+    document["version"] = DOCUMENT_FORMAT_VERSION;
+    for (const ElementKind kind : ELEMENT_KINDS) document[_document_list_key(kind)] = nlohmann::ordered_json::array();
+    for (const ElementKey& key : remade)
+        if (auto state = history_.element_state(_document_list_key(key.kind), key.id))
+            document[_document_list_key(key.kind)].push_back(std::move(*state));
+    std::ostringstream console;
+    const DocumentReadResult read =
+        _read_document(document, [this](std::string_view k) { return _translate(k); }, console);
+    if (!read.document) return false;
+    _create_elements_from_state(*element_ctx_, *read.document);
+
+    // Registries append what is made; the state's order is the document's.
+    diagram_.registries.for_each_registry([&](auto& registry) {
+        using Record = typename std::decay_t<decltype(registry)>::mapped_type;
+        const auto order = history_.list_order(_document_list_key(Record::KIND));
+        if (!order) return;
+        const std::vector<int> ids(order->begin(), order->end());
+        if (registry.keys() != ids) registry.reorder(ids);
+    });
+
+    for (const ElementKey& key : remade)
+        if (key.kind != ElementKind::box && diagram_.registries.contains(make_element_tag(key.kind, key.id)))
+            _update_element_canvas_geometry(*element_ctx_, key.kind, key.id);
+    _rebuild_all_fixation_points(*element_ctx_);
+    update_all_swimlanes();
+    _refresh_search_after_geometry_update(*interaction_ctx_);
+    _ensure_layering_order(canvas_);
+
+    // What loading normalised joins the step, as after a whole restore.
+    std::vector<ElementState> shown;
+    const auto states = _get_element_states(diagram_.registries, remade);
+    for (std::size_t i = 0; i < remade.size(); ++i)
+        shown.push_back({_document_list_key(remade[i].kind), remade[i].id, states[i]});
+    history_.amend(_get_history_entries(diagram_), shown);
+    for (const ElementKey& key : remade) keep_committed_record(key);
+    return true;
 }
 
 void ValueStreamTool::restore_document_state(const nlohmann::ordered_json& state) {

@@ -248,6 +248,10 @@ private:
     // document returns to its state at the gesture's press.
     void cancel_interrupted_gesture();
     void restore_document_state(const nlohmann::ordered_json& state);
+    // The state the history moved to, shown: only what the step changed when
+    // it can, else the whole diagram.
+    void show_restored_state();
+    bool restore_elements(const DocumentHistory::Moved& moved);
     // The elements whose records differ from the last step's, with those
     // whose document entries follow from them.
     std::vector<ElementKey> elements_changed_since_commit() const;

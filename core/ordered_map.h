@@ -90,7 +90,14 @@ public:
         const std::size_t pos = position_of(key);
         if (pos == npos) return false;
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
-        if (!index_.empty()) rebuild_index();
+        if (index_.empty()) return true;
+        if (entries_.size() <= LINEAR_LIMIT) {
+            index_.clear();
+            return true;
+        }
+        // Only the entries behind the gap move up; the index keeps its memory.
+        index_.erase(index_.find(key));
+        for (std::size_t i = pos; i < entries_.size(); ++i) index_.find(entries_[i].first)->second = i;
         return true;
     }
 
@@ -99,6 +106,25 @@ public:
     template <class Predicate>
     void retain_if(Predicate keep) {
         std::erase_if(entries_, [&](const Entry& entry) { return !keep(entry.first, entry.second); });
+        if (!index_.empty()) rebuild_index();
+    }
+
+    // Puts the entries in the order of `keys`, which names each key once;
+    // keys it does not name follow in their order.
+    template <class Keys>
+    void reorder(const Keys& keys) {
+        std::vector<Entry> ordered;
+        ordered.reserve(entries_.size());
+        std::vector<bool> taken(entries_.size(), false);
+        for (const auto& key : keys) {
+            const std::size_t pos = position_of(key);
+            if (pos == npos || taken[pos]) continue;
+            taken[pos] = true;
+            ordered.push_back(std::move(entries_[pos]));
+        }
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (!taken[i]) ordered.push_back(std::move(entries_[i]));
+        entries_ = std::move(ordered);
         if (!index_.empty()) rebuild_index();
     }
 

@@ -224,18 +224,25 @@ std::size_t DocumentHistory::step_bytes(const Step& step) {
     return bytes;
 }
 
-bool DocumentHistory::commit(const std::string& name, const ordered_json& entries,
-                             const std::vector<ElementState>& elements) {
+const DocumentHistory::Key* DocumentHistory::find_key(const std::string& name) const {
+    const auto key = std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.name == name; });
+    return key == keys_.end() ? nullptr : &*key;
+}
+
+// The step from the committed state to the one with these entries and
+// elements; none when they name an entry or a list the state lacks.
+std::optional<DocumentHistory::Step> DocumentHistory::partial_diff(const ordered_json& entries,
+                                                                   const std::vector<ElementState>& elements) const {
     Step step;
     for (const auto& [key, value] : entries.items()) {
         const auto stored = entries_.find(key);
-        if (stored == entries_.end()) return commit(name, merged_state(entries, elements));
+        if (stored == entries_.end()) return std::nullopt;
         if (stored->second != value) step.entries.push_back({key, stored->second, value});
     }
     std::vector<std::optional<std::vector<long long>>> orders(lists_.size());
     for (const ElementState& element : elements) {
-        const auto key = std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.name == element.list; });
-        if (key == keys_.end() || !key->list) return commit(name, merged_state(entries, elements));
+        const Key* key = find_key(element.list);
+        if (!key || !key->list) return std::nullopt;
         const std::size_t list = *key->list;
         const ElementList& kept = lists_[list];
         const auto found = kept.elements.find(element.id);
@@ -255,7 +262,74 @@ bool DocumentHistory::commit(const std::string& name, const ordered_json& entrie
     }
     for (std::size_t list = 0; list < orders.size(); ++list)
         if (orders[list]) step.orders.push_back({list, lists_[list].order, std::move(*orders[list])});
-    return record(name, std::move(step));
+    return step;
+}
+
+bool DocumentHistory::commit(const std::string& name, const ordered_json& entries,
+                             const std::vector<ElementState>& elements) {
+    std::optional<Step> step = partial_diff(entries, elements);
+    if (!step) return commit(name, merged_state(entries, elements));
+    return record(name, std::move(*step));
+}
+
+void DocumentHistory::amend(const ordered_json& entries, const std::vector<ElementState>& elements) {
+    std::optional<Step> change = partial_diff(entries, elements);
+    if (!change || !change->orders.empty()) {
+        amend(merged_state(entries, elements));
+        return;
+    }
+    fold_into_last_step(std::move(*change));
+}
+
+// The change joins the step that led to the committed state: that step's
+// "after" becomes the changed state, its "before" stays.
+void DocumentHistory::fold_into_last_step(Step change) {
+    if (change.elements.empty() && change.entries.empty()) return;
+    apply(change, true);
+    if (position_ == 0) return;  // the start itself changed
+    Step& step = steps_[position_ - 1];
+    memory_bytes_ -= step.bytes;
+    for (ElementChange& element : change.elements) {
+        auto same = std::find_if(step.elements.begin(), step.elements.end(), [&](const ElementChange& e) {
+            return e.list == element.list && e.id == element.id;
+        });
+        if (same != step.elements.end())
+            same->after = std::move(element.after);
+        else
+            step.elements.push_back(std::move(element));
+    }
+    for (EntryChange& entry : change.entries) {
+        auto same = std::find_if(step.entries.begin(), step.entries.end(),
+                                 [&](const EntryChange& e) { return e.key == entry.key; });
+        if (same != step.entries.end())
+            same->after = std::move(entry.after);
+        else
+            step.entries.push_back(std::move(entry));
+    }
+    step.bytes = step_bytes(step);
+    memory_bytes_ += step.bytes;
+}
+
+std::optional<ordered_json> DocumentHistory::element_state(const std::string& list, long long id) const {
+    const Key* key = find_key(list);
+    if (!key || !key->list) return std::nullopt;
+    const ElementList& kept = lists_[*key->list];
+    const auto found = kept.elements.find(id);
+    if (found == kept.elements.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::vector<long long>> DocumentHistory::list_order(const std::string& list) const {
+    const Key* key = find_key(list);
+    if (!key || !key->list) return std::nullopt;
+    return lists_[*key->list].order;
+}
+
+ordered_json DocumentHistory::entries() const {
+    ordered_json entries = ordered_json::object();
+    for (const Key& key : keys_)
+        if (!key.list) entries[key.name] = entries_.at(key.name);
+    return entries;
 }
 
 // The whole state after a partial commit, for a layout the history has not
@@ -370,10 +444,26 @@ void DocumentHistory::set_memory_limit(std::size_t bytes) {
     drop_oldest_beyond_limit();
 }
 
+void DocumentHistory::note_moved(const Step& step) {
+    last_moved_ = Moved{};
+    for (const ElementChange& change : step.elements)
+        last_moved_.elements.emplace_back(keys_name_of_list(change.list), change.id);
+    last_moved_.entries = !step.entries.empty();
+    last_moved_.orders = !step.orders.empty();
+}
+
+const std::string& DocumentHistory::keys_name_of_list(std::size_t list) const {
+    static const std::string none;
+    for (const Key& key : keys_)
+        if (key.list == list) return key.name;
+    return none;
+}
+
 std::optional<std::string> DocumentHistory::undo() {
     if (position_ == 0) return std::nullopt;
     const Step& step = steps_[--position_];
     apply(step, false);
+    note_moved(step);
     return step.name;
 }
 
@@ -381,6 +471,7 @@ std::optional<std::string> DocumentHistory::redo() {
     if (position_ == steps_.size()) return std::nullopt;
     const Step& step = steps_[position_++];
     apply(step, true);
+    note_moved(step);
     return step.name;
 }
 

@@ -74,6 +74,26 @@ public:
     // elements back to their earlier places in the grown world.
     void shift_positions(double dx, double dy);
 
+    // The same for a caller that knows what may differ, as the partial commit.
+    void amend(const nlohmann::ordered_json& entries, const std::vector<ElementState>& elements);
+
+    // What the last undo or redo changed, for a view that brings only that
+    // up to date: the elements it named, and whether it changed any plain
+    // entry or the order of a list.
+    struct Moved {
+        std::vector<std::pair<std::string, long long>> elements;  // list, number
+        bool entries = false;
+        bool orders = false;
+    };
+    const Moved& last_moved() const { return last_moved_; }
+
+    // One element of the committed state; none when it is not there.
+    std::optional<nlohmann::ordered_json> element_state(const std::string& list, long long id) const;
+    // The numbers of a list in their order; none for a list the state lacks.
+    std::optional<std::vector<long long>> list_order(const std::string& list) const;
+    // The committed state's plain entries, in their order.
+    nlohmann::ordered_json entries() const;
+
     // Moves one step back or forward and answers the name of the step taken
     // back or redone; none when there is nothing to move. `state()` is then
     // the state to show.
@@ -142,6 +162,14 @@ private:
     std::vector<ElementList> lists_;
     std::unordered_map<std::string, nlohmann::ordered_json> entries_;
 
+    std::optional<Step> partial_diff(const nlohmann::ordered_json& entries,
+                                     const std::vector<ElementState>& elements) const;
+    void note_moved(const Step& step);
+    const std::string& keys_name_of_list(std::size_t list) const;
+    const Key* find_key(const std::string& name) const;
+    void fold_into_last_step(Step change);
+
+    Moved last_moved_;
     std::vector<Step> steps_;
     std::size_t position_ = 0;                 // steps applied
     std::optional<std::size_t> clean_position_ = 0;  // none: the saved state is gone

@@ -233,19 +233,7 @@ void _restore_deferred_connector_dockings(ElementContext& ctx,
     }
 }
 
-void _apply_loaded_document(ElementContext& ctx, const LoadedDocument& document,
-                            const FieldDefinitionsByBoxType& user_box_field_definitions) {
-    ctx.canvas.delete_tag("all");
-    ctx.registries.clear();  // also the port links and the nine counters
-
-    FieldSetup& fields = ctx.diagram.fields;
-    fields.state_box_field_definitions.clear();
-    fields.box_field_order_by_type.clear();
-    // Document source, user source, field order, merge, visibility rules.
-    _restore_field_setup_from_document(fields, document.field_setup, user_box_field_definitions);
-
-    _draw_grid(ctx.canvas, ctx.diagram.world);
-
+void _create_elements_from_state(ElementContext& ctx, const LoadedDocument& document) {
     // Meanders before the sums computed from them; connectors last, so that
     // every port they may be docked at exists.
     for (const LoadedBox& box : document.boxes) _create_box_from_state(ctx, box);
@@ -260,6 +248,22 @@ void _apply_loaded_document(ElementContext& ctx, const LoadedDocument& document,
     for (const LoadedConnector& connector : document.connectors)
         _create_connector_from_state(ctx, connector, &deferred);
     _restore_deferred_connector_dockings(ctx, deferred);
+}
+
+void _apply_loaded_document(ElementContext& ctx, const LoadedDocument& document,
+                            const FieldDefinitionsByBoxType& user_box_field_definitions) {
+    ctx.canvas.delete_tag("all");
+    ctx.registries.clear();  // also the port links and the nine counters
+
+    FieldSetup& fields = ctx.diagram.fields;
+    fields.state_box_field_definitions.clear();
+    fields.box_field_order_by_type.clear();
+    // Document source, user source, field order, merge, visibility rules.
+    _restore_field_setup_from_document(fields, document.field_setup, user_box_field_definitions);
+
+    _draw_grid(ctx.canvas, ctx.diagram.world);
+
+    _create_elements_from_state(ctx, document);
 
     refresh_all_geometry(ctx);
     _ensure_layering_order(ctx.canvas);

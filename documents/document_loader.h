@@ -23,6 +23,11 @@ namespace zv {
 void _apply_loaded_document(ElementContext& ctx, const LoadedDocument& document,
                             const FieldDefinitionsByBoxType& user_box_field_definitions);
 
+// Every element of the document made anew under its number, beside those the
+// diagram holds; the dockings of its connectors restored. No geometry refresh,
+// no layering, no fixation points: the caller does what it needs of those.
+void _create_elements_from_state(ElementContext& ctx, const LoadedDocument& document);
+
 // ---- One element from its checked record ---------------------------------------
 // Each draws the element, stores it under its number, registers its ports and
 // raises its kind's counter; a number already in use makes nothing (empty tag

@@ -1,8 +1,5 @@
 #include "elements/meander_sum_edits.h"
 
-#include "elements/boxes.h"
-#include "core/constants.h"
-
 #include <algorithm>
 
 namespace zv {
@@ -11,7 +8,6 @@ namespace {
 
 constexpr const char* MODE_AUTO = "auto";
 constexpr const char* MODE_MANUAL = "manual";
-constexpr double MEANDER_LINE_WIDTH = 2;
 
 std::optional<QString> left_field_text(const MeanderSumRecord& sum, std::string_view name) {
     for (const MeanderSumField& field : sum.dict_meander_sum_field_items)
@@ -35,39 +31,6 @@ std::vector<int>& list_of(MeanderSumRecord& sum, MeanderSumTarget target) {
 void show_values(ElementContext& ctx, int meander_sum_id) {
     _refresh_meander_sum_display_fields(ctx, meander_sum_id);
     _update_meander_sum_fields(ctx, meander_sum_id);
-}
-
-// Strokes, legs and arcs of a meander, with the option their colour is in.
-struct MeanderLine {
-    ItemId id;
-    bool is_arc;
-};
-std::vector<MeanderLine> lines_of(const MeanderRecord& m) {
-    return {{m.dict_meander_horizontal_line_id, false},
-            {m.dict_meander_vertical_line_left_id, false},
-            {m.dict_meander_vertical_line_right_id, false},
-            {m.dict_meander_arc_left_id, true},
-            {m.dict_meander_arc_right_id, true}};
-}
-
-void draw_meander(ElementContext& ctx, const MeanderRecord& m, bool red) {
-    canvas::ItemCanvas& canvas = ctx.canvas;
-    const QColor line_color(red ? COLOR_SELECTION : COLOR_MEANDER_LINES);
-    for (const MeanderLine& line : lines_of(m)) {
-        if (!canvas.item(line.id)) continue;
-        if (!red && ctx.selection.contains(line.id)) continue;
-        canvas.itemconfigure(line.id, [&](canvas::ItemOptions& o) {
-            (line.is_arc ? o.outline : o.fill) = line_color;
-            o.width = MEANDER_LINE_WIDTH;
-        });
-    }
-    if (!canvas.item(m.dict_meander_text_id)) return;
-    const int size = zoomed_font_size(TEXT_FONT_SIZE, ctx.zoom_level);
-    canvas.itemconfigure(m.dict_meander_text_id, [&](canvas::ItemOptions& o) {
-        o.fill = QColor(red ? COLOR_SELECTION : COLOR_TEXT_1);
-        o.font.bold = red;
-        o.font.size_pt = size;
-    });
 }
 
 }  // namespace
@@ -160,20 +123,6 @@ bool _toggle_meander_in_meander_sum(ElementContext& ctx, int meander_sum_id, Mea
     _recalculate_meander_sum_auto_value(ctx, meander_sum_id, target);
     show_values(ctx, meander_sum_id);
     return true;
-}
-
-void _clear_all_meander_sum_selection_highlights(ElementContext& ctx) {
-    for (const int id : ctx.registries.meanders.keys())
-        if (const MeanderRecord* m = ctx.registries.meanders.find(id)) draw_meander(ctx, *m, false);
-}
-
-void _refresh_meander_sum_selection_highlights(ElementContext& ctx, int meander_sum_id,
-                                               std::optional<MeanderSumTarget> target) {
-    _clear_all_meander_sum_selection_highlights(ctx);
-    MeanderSumRecord* sum = ctx.registries.meander_sums.find(meander_sum_id);
-    if (!sum || !target) return;
-    for (const int meander_id : list_of(*sum, *target))
-        if (const MeanderRecord* m = ctx.registries.meanders.find(meander_id)) draw_meander(ctx, *m, true);
 }
 
 }  // namespace zv

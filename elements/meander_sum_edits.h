@@ -1,8 +1,8 @@
 #pragma once
 // What the meander sum popup's changes do to the sum's record and items, as
-// functions of the popup's values, and the red highlight of the meanders of
-// the list being edited. Each function looks the sum up first and does
-// nothing when it is gone.
+// functions of the popup's values. Each function looks the sum up first and
+// does nothing when it is gone. The red of the meanders being picked is the
+// interaction's (interaction/item_colors.h).
 
 #include "elements/element_context.h"
 #include "elements/meander_sums.h"
@@ -51,14 +51,5 @@ void _restore_meander_sum_snapshot(ElementContext& ctx, int meander_sum_id, cons
 // False when the sum or the meander does not exist.
 bool _toggle_meander_in_meander_sum(ElementContext& ctx, int meander_sum_id, MeanderSumTarget target,
                                     int meander_id);
-
-// Every meander drawn normally: text black, normal weight, size T; strokes,
-// legs and arcs #333333. Items of selected meanders keep the selection's red.
-void _clear_all_meander_sum_selection_highlights(ElementContext& ctx);
-
-// Clears, then draws each existing meander of the sum's target list red,
-// its text red and bold. Without a target (or without the sum) only clears.
-void _refresh_meander_sum_selection_highlights(ElementContext& ctx, int meander_sum_id,
-                                               std::optional<MeanderSumTarget> target);
 
 }  // namespace zv

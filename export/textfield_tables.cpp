@@ -113,14 +113,11 @@ public:
         return false;
     }
 
-    QString user_text(std::optional<ItemId> item, std::initializer_list<std::string_view> default_keys) const {
-        return user_text(item, std::vector<std::string_view>(default_keys));
+    QString user_text(const QString& entered, std::initializer_list<std::string_view> default_keys) const {
+        return user_text(entered, std::vector<std::string_view>(default_keys));
     }
-    QString user_text(std::optional<ItemId> item, const std::vector<std::string_view>& default_keys) const {
-        if (!item) return {};
-        const canvas::Item* it = ctx_.canvas.item(*item);
-        if (!it) return {};
-        const QString text = it->options.text.trimmed();
+    QString user_text(const QString& entered, const std::vector<std::string_view>& default_keys) const {
+        const QString text = entered.trimmed();
         for (std::string_view key : default_keys)
             if (is_default_text(text, key)) return {};
         return text;
@@ -218,12 +215,12 @@ public:
             const RhombRecord* r = reg_.rhombs.find(id);
             if (!r) return {};
             details << symbol_name(r->dict_rhomb_symbol_key)
-                    << user_text(r->dict_rhomb_label_text_id, {KEY_RHOMB_DEFAULT_LABEL});
+                    << user_text(r->dict_rhomb_label_text, {KEY_RHOMB_DEFAULT_LABEL});
         } else if (kind == "connector") {
             const ConnectorRecord* c = reg_.connectors.find(id);
             if (!c) return {};
             details << symbol_name(c->dict_connector_symbol_key)
-                    << user_text(c->dict_connector_text_top_id, {KEY_BEDINGUNG_MATERIAL, KEY_BEDINGUNG_INFO});
+                    << user_text(c->dict_connector_text_top, {KEY_BEDINGUNG_MATERIAL, KEY_BEDINGUNG_INFO});
         } else if (kind == "marker") {
             const MarkerRecord* m = reg_.markers.find(id);
             if (!m) return {};
@@ -340,7 +337,7 @@ public:
             TableRow row;
             row.element_id = r->dict_rhomb_id;
             row.cells = {symbol_name(r->dict_rhomb_symbol_key),
-                         or_unfilled(user_text(r->dict_rhomb_label_text_id, {KEY_RHOMB_DEFAULT_LABEL})),
+                         or_unfilled(user_text(r->dict_rhomb_label_text, {KEY_RHOMB_DEFAULT_LABEL})),
                          join_element_descriptions("box", linked.process),
                          join_box_ids_and_names(linked.problem),
                          join_box_ids_and_names(linked.note),
@@ -374,15 +371,13 @@ public:
             row.element_id = c->dict_connector_id;
             row.cells.push_back(type.starts_with("push_") ? QStringLiteral("Push") : QStringLiteral("Pull"));
             row.cells.push_back(symbol_name(c->dict_connector_symbol_key));
-            const std::vector<std::optional<ItemId>> label_items =
-                material ? std::vector<std::optional<ItemId>>{c->dict_connector_text_top_id,
-                                                              c->dict_connector_text_fifo_id,
-                                                              c->dict_connector_text_quantity_id,
-                                                              c->dict_connector_text_frequency_id}
-                         : std::vector<std::optional<ItemId>>{c->dict_connector_text_top_id,
-                                                              c->dict_connector_text_frequency_id};
+            const std::vector<const QString*> labels =
+                material ? std::vector<const QString*>{&c->dict_connector_text_top, &c->dict_connector_text_fifo,
+                                                       &c->dict_connector_text_quantity,
+                                                       &c->dict_connector_text_frequency}
+                         : std::vector<const QString*>{&c->dict_connector_text_top, &c->dict_connector_text_frequency};
             for (std::size_t i = 0; i < label_keys.size(); ++i)
-                row.cells.push_back(or_unfilled(user_text(label_items[i], {label_keys[i]})));
+                row.cells.push_back(or_unfilled(user_text(*labels[i], {label_keys[i]})));
             row.cells.push_back(docked_element_description(c->dict_connector_start_port_id));
             row.cells.push_back(docked_element_description(c->dict_connector_end_port_id));
             if (material) {
@@ -609,9 +604,8 @@ ConnectedElements _get_elements_connected_to_ports(const TableContext& ctx, cons
 QString _get_fixed_marker_letters(const TableContext& ctx, std::string_view target_kind, int target_id) {
     return TableBuilder(ctx).fixed_marker_letters(target_kind, target_id);
 }
-QString _get_user_text_of_canvas_item(const TableContext& ctx, std::optional<ItemId> item,
-                                      const std::vector<std::string_view>& default_keys) {
-    return TableBuilder(ctx).user_text(item, default_keys);
+QString _get_user_text(const TableContext& ctx, const QString& text, const std::vector<std::string_view>& default_keys) {
+    return TableBuilder(ctx).user_text(text, default_keys);
 }
 QString _get_element_description(const TableContext& ctx, std::string_view kind, int element_id) {
     return TableBuilder(ctx).element_description(kind, element_id);

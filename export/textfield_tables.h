@@ -3,8 +3,9 @@
 // material and information connectors and a marker overview, each row with
 // the element's links (docked ends, connected problem and note boxes, fixed
 // markers, the swimlane of an administration box). The table window and the
-// workbook export show exactly these tables. Reads the diagram and the canvas
-// and changes nothing.
+// workbook export show exactly these tables. Reads the diagram, every text
+// from its record, and the canvas only for the stacking order of the swimlane
+// rectangles; changes nothing.
 
 #include "canvas/item_canvas.h"
 #include "core/display_settings.h"
@@ -105,10 +106,9 @@ QString _get_swimlane_of_box(const TableContext& ctx, int box_id);
 ConnectedElements _get_elements_connected_to_ports(const TableContext& ctx, const std::vector<ItemId>& ports);
 // target_kind: "box", "rhomb" or "connector".
 QString _get_fixed_marker_letters(const TableContext& ctx, std::string_view target_kind, int target_id);
-// The item's text trimmed; "" without an item or when it equals the
-// translation of one of `default_keys` in any of the three languages.
-QString _get_user_text_of_canvas_item(const TableContext& ctx, std::optional<ItemId> item,
-                                      const std::vector<std::string_view>& default_keys);
+// A text as the user entered it, trimmed; "" when it equals the translation
+// of one of `default_keys` in any of the three languages.
+QString _get_user_text(const TableContext& ctx, const QString& text, const std::vector<std::string_view>& default_keys);
 // kind: "box", "rhomb", "connector" or "marker"; an unknown number gives "".
 QString _get_element_description(const TableContext& ctx, std::string_view kind, int element_id);
 // The element at which a connector end is docked; "" for a free end.

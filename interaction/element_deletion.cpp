@@ -103,7 +103,7 @@ void forget_deleted_in_session(InteractionContext& ctx) {
         s.drag.drag_data.mode = std::monostate{};
         s.drag.dragging = false;
     }
-    std::erase_if(s.search.search_highlight_original_fills,
+    std::erase_if(s.search.search_highlight_matches,
                   [&](const auto& entry) { return !canvas.exists(entry.first); });
 }
 

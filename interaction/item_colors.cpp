@@ -126,7 +126,7 @@ void paint(canvas::ItemCanvas& canvas, ItemId id, const canvas::ItemOptions& now
 ItemFlags flags_but_pick(const InteractionContext& ctx, const ColoredItem& item) {
     ItemFlags flags;
     flags.selected = ctx.session.selection.selected_items.contains(item.item);
-    flags.search_match = ctx.session.search.search_highlight_original_fills.count(item.item) != 0;
+    flags.search_match = ctx.session.search.search_highlight_matches.count(item.item) != 0;
     const ConnectorUiState& ui = ctx.session.connector_ui;
     flags.active = item.role == ItemRole::connector_circle && ui.mode != ConnectorUiState::Mode::idle &&
                    ui.connector_id == item.element_id;

@@ -5,10 +5,12 @@
 #include "elements/connectors.h"
 #include "elements/registry.h"
 #include "interaction/interaction_context.h"
+#include "interaction/item_colors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_set>
 
 namespace zv {
 namespace {
@@ -203,10 +205,23 @@ void _add_to_selection(InteractionContext& ctx, ItemId item) {
     const canvas::Item* found = ctx.elements.canvas.item(item);
     if (!found || _is_ignored_for_selection(ctx.elements.canvas, item)) return;
     selected.items.insert(item);
+    // An item other features colour too takes its look from all its flags,
+    // so the selection's black never hides a search match's red.
+    if (const auto colored = _colored_item_of(ctx, item)) {
+        _repaint_item(ctx, *colored);
+        return;
+    }
     highlight(ctx.elements, *found);
 }
 
-void _unhighlight_single_item(ElementContext& ctx, ItemId item) {
+void _unhighlight_single_item(InteractionContext& ictx, ItemId item) {
+    // The flags that are left decide: a search match stays red, a label gets
+    // its own grey back.
+    if (const auto colored = _colored_item_of(ictx, item)) {
+        _repaint_item(ictx, *colored);
+        return;
+    }
+    ElementContext& ctx = ictx.elements;
     const canvas::Item* found = ctx.canvas.item(item);
     if (!found) return;
     canvas::ItemCanvas& canvas = ctx.canvas;
@@ -249,9 +264,11 @@ void _set_selection(InteractionContext& ctx, const std::vector<ItemId>& items) {
 }
 
 void _clear_selection(InteractionContext& ctx) {
+    // Out of the set before the repaint: a derived look reads the selection from it.
     SelectedItems& selected = ctx.session.selection.selected_items;
-    for (const ItemId item : selected.items) _unhighlight_single_item(ctx.elements, item);
+    const std::unordered_set<ItemId> items = std::move(selected.items);
     selected.items.clear();
+    for (const ItemId item : items) _unhighlight_single_item(ctx, item);
 }
 
 void _toggle_selection_with_item(InteractionContext& ctx, ItemId top_item) {
@@ -267,7 +284,7 @@ void _toggle_selection_with_item(InteractionContext& ctx, ItemId top_item) {
         for (const ItemId id : core) {
             if (!selected.contains(id)) continue;
             selected.items.erase(id);
-            _unhighlight_single_item(ctx.elements, id);
+            _unhighlight_single_item(ctx, id);
         }
         return;
     }

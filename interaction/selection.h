@@ -38,10 +38,13 @@ bool _is_ignored_for_selection(const canvas::ItemCanvas& canvas, ItemId item);
 bool _has_selection(const SelectionState& selection);
 bool _is_selected(const SelectionState& selection, ItemId core_item);
 
-// Adds and highlights one item; nothing for an ignored or selected one.
+// Adds and highlights one item; nothing for an ignored or selected one. An
+// item whose look is derived from its flags (item_colors.h) is repainted
+// from them.
 void _add_to_selection(InteractionContext& ctx, ItemId item);
-// Gives one item its normal look back; nothing for a deleted item.
-void _unhighlight_single_item(ElementContext& ctx, ItemId item);
+// Gives one item that has left the set its look without the selection;
+// nothing for a deleted item.
+void _unhighlight_single_item(InteractionContext& ctx, ItemId item);
 // Clears the selection, then adds each item.
 void _set_selection(InteractionContext& ctx, const std::vector<ItemId>& items);
 // Restores the look of every selected item, then empties the set.

@@ -10,34 +10,44 @@
 namespace zv {
 namespace {
 
-// Box field texts are never edited in place: every change of a box lays its
-// fields out anew, which makes new items. So an item of a box that is still
-// listed shows the text it showed when it was made, and only the other texts
-// have to be read again to see whether they changed.
-enum class TextKind { box_field, editable };
+// Where a searchable text is read: a document text from its record, the
+// canvas only for the texts it derives, box field texts (laid out from values
+// and formulas) and meander texts (the display text of what was typed); the
+// item of a record text only shows the colour. Box field texts are never
+// edited in place: every change of a box lays its fields out anew, which
+// makes new items. So an item of a box that is still listed shows the text it
+// showed when it was made, and only the other texts have to be read again to
+// see whether they changed.
+enum class TextKind { box_field, shown, record };
 
-// Calls visit(item, kind, role, element number) for every searchable text
-// item in collection order. An item may come twice when records share items;
-// callers that care skip it.
+// Calls visit(item, kind, role, element number, record text) for every
+// searchable text item in collection order; the record text is null for the
+// texts read from the canvas. An item may come twice when records share
+// items; callers that care skip it.
 template <class Visit>
 void for_each_searchable_item(const Registries& registries, Visit&& visit) {
     for (const auto& [id, box] : registries.boxes) {
         if (is_round_element_type(box.dict_box_type)) continue;
         for (const auto& [label, value] : box.dict_box_field_item_ids) {
-            visit(label, TextKind::box_field, ItemRole::box_field_label, id);
-            visit(value, TextKind::box_field, ItemRole::box_field_value, id);
+            visit(label, TextKind::box_field, ItemRole::box_field_label, id, nullptr);
+            visit(value, TextKind::box_field, ItemRole::box_field_value, id, nullptr);
         }
     }
-    for (const auto& [id, c] : registries.connectors)
-        for (const auto* item : {&c.dict_connector_text_top_id, &c.dict_connector_text_fifo_id,
-                                 &c.dict_connector_text_quantity_id, &c.dict_connector_text_frequency_id})
-            if (*item) visit(**item, TextKind::editable, ItemRole::connector_label, id);
+    for (const auto& [id, c] : registries.connectors) {
+        const std::pair<const std::optional<ItemId>*, const QString*> labels[] = {
+            {&c.dict_connector_text_top_id, &c.dict_connector_text_top},
+            {&c.dict_connector_text_fifo_id, &c.dict_connector_text_fifo},
+            {&c.dict_connector_text_quantity_id, &c.dict_connector_text_quantity},
+            {&c.dict_connector_text_frequency_id, &c.dict_connector_text_frequency}};
+        for (const auto& [item, text] : labels)
+            if (*item) visit(**item, TextKind::record, ItemRole::connector_label, id, text);
+    }
     for (const auto& [id, r] : registries.rhombs)
-        visit(r.dict_rhomb_label_text_id, TextKind::editable, ItemRole::rhomb_label, id);
+        visit(r.dict_rhomb_label_text_id, TextKind::record, ItemRole::rhomb_label, id, &r.dict_rhomb_label_text);
     for (const auto& [id, f] : registries.frames)
-        visit(f.dict_frame_text_id, TextKind::editable, ItemRole::frame_text, id);
+        visit(f.dict_frame_text_id, TextKind::record, ItemRole::frame_text, id, &f.dict_frame_text);
     for (const auto& [id, m] : registries.meanders)
-        visit(m.dict_meander_text_id, TextKind::editable, ItemRole::meander_text, id);
+        visit(m.dict_meander_text_id, TextKind::shown, ItemRole::meander_text, id, nullptr);
 }
 
 const canvas::Item* text_item(const canvas::ItemCanvas& canvas, ItemId id) {
@@ -73,7 +83,7 @@ bool same_string(const QString& a, QStringView b) { return a.constData() == b.da
 // Drops the search flag of the chosen matches and repaints those texts.
 template <class Chosen>
 void unflag(InteractionContext& ctx, Chosen&& chosen) {
-    auto& matches = ctx.session.search.search_highlight_original_fills;
+    auto& matches = ctx.session.search.search_highlight_matches;
     std::vector<ColoredItem> leaving;
     for (const auto& [id, match] : matches)
         if (chosen(match)) leaving.push_back({id, match.role, match.element_id});
@@ -102,7 +112,7 @@ std::vector<ItemId> _collect_searchable_canvas_text_items(const Registries& regi
                                                           const canvas::ItemCanvas& canvas) {
     std::vector<ItemId> items;
     std::unordered_set<ItemId> taken;
-    for_each_searchable_item(registries, [&](ItemId id, TextKind, ItemRole, int) {
+    for_each_searchable_item(registries, [&](ItemId id, TextKind, ItemRole, int, const QString*) {
         if (text_item(canvas, id) && taken.insert(id).second) items.push_back(id);
     });
     return items;
@@ -126,7 +136,7 @@ void _apply_search_highlights(InteractionContext& ctx) {
     // match keeps its flag: a keystroke repaints only the texts whose flag
     // changes (and any whose colour something else changed meanwhile).
     canvas::ItemCanvas& canvas = ctx.elements.canvas;
-    auto& matches_now = state.search_highlight_original_fills;
+    auto& matches_now = state.search_highlight_matches;
     const std::uint32_t apply = ++state.apply_count;
     SearchTextCache& last = state.text_cache;
     SearchTextCache next;
@@ -137,46 +147,54 @@ void _apply_search_highlights(InteractionContext& ctx) {
     // The searchable items in order; the cache is compared place by place.
     std::vector<TextKind> kinds;
     std::vector<std::pair<ItemRole, int>> owners;
+    // Each text: the record's string, or the canvas item's once it is read.
+    std::vector<const QString*> texts;
     kinds.reserve(last.items.size());
     owners.reserve(last.items.size());
-    for_each_searchable_item(ctx.elements.registries, [&](ItemId id, TextKind kind, ItemRole role, int element) {
-        next.items.push_back(id);
-        kinds.push_back(kind);
-        owners.emplace_back(role, element);
-    });
+    texts.reserve(last.items.size());
+    for_each_searchable_item(ctx.elements.registries,
+                             [&](ItemId id, TextKind kind, ItemRole role, int element, const QString* text) {
+                                 next.items.push_back(id);
+                                 kinds.push_back(kind);
+                                 owners.emplace_back(role, element);
+                                 texts.push_back(text);
+                             });
     const std::size_t count = next.items.size();
     const auto same_place = [&](std::size_t i) { return i < last.items.size() && last.items[i] == next.items[i]; };
 
     // Reading a text from the canvas is what a keystroke costs most: a box
-    // text listed before at the same place is known without it. The others
-    // are looked up first, all at once, so that the memory reads overlap.
+    // text listed before at the same place is known without it. The other
+    // canvas texts are looked up first, all at once, so that the memory reads
+    // overlap.
     std::vector<const canvas::Item*> read(count, nullptr);
-    std::vector<QStringView> read_texts(count);
     for (std::size_t i = 0; i < count; ++i)
-        if (kinds[i] != TextKind::box_field || !same_place(i))
-            if ((read[i] = text_item(canvas, next.items[i]))) read_texts[i] = read[i]->options.text;
+        if (kinds[i] == TextKind::shown || (kinds[i] == TextKind::box_field && !same_place(i)))
+            if ((read[i] = text_item(canvas, next.items[i]))) texts[i] = &read[i]->options.text;
 
     next.texts.resize(count);
     std::vector<std::size_t> matches;
     for (std::size_t i = 0; i < count; ++i) {
-        const canvas::Item* item = read[i];
-        const bool known = same_place(i) && (kinds[i] == TextKind::box_field ||
-                                              (item && same_string(last.texts[i], read_texts[i])));
+        const QString* text = texts[i];
+        const bool known =
+            same_place(i) && (kinds[i] == TextKind::box_field || (text && same_string(last.texts[i], *text)));
         const std::size_t start = next.lowered.size();
         next.lowered_starts.push_back(static_cast<std::uint32_t>(start));
         if (known) {
             next.texts[i] = std::move(last.texts[i]);
             next.lowered.append(last.lowered, last.lowered_starts[i], last.lowered_starts[i + 1] - last.lowered_starts[i]);
-        } else if (item) {
-            if (i + 8 < count) prefetch(read_texts[i + 8].data());
-            if (kinds[i] == TextKind::editable) next.texts[i] = item->options.text;
-            append_lowered(next.lowered, read_texts[i]);
+        } else if (text) {
+            if (i + 8 < count && texts[i + 8]) prefetch(texts[i + 8]->constData());
+            // A shared copy: it keeps the string alive, so the same storage
+            // seen next time is still this text.
+            if (kinds[i] != TextKind::box_field) next.texts[i] = *text;
+            append_lowered(next.lowered, *text);
         }
         const std::u16string_view lowered(next.lowered.data() + start, next.lowered.size() - start);
         if (!lowered.empty() && lowered.find(lowered_term) != std::u16string_view::npos) matches.push_back(i);
     }
     for (const std::size_t i : matches) {
         const ItemId id = next.items[i];
+        // Only an item that shows a text is coloured, whatever its record holds.
         if (!read[i] && !text_item(canvas, id)) continue;
         const auto [role, element] = owners[i];
         matches_now.try_emplace(id, SearchMatch{role, element, apply}).first->second.seen_in_apply = apply;

@@ -36,10 +36,10 @@ struct SearchMatch {
 };
 
 // What the last apply read of the searchable texts, in collection order: each
-// item, the text of those that can be edited in place (held as a shared copy,
-// so an item still showing the very same string shows the same text), and
-// every text lower-cased, all side by side. The next keystroke compares the
-// term against these instead of reading every text on the canvas again.
+// item, the text of those that can change in place (held as a shared copy,
+// so a record or item still holding the very same string holds the same
+// text), and every text lower-cased, all side by side. The next keystroke
+// compares the term against these instead of reading every text again.
 struct SearchTextCache {
     std::vector<ItemId> items;
     std::vector<QString> texts;  // empty for box field texts
@@ -50,9 +50,8 @@ struct SearchTextCache {
 struct SearchState {
     bool search_highlight_active = false;
     QString search_highlight_text;  // the term last taken from the field, trimmed
-    // The matching texts: the search flag of each. No colour is kept; the
-    // name stays for the modules that drop deleted items from it.
-    std::unordered_map<ItemId, SearchMatch> search_highlight_original_fills;
+    // The matching texts: the search flag of each, never a colour.
+    std::unordered_map<ItemId, SearchMatch> search_highlight_matches;
     QString search_text;  // the search field's current text
     std::uint32_t apply_count = 0;
     // Kept while the search is off too: it checks itself at every apply, and

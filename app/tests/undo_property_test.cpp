@@ -104,7 +104,7 @@ protected:
     // One random user action; its name, for the failure message.
     std::string act(std::mt19937& random) {
         const auto palette = palette_types();
-        switch (std::uniform_int_distribution<int>(0, 9)(random)) {
+        switch (std::uniform_int_distribution<int>(0, 10)(random)) {
             case 0:
             case 1: {
                 const PaletteType& type = palette[std::uniform_int_distribution<std::size_t>(0, palette.size() - 1)(random)];
@@ -165,9 +165,27 @@ protected:
                 choose(name.c_str());
                 return name;
             }
-            default:
+            case 9:
                 tool_->header().align_button()->click();
                 return "align";
+            default: {
+                // A drag that a right press or Escape interrupts: no step, nothing changed.
+                const auto from = point_on_element(random);
+                if (!from) return "interrupted drag (nothing)";
+                canvas_press(*from);
+                canvas_move(*from + QPoint(30, 40));
+                canvas_move(*from + QPoint(90, 120));
+                const bool right = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+                if (right) {
+                    QMouseEvent press(QEvent::MouseButtonPress, QPointF(*from), QPointF(viewport()->mapToGlobal(*from)),
+                                      Qt::RightButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+                    QApplication::sendEvent(viewport(), &press);
+                } else {
+                    QTest::keyClick(&tool_->view(), Qt::Key_Escape);
+                }
+                canvas_release(*from + QPoint(90, 120));
+                return right ? "drag interrupted by a right press" : "drag interrupted by Escape";
+            }
         }
     }
 };
@@ -205,6 +223,7 @@ TEST_F(UndoPropertyTest, RandomActionsUndoToTheStartAndRedoToTheEnd) {
             const ordered_json now = state();
             ASSERT_EQ(ordered_json::diff(tool.history().state(), now).dump(), "[]") << trace;
             const std::size_t after = tool.history().position();
+            if (name.rfind("drag interrupted", 0) == 0) ASSERT_EQ(after, position) << trace;
             if (name == "undo" || name == "redo") {
                 ASSERT_EQ(ordered_json::diff(expected[after], now).dump(), "[]") << trace;
             } else if (after != position) {

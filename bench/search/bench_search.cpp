@@ -16,11 +16,13 @@
 #include "bench/bench_box_services.h"
 #include "bench/bench_interaction.h"
 #include "bench/bench_main.h"
+#include "elements/element_text_edits.h"
 #include "interaction/interaction_context.h"
 #include "interaction/text_search.h"
 
 #include <iostream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -37,16 +39,13 @@ struct Scene : bench::BenchInteraction {
         bench::add_filled_boxes_with_flows(*this, kBoxes, [](int i, const FieldDefinition& field) {
             return QString("Wert %1 für %2").arg(i).arg(QString::fromStdString(field.field_name));
         });
-        for (auto& [id, c] : diagram.registries.connectors)
-            for (const auto& label : {c.dict_connector_text_top_id, c.dict_connector_text_fifo_id,
-                                      c.dict_connector_text_quantity_id, c.dict_connector_text_frequency_id})
-                if (label)
-                    canvas.itemconfigure(*label, [id](canvas::ItemOptions& o) { o.text = QString("Fluss %1").arg(id); });
+        for (const int id : diagram.registries.connectors.keys())
+            _set_connector_labels(elements, id, std::vector<QString>(4, QString("Fluss %1").arg(id)), false);
         canvas.apply_layering_now();
         texts_searched = _collect_searchable_canvas_text_items(diagram.registries, canvas).size();
     }
 
-    std::size_t red_texts() const { return session.search.search_highlight_original_fills.size(); }
+    std::size_t red_texts() const { return session.search.search_highlight_matches.size(); }
 };
 
 Scene& scene() { return bench::made_once<Scene>(); }

@@ -6,7 +6,8 @@
 //
 // - commit: one box moved, then the step recorded (the capture of the
 //   diagram and its comparison with the last one), as at a drag's release.
-// - undo + redo of that one-box step, each with the canvas brought up to date.
+// - undo + redo of that one-box step, each with the canvas brought up to date
+//   (the figure is for the pair).
 // - undo + redo of a paste of 500 boxes.
 // - the history's memory after 1,000 single-box moves.
 // Goals: one-element undo or redo at most 20 ms, the 500-element paste at
@@ -91,8 +92,6 @@ void BM_UndoRedoOneBoxMove(benchmark::State& state) {
         s.tool->_redo();
     }
     std::cout.clear();
-    state.counters["per_undo_or_redo_ms"] =
-        benchmark::Counter(2.0 * double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UndoRedoOneBoxMove)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -33,7 +33,6 @@ protected:
         _update_meander_canvas_geometry(ctx, id);
         return id;
     }
-    const MeanderRecord& meander(int id) { return *registries.meanders.find(id); }
 
     int sum_id = 0;
 };
@@ -156,63 +155,6 @@ TEST_F(MeanderSumEditsTest, PickingTogglesAMeanderAndSkipsTheMissing) {
     EXPECT_FALSE(_toggle_meander_in_meander_sum(ctx, sum_id, MeanderSumTarget::auto_bottom, 99));
     EXPECT_FALSE(_toggle_meander_in_meander_sum(ctx, sum_id + 1, MeanderSumTarget::auto_bottom, b));
     EXPECT_EQ(sum().dict_meander_sum_auto_bottom_meander_ids, (std::vector<int>{b}));
-}
-
-TEST_F(MeanderSumEditsTest, TheTargetListIsDrawnRedAndClearingDrawsEveryMeanderNormally) {
-    const int a = meander_showing("5");
-    const int b = meander_showing("2", 400);
-    sum().dict_meander_sum_auto_top_meander_ids = {a, 42};  // 42 does not exist
-    sum().dict_meander_sum_auto_bottom_meander_ids = {b};
-    const auto lines_are = [&](int id, const QColor& color) {
-        const MeanderRecord& m = meander(id);
-        for (const ItemId line : {m.dict_meander_horizontal_line_id, m.dict_meander_vertical_line_left_id,
-                                  m.dict_meander_vertical_line_right_id})
-            if (options(line).fill != color) return false;
-        for (const ItemId arc : {m.dict_meander_arc_left_id, m.dict_meander_arc_right_id})
-            if (options(arc).outline != color) return false;
-        return true;
-    };
-    const QColor red("#FF0000"), normal("#333333"), black("#000000");
-
-    _refresh_meander_sum_selection_highlights(ctx, sum_id, MeanderSumTarget::auto_top);
-    EXPECT_TRUE(lines_are(a, red));
-    EXPECT_EQ(options(meander(a).dict_meander_text_id).fill, red);
-    EXPECT_TRUE(options(meander(a).dict_meander_text_id).font.bold);
-    EXPECT_TRUE(lines_are(b, normal));
-    EXPECT_FALSE(options(meander(b).dict_meander_text_id).font.bold);
-    // The handles are not part of the highlight.
-    EXPECT_EQ(options(meander(a).dict_meander_handle_start_id).outline, normal);
-
-    _refresh_meander_sum_selection_highlights(ctx, sum_id, MeanderSumTarget::auto_bottom);
-    EXPECT_TRUE(lines_are(a, normal));
-    EXPECT_TRUE(lines_are(b, red));
-
-    // A re-layout keeps the highlight (zoom, text change).
-    zoom = 1.5;
-    _update_meander_canvas_geometry(ctx, b);
-    EXPECT_EQ(options(meander(b).dict_meander_text_id).fill, red);
-    EXPECT_TRUE(options(meander(b).dict_meander_text_id).font.bold);
-
-    _refresh_meander_sum_selection_highlights(ctx, sum_id, std::nullopt);
-    EXPECT_TRUE(lines_are(b, normal));
-    const canvas::ItemOptions& text = options(meander(b).dict_meander_text_id);
-    EXPECT_EQ(text.fill, black);
-    EXPECT_FALSE(text.font.bold);
-    EXPECT_EQ(text.font.size_pt, 15);
-    for (const ItemId line : {meander(b).dict_meander_horizontal_line_id, meander(b).dict_meander_arc_left_id})
-        EXPECT_EQ(options(line).width, 2);
-}
-
-TEST_F(MeanderSumEditsTest, ClearingLeavesTheSelectionRedOfASelectedMeander) {
-    const int a = meander_showing("5");
-    sum().dict_meander_sum_auto_top_meander_ids = {a};
-    _refresh_meander_sum_selection_highlights(ctx, sum_id, MeanderSumTarget::auto_top);
-    const ItemId stroke = meander(a).dict_meander_horizontal_line_id;
-    selected.insert(stroke);
-    _clear_all_meander_sum_selection_highlights(ctx);
-    EXPECT_EQ(options(stroke).fill, QColor("#FF0000"));
-    EXPECT_EQ(options(meander(a).dict_meander_text_id).fill, QColor("#000000"));
-    EXPECT_EQ(options(meander(a).dict_meander_arc_left_id).outline, QColor("#333333"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "elements/boxes.h"
 #include "elements/connectors.h"
 #include "elements/docking.h"
+#include "elements/element_text_edits.h"
 #include "elements/rhombs.h"
 #include "elements/round_elements.h"
 #include "elements/swimlanes.h"
@@ -95,9 +96,6 @@ protected:
         if (from) dock(c, ConnectorEnd::start, *from);
         if (to) dock(c, ConnectorEnd::end, *to);
         return c;
-    }
-    void set_text(ItemId item, const QString& text) {
-        canvas.itemconfigure(item, [&](canvas::ItemOptions& o) { o.text = text; });
     }
     void fix(int marker, std::string kind, int target) {
         MarkerRecord& m = *registries.markers.find(marker);
@@ -196,8 +194,8 @@ TEST_F(TextfieldTableTest, AProblemBoxJoinedToAProductionBoxIsListedOnBothSides)
 TEST_F(TextfieldTableTest, ProblemBoxesListDockedConnectorsAndMarkers) {
     const int problem = box("problem", 0, 400);
     const int material = _create_connector(ctx, "push_material_connector", 0, 0, 400, 0);
+    _set_connector_labels(ctx, material, {"  Kanban-Regel "}, false);
     const ConnectorRecord m = *registries.connectors.find(material);
-    set_text(*m.dict_connector_text_top_id, "  Kanban-Regel ");
     const int marker = id_of(_create_marker(ctx, "bottleneck", 800, 800));
     join("box_connector", m.dict_connector_ports[0], port(problem, 0));
     join("box_connector", registries.markers.find(marker)->dict_marker_ports[2], port(problem, 1));
@@ -219,10 +217,8 @@ TEST_F(TextfieldTableTest, ProblemBoxesListDockedConnectorsAndMarkers) {
 
 TEST_F(TextfieldTableTest, ConnectorLabelsStillShowingADefaultTextInAnyLanguageAreListedAsUnfilled) {
     const int c = _create_connector(ctx, "pull_material_connector", 0, 0, 400, 0);
-    const ConnectorRecord& r = *registries.connectors.find(c);
-    set_text(*r.dict_connector_text_fifo_id, "max. 5");
-    set_text(*r.dict_connector_text_quantity_id, "Transport/bin qty");  // the English default
-    set_text(*r.dict_connector_text_frequency_id, "  ");
+    const QString top = registries.connectors.find(c)->dict_connector_text_top;  // the default
+    _set_connector_labels(ctx, c, {top, "max. 5", "Transport/bin qty" /* the English default */, "  "}, false);
 
     const TableSet set = _build_all_tables(tctx);
     ASSERT_EQ(set.size(), 1u);
@@ -249,7 +245,7 @@ TEST_F(TextfieldTableTest, DockedEndsDescribeProcessBoxesRhombsAndMaterialConnec
     const int node = id_of(_create_node(ctx, 1200, 400));
     const int material = _create_connector(ctx, "push_material_connector", 0, 800, 400, 800);
     set_value(production, "prozessname_produktion", "Fräsen");
-    set_text(registries.rhombs.find(rhomb)->dict_rhomb_label_text_id, "Puffer");
+    _set_rhomb_label(ctx, rhomb, "Puffer");
     const ItemId rhomb_port = registries.rhombs.find(rhomb)->dict_rhomb_ports[1];
     const ItemId node_port = registries.nodes.find(node)->dict_node_ports[0];
     const ItemId material_port = registries.connectors.find(material)->dict_connector_ports[1];
@@ -352,11 +348,11 @@ TEST_F(TextfieldTableTest, RhombRowsShowTheLabelAsEnteredAndTheConnectedBoxes) {
     const int problem = box("problem", 400, 0);
     const int a = store(800, 400);
     const int b = store(1200, 400);
-    set_text(registries.rhombs.find(b)->dict_rhomb_label_text_id, "Name/quantity");  // English default
+    _set_rhomb_label(ctx, b, "Name/quantity");  // English default
     const auto ports = registries.rhombs.find(a)->dict_rhomb_ports;
     join("push_material_connector", port(production, 1), ports[0]);
     join("box_connector", port(problem, 2), ports[3]);
-    set_text(registries.rhombs.find(a)->dict_rhomb_label_text_id, "Puffer 20 Stk");
+    _set_rhomb_label(ctx, a, "Puffer 20 Stk");
 
     const auto [titles, rows] = _build_table_rows_for_rhomb_type(tctx, "rhomb_material");
     EXPECT_EQ(titles, (std::vector<QString>{"language_table_col_rhomb_id", "language_table_col_symbol", "Name/Menge",
@@ -369,6 +365,35 @@ TEST_F(TextfieldTableTest, RhombRowsShowTheLabelAsEnteredAndTheConnectedBoxes) {
                                                    QStringLiteral("ID = %1: ???").arg(problem), "", ""}));
     EXPECT_EQ(rows[1].cells[1], "???");
     EXPECT_TRUE(_build_table_rows_for_rhomb_type(tctx, "rhomb_information").second.empty());
+}
+
+TEST_F(TextfieldTableTest, TheTextsAreTheRecordsSoACanvasWithoutTheElementsGivesTheSameCells) {
+    const int rhomb = store(800, 400);
+    _set_rhomb_label(ctx, rhomb, " Puffer 20 Stk ");
+    const int flow = _create_connector(ctx, "push_material_connector", 0, 0, 400, 0);
+    _set_connector_labels(ctx, flow, {" Regel A ", "max. 5", "", "täglich"}, false);
+    registries.connectors.find(flow)->dict_connector_symbol_key = "push_material_03";
+
+    canvas::ItemCanvas empty;
+    TableContext without_items{diagram, empty, tables, box_type_colors, settings};
+    for (const TableContext* context : {&tctx, &without_items}) {
+        const TableSet set = _build_all_tables(*context);
+        ASSERT_TRUE(table(set, "rhomb_material") && table(set, "material_connector"));
+        EXPECT_EQ(cell(*table(set, "rhomb_material"), rhomb, "Name/Menge"), "Puffer 20 Stk");
+        const TextfieldTable& flows = *table(set, "material_connector");
+        EXPECT_EQ(cell(flows, flow, "Bedingung"), "Regel A");
+        EXPECT_EQ(cell(flows, flow, "FIFO"), "max. 5");
+        EXPECT_EQ(cell(flows, flow, "T&B-Mengen"), "???");
+        EXPECT_EQ(cell(flows, flow, "Häufigkeit"), "täglich");
+        EXPECT_EQ(_get_element_description(*context, "rhomb", rhomb),
+                  QStringLiteral("Raute ID = %1: Lager - Puffer 20 Stk").arg(rhomb));
+        EXPECT_EQ(_get_element_description(*context, "connector", flow),
+                  QStringLiteral("Verbinder ID = %1: Kanban - Regel A").arg(flow));
+    }
+    // A default text counts as unfilled whichever language it is in.
+    EXPECT_EQ(_get_user_text(tctx, " Name/quantity ", {"language_rhomb_default_label"}), "");
+    EXPECT_EQ(_get_user_text(tctx, " Name/Menge", {"language_rhomb_default_label"}), "");
+    EXPECT_EQ(_get_user_text(tctx, " Name ", {"language_rhomb_default_label"}), "Name");
 }
 
 TEST_F(TextfieldTableTest, TitlesAndColours) {
@@ -443,7 +468,6 @@ TEST_F(TextfieldTableTest, NumbersOutsideTheRegistriesGiveEmptyDescriptions) {
     EXPECT_EQ(_get_docked_element_description(tctx, std::nullopt), "");
     EXPECT_EQ(_get_docked_element_description(tctx, ItemId{987654}), "");
     EXPECT_EQ(_get_fixed_marker_letters(tctx, "box", production), "");
-    EXPECT_EQ(_get_user_text_of_canvas_item(tctx, ItemId{987654}, {}), "");
     EXPECT_EQ(_join_box_ids_and_names(tctx, {production, 77}), QStringLiteral("ID = %1; ID = 77").arg(production));
     // A connector whose other end names a port without owner, and a docked end of a deleted connector.
     const int c = join("box_connector", port(production, 0), std::nullopt);

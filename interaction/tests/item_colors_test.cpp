@@ -6,9 +6,11 @@
 
 #include "elements/boxes.h"
 #include "elements/connectors.h"
+#include "elements/element_text_edits.h"
 #include "elements/frames.h"
 #include "elements/rhombs.h"
 #include "elements/meanders.h"
+#include "interaction/alignment.h"
 #include "interaction/connector_interaction.h"
 #include "interaction/meander_sum_pick.h"
 #include "interaction/selection.h"
@@ -187,6 +189,15 @@ protected:
         dispatcher._on_canvas_button_release(at(line[0] + 20, line[1], control));
     }
     void search(const QString& term) { _on_search_text_changed(ictx, term); }
+    void press_and_release(QPointF p, bool control, QPointF release_at) {
+        dispatcher._on_canvas_button_press(at(p.x(), p.y(), control));
+        if (release_at != p) dispatcher._on_canvas_motion(at(release_at.x(), release_at.y()));
+        dispatcher._on_canvas_button_release(at(release_at.x(), release_at.y()));
+    }
+    void control_click(ItemId item) {
+        const QPointF p = canvas.bbox(item)->center();
+        press_and_release(p, true, p);
+    }
 
     // What the meander shows: its text's colour and weight, and the colour
     // of its strokes and arcs when they all agree.
@@ -300,6 +311,76 @@ TEST_F(ItemColorsTest, APopupClosedOverASearchMatchLeavesItTheSearchColour) {
     }
     _stop_text_search(ictx);
     EXPECT_EQ(shown(a).text, BLACK);
+}
+
+TEST_F(ItemColorsTest, ASelectedLabelIsBlackAndGetsItsOwnGreyBack) {
+    const int r = _create_rhomb(elements, "rhomb_material", 600, 500);
+    _set_rhomb_label(elements, r, "Lager 12");
+    const ItemId label = registries.rhombs.find(r)->dict_rhomb_label_text_id;
+    ASSERT_EQ(options(label).fill, GREY);
+    control_click(label);
+    ASSERT_TRUE(selected_items.count(label));
+    EXPECT_EQ(options(label).fill, BLACK);
+    control_click(label);
+    EXPECT_FALSE(selected_items.count(label));
+    EXPECT_EQ(options(label).fill, GREY);
+}
+
+// A search match keeps its red while it is selected and after it leaves
+// the selection, whichever way that happens; stopping the search then gives
+// each text its own colour.
+TEST_F(ItemColorsTest, ASearchMatchStaysRedThroughTheSelectionWhileTheSearchIsOn) {
+    const int r = _create_rhomb(elements, "rhomb_material", 600, 500);
+    _set_rhomb_label(elements, r, "Lager 12");
+    const RhombRecord& rhomb = *registries.rhombs.find(r);
+    const ItemId label = rhomb.dict_rhomb_label_text_id;
+    const ItemId text = meander(a).dict_meander_text_id;
+    const QPointF empty(500, 200);
+    const std::vector<std::pair<const char*, std::function<void()>>> endings = {
+        {"control-click", [&] {
+             control_click(label);
+             control_click(text);
+         }},
+        {"press on empty space", [&] { press_and_release(empty, false, empty); }},
+        {"alignment", [&] { _align_selected_elements(ictx); }},
+        {"group drag", [&] {
+             const QPointF grip = canvas.bbox(rhomb.dict_rhomb_poly_id)->center();
+             press_and_release(grip, false, grip + QPointF(40, 20));
+         }},
+    };
+    for (const auto& [name, end_selection] : endings) {
+        search("12");
+        control_click(label);
+        control_click(text);
+        ASSERT_TRUE(selected_items.count(label) && selected_items.count(text)) << name;
+        EXPECT_EQ(options(label).fill, RED) << name;
+        EXPECT_EQ(options(text).fill, RED) << name;
+        EXPECT_EQ(shown(a).strokes, RED) << name;  // the meander's selection shows in its strokes
+        end_selection();
+        ASSERT_TRUE(selected_items.empty()) << name;
+        EXPECT_EQ(options(label).fill, RED) << name;
+        EXPECT_EQ(options(text).fill, RED) << name;
+        EXPECT_EQ(shown(a).strokes, STROKE) << name;
+        _stop_text_search(ictx);
+        EXPECT_EQ(options(label).fill, GREY) << name;
+        EXPECT_EQ(options(text).fill, BLACK) << name;
+    }
+}
+
+// The pick's red and bold survive the meander being laid out again at
+// another zoom.
+TEST_F(ItemColorsTest, APickedMeanderKeepsItsLookThroughARelayout) {
+    open_popup();
+    click_meander(a);
+    diagram.world.zoom_level = 1.5;
+    _update_meander_canvas_geometry(elements, a);
+    EXPECT_EQ(shown(a).text, RED);
+    EXPECT_TRUE(shown(a).bold);
+    EXPECT_EQ(shown(a).strokes, RED);
+    EXPECT_EQ(options(meander(a).dict_meander_text_id).font.size_pt, 15);
+    cancel_popup();
+    EXPECT_EQ(shown(a).text, BLACK);
+    EXPECT_FALSE(shown(a).bold);
 }
 
 TEST_F(ItemColorsTest, ASelectedMeanderKeepsItsRedStrokesWhenThePickEnds) {

@@ -5,6 +5,7 @@
 
 #include "elements/boxes.h"
 #include "elements/connectors.h"
+#include "elements/element_text_edits.h"
 #include "elements/frames.h"
 #include "elements/meander_sums.h"
 #include "elements/meanders.h"
@@ -46,8 +47,14 @@ protected:
     ItemId value_item(int box_id, std::size_t field) const { return box(box_id).dict_box_field_item_ids[field].second; }
     ItemId label_item(int box_id, std::size_t field) const { return box(box_id).dict_box_field_item_ids[field].first; }
 
-    void set_text(ItemId id, const QString& text) {
-        canvas.itemconfigure(id, [&](canvas::ItemOptions& o) { o.text = text; });
+    // One label of a material flow (0 top, 1 FIFO, 2 quantity, 3 frequency)
+    // through the setter; the others stay as they are.
+    void set_flow_label(int connector, std::size_t index, const QString& text) {
+        const ConnectorRecord& c = *registries.connectors.find(connector);
+        std::vector<QString> texts{c.dict_connector_text_top, c.dict_connector_text_fifo,
+                                   c.dict_connector_text_quantity, c.dict_connector_text_frequency};
+        texts.at(index) = text;
+        _set_connector_labels(elements, connector, texts, false);
     }
     QColor fill(ItemId id) const { return options(id).fill; }
     QString text(ItemId id) const { return options(id).text; }
@@ -69,15 +76,14 @@ protected:
 TEST_F(TextSearchTest, ALowerCaseTermHighlightsEverySearchableKindInAnyCase) {
     const int b = production_box(100, 100, {"MONTAGE Linie 3", "Ausbringung", "4", "keine"});
     const int c = _create_connector(elements, "push_material_connector", 600, 200, 800, 200);
-    const ConnectorRecord& flow = *registries.connectors.find(c);
-    set_text(*flow.dict_connector_text_top_id, "Zur Montagelinie");
-    set_text(*flow.dict_connector_text_frequency_id, "täglich");
+    set_flow_label(c, 0, "Zur Montagelinie");
+    set_flow_label(c, 3, "täglich");
     const int r = _create_rhomb(elements, "rhomb_material", 700, 500);
-    set_text(registries.rhombs.find(r)->dict_rhomb_label_text_id, "Lager vor MonTage");
+    _set_rhomb_label(elements, r, "Lager vor MonTage");
     const int f = _create_frame(elements, 100, 900);
-    set_text(registries.frames.find(f)->dict_frame_text_id, "Bereich montage");
+    _set_frame_text(elements, f, "Bereich montage");
     const int m = _create_meander(elements, "meander_up", 600, 900);
-    set_text(registries.meanders.find(m)->dict_meander_text_id, "Montage 5 min");
+    _set_meander_text(elements, m, "Montage 5 min");
 
     type("montage");
     EXPECT_TRUE(search.search_highlight_active);
@@ -113,7 +119,7 @@ TEST_F(TextSearchTest, SwimlaneAndMeanderSumTextsAreNeverHighlighted) {
     const int lane = _create_swimlane(elements, 0, 1200);
     const int sum = _create_meander_sum(elements, 600, 400);
     const int f = _create_frame(elements, 100, 400);
-    set_text(registries.frames.find(f)->dict_frame_text_id, "Montage");
+    _set_frame_text(elements, f, "Montage");
 
     type("montage");
     EXPECT_EQ(red_texts(), std::vector<std::string>{"Montage"});  // the frame's only
@@ -136,16 +142,16 @@ TEST_F(TextSearchTest, EveryWayOfStoppingGivesTheColoursBackExactly) {
     const int b = production_box(100, 100, {"Anlage A", "Ausbringung", "4", "Rüsten"});
     const int c = _create_connector(elements, "push_material_connector", 600, 200, 800, 200);
     const ItemId flow_label = *registries.connectors.find(c)->dict_connector_text_top_id;
-    set_text(flow_label, "Abholung");
+    set_flow_label(c, 0, "Abholung");
     const int r = _create_rhomb(elements, "rhomb_material", 700, 500);
     const ItemId rhomb_label = registries.rhombs.find(r)->dict_rhomb_label_text_id;
-    set_text(rhomb_label, "Lager");
+    _set_rhomb_label(elements, r, "Lager");
     const int f = _create_frame(elements, 100, 600);
     const ItemId frame_text = registries.frames.find(f)->dict_frame_text_id;
-    set_text(frame_text, "Bereich A");
+    _set_frame_text(elements, f, "Bereich A");
     const int m = _create_meander(elements, "meander_up", 600, 900);
+    _set_meander_text(elements, m, "Abstand");
     const ItemId meander_text = registries.meanders.find(m)->dict_meander_text_id;
-    set_text(meander_text, "Abstand");
 
     for (const Way& way : ways) {
         type("a");
@@ -165,7 +171,7 @@ TEST_F(TextSearchTest, EveryWayOfStoppingGivesTheColoursBackExactly) {
         EXPECT_EQ(fill(frame_text), BLACK) << way.name;
         EXPECT_EQ(fill(meander_text), BLACK) << way.name;
         EXPECT_FALSE(options(meander_text).font.bold) << way.name;
-        EXPECT_TRUE(search.search_highlight_original_fills.empty()) << way.name;
+        EXPECT_TRUE(search.search_highlight_matches.empty()) << way.name;
     }
 }
 
@@ -186,21 +192,29 @@ TEST_F(TextSearchTest, TypingOnAndBackTakesTheMatchesOfEachTerm) {
 TEST_F(TextSearchTest, AKeystrokeSeesEveryTextChangedSinceTheLastOne) {
     const int b = production_box(100, 100, {"Montag"});
     const int r = _create_rhomb(elements, "rhomb_material", 700, 500);
-    const ItemId rhomb_label = registries.rhombs.find(r)->dict_rhomb_label_text_id;
-    set_text(rhomb_label, "Lager");
+    _set_rhomb_label(elements, r, "Lager");
+    const int f = _create_frame(elements, 100, 600);
+    _set_frame_text(elements, f, "Halle");
     type("mo");
     EXPECT_EQ(red_texts(), std::vector<std::string>{"Montag"});
 
-    // A text edited in place, then a box laid out with a new value and a new box.
-    set_text(rhomb_label, "Lager Montag");
+    // A label edited, a frame text grown in place in its record (the same
+    // string, longer), then a box laid out with a new value and a new box.
+    _set_rhomb_label(elements, r, "Lager Montag");
+    QString& frame_text = registries.frames.find(f)->dict_frame_text;
+    frame_text.append(" Mo");
+    _set_frame_text(elements, f, frame_text);
     type("mon");
     EXPECT_EQ(red_texts(), (std::vector<std::string>{"Lager Montag", "Montag"}));
+    type("mo");
+    EXPECT_EQ(red_texts(), (std::vector<std::string>{"Halle Mo", "Lager Montag", "Montag"}));
+    type("mon");
     BoxRecord& record = *registries.boxes.find(b);
     record.dict_box_field_values.insert_or_assign("prozessname_produktion", "Dienstag");
     _update_all_4_port_elements_canvas_geometry(elements, "box_" + std::to_string(b));
     production_box(400, 100, {"Monat"});
     type("mo");
-    EXPECT_EQ(red_texts(), (std::vector<std::string>{"Lager Montag", "Monat"}));
+    EXPECT_EQ(red_texts(), (std::vector<std::string>{"Halle Mo", "Lager Montag", "Monat"}));
 }
 
 TEST_F(TextSearchTest, ReturnAndThePlayButtonSwitchTheSearchOnAndOff) {
@@ -244,14 +258,14 @@ TEST_F(TextSearchTest, AnEditedTextIsHighlightedAtTheRefreshWhileTheSearchIsOn) 
     const ItemId label = *registries.connectors.find(c)->dict_connector_text_fifo_id;
     type("fifo");
     _stop_text_search(ictx);
-    set_text(label, "FIFO max. 20");
+    set_flow_label(c, 1, "FIFO max. 20");
     _refresh_search_highlights(ictx);  // off: stays off
     EXPECT_NE(fill(label), RED);
     _start_text_search(ictx);
-    set_text(label, "kein Puffer");
+    set_flow_label(c, 1, "kein Puffer");
     _refresh_search_highlights(ictx);
     EXPECT_NE(fill(label), RED);
-    set_text(label, "Fifo 3");
+    set_flow_label(c, 1, "Fifo 3");
     _refresh_search_highlights(ictx);
     EXPECT_EQ(fill(label), RED);
 }
