@@ -371,7 +371,10 @@ bool ValueStreamTool::eventFilter(QObject* watched, QEvent* event) {
             // The canvas commits its own inputs; a modal dialog's changes are
             // committed by the command that opened it.
             if (view_ && watched != view_->viewport() && !QApplication::activeModalWidget())
-                QTimer::singleShot(0, this, [this] { commit_edit("input"); });
+                QTimer::singleShot(0, this, [this] {
+                    commit_edit("input");
+                    update_history_ui();  // the meander sum popup may have closed
+                });
             break;
         case QEvent::WindowDeactivate:
             if (watched == this) QTimer::singleShot(0, this, [this] { cancel_interrupted_gesture(); });

@@ -516,6 +516,7 @@ void ValueStreamTool::open_meander_sum_popup(int meander_sum_id) {
     look.ui_font_size = settings_.UI_FONT_SIZE;
     // The pick state holds the popup and connects it to the sum.
     _edit_text_field_meander_sum(*interaction_ctx_, meander_sum_id, this, look, QCursor::pos());
+    update_history_ui();  // greyed while the popup is open
 }
 
 void ValueStreamTool::_load_connector_symbols() {

@@ -98,7 +98,10 @@ std::optional<ItemId> port_of(Registries& reg, const StoredDocking& docking) {
         case ElementKind::marker:
             if (const MarkerRecord* m = reg.markers.find(docking.owner_id)) return pick(m->dict_marker_ports);
             break;
-        default:
+        case ElementKind::frame:
+        case ElementKind::swimlane:
+        case ElementKind::meander:
+        case ElementKind::meander_sum:
             break;
     }
     return std::nullopt;

@@ -331,7 +331,12 @@ void _update_all_4_port_elements_canvas_geometry(ElementContext& ctx, std::strin
             if (!_get_all_4_port_elements_info(ctx.registries, element_tag)) return;
             _update_round_element_geometry(ctx, element_tag);
             break;
-        default:
+        case ElementKind::connector:
+        case ElementKind::rhomb:
+        case ElementKind::frame:
+        case ElementKind::swimlane:
+        case ElementKind::meander:
+        case ElementKind::meander_sum:
             return;
     }
     // after_four_port_geometry: a box's points follow its new outline and its

@@ -146,7 +146,10 @@ std::optional<LabelEdit> label_edit_of(const ElementContext& ctx, std::string_vi
             edit.rows.push_back({"language_meander_field_label", meander->dict_meander_text});
             return edit;
         }
-        default:
+        case ElementKind::box:
+        case ElementKind::node:
+        case ElementKind::marker:
+        case ElementKind::meander_sum:
             return std::nullopt;
     }
 }

@@ -111,7 +111,12 @@ bool _delete_all_4_port_elements_info(Registries& reg, std::string_view tag) {
         case ElementKind::box: return reg.boxes.erase(parts->id);
         case ElementKind::node: return reg.nodes.erase(parts->id);
         case ElementKind::marker: return reg.markers.erase(parts->id);
-        default: return false;
+        case ElementKind::connector:
+        case ElementKind::rhomb:
+        case ElementKind::frame:
+        case ElementKind::swimlane:
+        case ElementKind::meander:
+        case ElementKind::meander_sum: return false;
     }
 }
 

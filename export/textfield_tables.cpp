@@ -186,7 +186,11 @@ public:
                             oc && is_material_connector_type(oc->dict_connector_type))
                             out.connector.push_back(owner->id);
                         break;
-                    default:
+                    case ElementKind::node:
+                    case ElementKind::frame:
+                    case ElementKind::swimlane:
+                    case ElementKind::meander:
+                    case ElementKind::meander_sum:
                         break;  // nodes join connectors without being listed
                 }
             }
@@ -254,7 +258,12 @@ public:
                 if (!c || !is_material_connector_type(c->dict_connector_type)) return {};
                 return element_description("connector", owner->id);
             }
-            default:
+            case ElementKind::node:
+            case ElementKind::marker:
+            case ElementKind::frame:
+            case ElementKind::swimlane:
+            case ElementKind::meander:
+            case ElementKind::meander_sum:
                 return {};  // nodes and markers
         }
     }

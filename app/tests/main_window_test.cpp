@@ -765,17 +765,6 @@ void when_dialog_opens(Answer answer) {
     });
 }
 
-void double_click(QWidget* target, QPoint local) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), QPointF(target->mapToGlobal(local)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
-    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(local), QPointF(target->mapToGlobal(local)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &twice);
-}
 
 // The editors open where the user double-clicks, and OK writes what was typed.
 TEST_F(ValueStreamTest, ADoubleClickOpensTheBoxEditorAndTheLabelDialog) {

@@ -223,7 +223,9 @@ TEST_F(UndoPropertyTest, RandomActionsUndoToTheStartAndRedoToTheEnd) {
             const ordered_json now = state();
             ASSERT_EQ(ordered_json::diff(tool.history().state(), now).dump(), "[]") << trace;
             const std::size_t after = tool.history().position();
-            if (name.rfind("drag interrupted", 0) == 0) ASSERT_EQ(after, position) << trace;
+            if (name.rfind("drag interrupted", 0) == 0) {
+                ASSERT_EQ(after, position) << trace;
+            }
             if (name == "undo" || name == "redo") {
                 ASSERT_EQ(ordered_json::diff(expected[after], now).dump(), "[]") << trace;
             } else if (after != position) {

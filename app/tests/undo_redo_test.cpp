@@ -7,8 +7,10 @@
 #include "app/header_bar.h"
 #include "documents/document_history.h"
 #include "interaction/gesture_cancel.h"
+#include "textfields/meander_sum_popup.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -184,6 +186,46 @@ TEST_F(UndoRedoTest, TheSearchFieldKeepsItsOwnUndoKeys) {
     QTest::keyClicks(field, "abc");
     QTest::keySequence(field, QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(tool.registries().boxes.size(), 1u);
+}
+
+TEST_F(UndoRedoTest, WhileTheMeanderSumPopupIsOpenUndoIsGreyedAndItsPicksBecomeOneStep) {
+    ValueStreamTool& tool = start_active();
+    const Registries& r = tool.registries();
+    insert("meander_up", {100, 300});
+    insert("meandersum", {600, 300});
+    const std::size_t steps = tool.history().step_count();
+    const MeanderSumRecord& sum = r.meander_sums.begin()->second;
+    double_click(viewport(), tool.canvas().bbox(sum.dict_meander_sum_title_id)->center().toPoint());
+    auto* popup = tool.session().meander_sum_pick.active_meander_sum_popup.data();
+    ASSERT_NE(popup, nullptr);
+    QAction* undo_entry = tool.main_menu().findChild<QAction*>(menu_action_name(MenuCommand::undo));
+    EXPECT_FALSE(undo_entry->isEnabled());
+    const MeanderRecord& meander = r.meanders.begin()->second;
+    click(tool.canvas().bbox(meander.dict_meander_horizontal_line_id)->center().toPoint());
+    ASSERT_EQ(sum.dict_meander_sum_auto_top_meander_ids, std::vector<int>{meander.dict_meander_id});
+    undo();  // greyed: the pick stays, and no step was taken
+    EXPECT_EQ(sum.dict_meander_sum_auto_top_meander_ids, std::vector<int>{meander.dict_meander_id});
+    EXPECT_EQ(tool.history().step_count(), steps);
+    QTest::mouseClick(popup->ok_button(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(tool.session().meander_sum_pick.active_meander_sum_popup, nullptr);
+    EXPECT_EQ(tool.history().step_count(), steps + 1);
+    EXPECT_TRUE(undo_entry->isEnabled());
+    undo();
+    EXPECT_TRUE(r.meander_sums.begin()->second.dict_meander_sum_auto_top_meander_ids.empty());
+    EXPECT_EQ(r.meanders.size(), 1u);
+}
+
+TEST_F(UndoRedoTest, NewThroughTheMenuStartsAnEmptyHistory) {
+    ValueStreamTool& tool = start_active();
+    insert("production", {160, 60});
+    tool.document_dialogs().ask_save_before_new = [] { return CloseAnswer::No; };
+    QAction* close_new = tool.main_menu().findChild<QAction*>(menu_action_name(MenuCommand::close_new));
+    ASSERT_NE(close_new, nullptr);
+    close_new->trigger();
+    EXPECT_TRUE(tool.registries().boxes.empty());
+    EXPECT_FALSE(tool.history().status().can_undo);
+    EXPECT_FALSE(tool.isWindowModified());
 }
 
 TEST_F(UndoRedoTest, NewAndOpenStartAnEmptyHistory) {

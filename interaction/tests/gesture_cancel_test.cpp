@@ -201,7 +201,9 @@ TEST_P(InterruptedGestureTest, CancelsCleanlyAndTheNextDragMovesOnlyItsElement) 
     // new is a leftover of the gesture.
     const std::set<ItemId> after = items();
     for (const ItemId id : after)
-        if (!before.count(id)) EXPECT_TRUE(element_item(id)) << "item " << id << " is left on the canvas";
+        if (!before.count(id)) {
+            EXPECT_TRUE(element_item(id)) << "item " << id << " is left on the canvas";
+        }
     for (const ItemId id : after) EXPECT_FALSE(canvas.is_lifted(id)) << "item " << id;
     EXPECT_FALSE(session.selection.group_drag.group_drag_active);
     EXPECT_FALSE(session.drag.drag_data.press_canvas_x);
