@@ -234,18 +234,20 @@ bool ValueStreamTool::open_document(const QString& path) {
     return true;
 }
 
+// The one way a diagram leaves the window (New, Open, a whole restore): the
+// session ends (popup closed, search off with the field's term kept, nothing
+// selected, dragged or armed), every item and record goes, and the grid is
+// drawn for the world in force.
 void ValueStreamTool::_clear_canvas_and_state() {
-    _close_meander_sum_popup(*interaction_ctx_);
+    _reset_armed_element_insert();
     _hide_fixation_point_debug_overlay(*interaction_ctx_);
+    reset_session();
     canvas_.delete_tag("all");
     diagram_.registries.clear();
-    session_.selection = SelectionState{};
-    _reset_text_search(*interaction_ctx_);
-    _update_search_ui_state();
-    diagram_.document.current_filename.clear();
-    show_current_filename();
     _connector_reset_state(*interaction_ctx_);
     _draw_grid(canvas_, diagram_.world);
+    diagram_.document.current_filename.clear();
+    show_current_filename();
 }
 
 bool ValueStreamTool::_load_state(const nlohmann::ordered_json& document) {
@@ -264,7 +266,6 @@ bool ValueStreamTool::_load_state(const nlohmann::ordered_json& document) {
     const LoadedDocument& loaded = *read.document;
     // Cleared first, so that the display setters below re-lay an empty canvas,
     // not the diagram about to be replaced.
-    _reset_armed_element_insert();
     _clear_canvas_and_state();
     if (loaded.language) _set_language(*loaded.language);
     if (loaded.element_color_mode) _set_element_color_mode(*loaded.element_color_mode);
@@ -283,12 +284,7 @@ bool ValueStreamTool::_load_state(const nlohmann::ordered_json& document) {
 void ValueStreamTool::_new_valuestream() {
     _reset_armed_element_insert();
     if (!may_replace_diagram(document_dialogs_.ask_save_before_new())) return;
-    _hide_fixation_point_debug_overlay(*interaction_ctx_);
-    reset_session();
-    canvas_.delete_tag("all");
-    _draw_grid(canvas_, diagram_.world);
-    diagram_.registries.clear();
-    _connector_reset_state(*interaction_ctx_);
+    _clear_canvas_and_state();
     // The start-up values of the user data file come back; the zoom, the world
     // and the field setup of the diagram stay.
     const StartupSettings startup = zv::read_startup_settings();

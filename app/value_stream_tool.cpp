@@ -166,21 +166,11 @@ void ValueStreamTool::update_window_title() {
     setWindowTitle(_translate("language_app_name") + " (Version " + diagram_.document.software_version + ")[*]");
 }
 
+// Start-up only: the services, the canvas and the widgets come after it.
+// New and Open replace the diagram through _clear_canvas_and_state.
 void ValueStreamTool::start_new_diagram() {
-    FieldSetup fields = _create_initial_field_setup(user_box_field_definitions());
-    if (view_) {
-        _reset_armed_element_insert();
-        reset_session();
-        // Every element item goes; the grid is redrawn for the new world.
-        for (const ElementKind kind : ELEMENT_KINDS) canvas_.delete_tag(kind_name(kind));
-    }
-    zv::start_new_diagram(diagram_, std::move(fields), _translate("language_default_filename_qelt"));
-    if (view_) {
-        show_current_filename();
-        header_->set_zoom_text(zoom_label_text(diagram_.world.zoom_level));
-        _draw_grid(canvas_, diagram_.world);
-        view_->set_scroll_region(world_scroll_region(diagram_.world));
-    }
+    zv::start_new_diagram(diagram_, _create_initial_field_setup(user_box_field_definitions()),
+                          _translate("language_default_filename_qelt"));
 }
 
 QKeySequence ValueStreamTool::shortcut_of(KeyCommand command) {

@@ -115,8 +115,6 @@ public:
     void _expand_world_left(double delta = WORLD_GROWTH_STEP);
     void _redraw_after_world_change();
 
-    // A new, empty diagram in place of the one shown (start-up runs it too).
-    void start_new_diagram();
 
     // The window icon from an icon file; a missing or unreadable file is
     // reported on the console and leaves the icon as it was.
@@ -221,6 +219,8 @@ protected:
 private:
     // Start-up steps, in the order they run.
     void read_startup_settings();
+    // The first, empty diagram: initial world at zoom 1.0, the initial field setup.
+    void start_new_diagram();
     void load_language_table();
     void apply_ui_font_style();
     void set_up_field_definitions();

@@ -201,14 +201,19 @@ TEST_F(MainWindowTest, ASidewaysWheelScrollsHorizontallyWithoutShift) {
     EXPECT_GT(tool.view().yview().first, y0);
 }
 
-TEST_F(MainWindowTest, ANewDiagramClearsTheCanvasAndStartsAtOneHundredPerCent) {
+// New through the main menu: the canvas and the counters start again; the
+// zoom and the world of the diagram stay.
+TEST_F(MainWindowTest, NewFromTheMenuClearsTheCanvasAndKeepsTheZoom) {
     ValueStreamTool& tool = start();
     _create_box(tool.element_context(), "production", 100, 200);
     send_wheel(-120, Qt::ControlModifier);
-    tool.start_new_diagram();
+    ASSERT_EQ(tool.zoom_label()->text(), "90%");
+    tool.document_dialogs().ask_save_before_new = [] { return CloseAnswer::No; };
+    tool.main_menu().findChild<QAction*>(menu_action_name(MenuCommand::close_new))->trigger();
     EXPECT_TRUE(tool.registries().boxes.empty());
     EXPECT_TRUE(tool.canvas().find_withtag("box").empty());
-    EXPECT_EQ(tool.zoom_label()->text(), "100%");
+    EXPECT_EQ(tool.zoom_label()->text(), "90%");
+    tool._zoom(0.1);
     const auto lines = tool.canvas().find_withtag("grid");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(tool.canvas().coords(lines[1])[0], 20.0);
