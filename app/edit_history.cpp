@@ -9,17 +9,17 @@
 #include "canvas/layering.h"
 #include "canvas/world.h"
 #include "documents/document_capture.h"
+#include "documents/document_loader.h"
+#include "documents/document_reader.h"
 #include "elements/fixation_points.h"
 #include "elements/relayout.h"
+#include "elements/swimlanes.h"
 #include "interaction/connector_interaction.h"
 #include "interaction/element_deletion.h"
 #include "interaction/fixation.h"
-#include "interaction/selection.h"
-#include "documents/document_loader.h"
-#include "documents/document_reader.h"
-#include "elements/swimlanes.h"
 #include "interaction/gesture_cancel.h"
 #include "interaction/meander_sum_pick.h"
+#include "interaction/selection.h"
 #include "interaction/text_search.h"
 
 #include <QAction>
@@ -30,10 +30,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <set>
 #include <iostream>
-#include <unordered_set>
+#include <set>
 #include <sstream>
+#include <unordered_set>
 
 namespace zv {
 
@@ -233,19 +233,24 @@ std::vector<ElementKey> with_dependents(const Registries& r, std::vector<Element
     const auto add = [&](ElementKind kind, int id) {
         if (seen.insert({int(kind), id}).second) set.push_back({kind, id});
     };
-    for (std::size_t i = 0; i < set.size(); ++i)
-        for (const ItemId port : ports_of(r, set[i]))
-            if (const PortRecord* link = r.port_links.find(port))
-                for (const DockedEnd& end : link->connectors) add(ElementKind::connector, end.connector_id);
-    for (const auto& [id, marker] : r.markers) {
-        if (!marker.dict_marker_fix_target_type || !marker.dict_marker_fix_target_id) continue;
-        const auto target = kind_from_name(*marker.dict_marker_fix_target_type);
-        if (target && seen.count({int(*target), *marker.dict_marker_fix_target_id})) add(ElementKind::marker, id);
+    // Until nothing joins: a fixed marker has ports of its own.
+    for (std::size_t walked = 0, size = 0; size != set.size();) {
+        size = set.size();
+        for (; walked < set.size(); ++walked)
+            for (const ItemId port : ports_of(r, set[walked]))
+                if (const PortRecord* link = r.port_links.find(port))
+                    for (const DockedEnd& end : link->connectors) add(ElementKind::connector, end.connector_id);
+        for (const auto& [id, marker] : r.markers) {
+            if (!marker.dict_marker_fix_target_type || !marker.dict_marker_fix_target_id) continue;
+            const auto target = kind_from_name(*marker.dict_marker_fix_target_type);
+            if (target && seen.count({int(*target), *marker.dict_marker_fix_target_id})) add(ElementKind::marker, id);
+        }
+        for (const auto& [id, sum] : r.meander_sums)
+            for (const auto* list :
+                 {&sum.dict_meander_sum_auto_top_meander_ids, &sum.dict_meander_sum_auto_bottom_meander_ids})
+                for (const int meander : *list)
+                    if (seen.count({int(ElementKind::meander), meander})) add(ElementKind::meander_sum, id);
     }
-    for (const auto& [id, sum] : r.meander_sums)
-        for (const auto* list : {&sum.dict_meander_sum_auto_top_meander_ids, &sum.dict_meander_sum_auto_bottom_meander_ids})
-            for (const int meander : *list)
-                if (seen.count({int(ElementKind::meander), meander})) add(ElementKind::meander_sum, id);
     return set;
 }
 
@@ -297,7 +302,7 @@ bool ValueStreamTool::restore_elements(const DocumentHistory::Moved& moved) {
     for (const ElementKey& key : remade)
         if (key.kind != ElementKind::box && diagram_.registries.contains(make_element_tag(key.kind, key.id)))
             _update_element_canvas_geometry(*element_ctx_, key.kind, key.id);
-    _rebuild_all_fixation_points(*element_ctx_);
+    restore_fixations(remade);
     update_all_swimlanes();
     _refresh_search_after_geometry_update(*interaction_ctx_);
     _ensure_layering_order(canvas_);
@@ -310,6 +315,43 @@ bool ValueStreamTool::restore_elements(const DocumentHistory::Moved& moved) {
     history_.amend(_get_history_entries(diagram_), shown);
     for (const ElementKey& key : remade) keep_committed_record(key);
     return true;
+}
+
+// The fixation points of the remade targets, and the remade fixed markers
+// on their points; fixations elsewhere stay as they are.
+void ValueStreamTool::restore_fixations(const std::vector<ElementKey>& remade) {
+    Registries& r = diagram_.registries;
+    for (const ElementKey& key : remade) {
+        if (!r.contains(make_element_tag(key.kind, key.id))) continue;
+        switch (key.kind) {
+            case ElementKind::box: _rebuild_box_fixation_points(*element_ctx_, make_element_tag(key.kind, key.id)); break;
+            case ElementKind::rhomb: _rebuild_rhomb_fixation_points(*element_ctx_, key.id); break;
+            case ElementKind::connector: _rebuild_connector_fixation_points(*element_ctx_, key.id); break;
+            case ElementKind::node:
+            case ElementKind::marker:
+            case ElementKind::frame:
+            case ElementKind::swimlane:
+            case ElementKind::meander:
+            case ElementKind::meander_sum:
+                break;
+        }
+    }
+    // A marker occupies its point again where the state has it: a marker
+    // fixed to a flow docked at the marker itself is not exactly on its point,
+    // and the restore shows what was, not a new settling of the two.
+    for (const ElementKey& key : remade) {
+        if (key.kind != ElementKind::marker) continue;
+        MarkerRecord* marker = r.markers.find(key.id);
+        if (!marker) continue;
+        const auto fixation = _marker_fixation_key(*marker);
+        const double x = marker->dict_marker_log_x;
+        const double y = marker->dict_marker_log_y;
+        if (!fixation || !_fix_marker_to_point(*element_ctx_, key.id, *fixation)) continue;
+        marker = r.markers.find(key.id);
+        marker->dict_marker_log_x = x;
+        marker->dict_marker_log_y = y;
+        _update_element_canvas_geometry(*element_ctx_, ElementKind::marker, key.id);
+    }
 }
 
 void ValueStreamTool::restore_document_state(const nlohmann::ordered_json& state) {

@@ -252,6 +252,7 @@ private:
     // it can, else the whole diagram.
     void show_restored_state();
     bool restore_elements(const DocumentHistory::Moved& moved);
+    void restore_fixations(const std::vector<ElementKey>& remade);
     // The elements whose records differ from the last step's, with those
     // whose document entries follow from them.
     std::vector<ElementKey> elements_changed_since_commit() const;

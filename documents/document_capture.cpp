@@ -1,5 +1,6 @@
 #include "documents/document_capture.h"
 
+#include "elements/record_fields.h"
 #include "textfields/field_definitions.h"
 
 #include <QDateTime>
@@ -42,7 +43,6 @@ const char* const META_FEATURES[] = {
     "- Anzeige der Textfelddaten und Export der Textfelddaten in EXCEL-Format ergänzt",
 };
 
-constexpr const char* DEFAULT_SWIMLANE_TEXT = "Swimlane Fachbereich ABC (neu)";
 constexpr const char* HEADING_TITLE_NAME = "Überschrift";
 constexpr const char* HEADING_SUBTITLE_NAME = "Unternehmen & Bereich";
 constexpr const char* MODE_MANUAL = "manual";
@@ -134,28 +134,46 @@ private:
     std::unordered_map<ItemId, OwnedPort> owners_;
 };
 
-ordered_json box_json(const BoxRecord& r) {
+// The value of a plain field, by the type of its member.
+ordered_json field_json(int value) { return value; }
+ordered_json field_json(double value) { return value; }
+ordered_json field_json(bool value) { return value; }
+ordered_json field_json(const std::string& value) { return value; }
+ordered_json field_json(const QString& value) { return utf8(value); }
+ordered_json field_json(const std::optional<QString>& value) { return utf8(value.value_or(QString())); }
+ordered_json field_json(const std::optional<int>& value) { return optional_json(value); }
+ordered_json field_json(const std::optional<std::string>& value) { return optional_json(value); }
+ordered_json field_json(const std::vector<int>& value) { return value; }
+ordered_json field_json(const TextMap& value) { return value_map_json(value); }
+
+// Calls the first of its lambdas that takes the argument.
+template <class... F>
+struct overloaded : F... {
+    using F::operator()...;
+};
+
+// The fields written by a kind's own rule: none.
+constexpr auto NO_FIELDS_BY_HAND = [](const DocumentField&, const auto&) { return ordered_json(); };
+
+// A record's document fields in table order; those its table marks as
+// written by hand come from `by_hand(field, member)`.
+template <class Record, class ByHand>
+ordered_json record_json(const Record& r, ByHand&& by_hand, std::size_t reserve = 0) {
     ordered_json j = ordered_json::object();
-    put(j, "dict_box_id", r.dict_box_id);
-    put(j, "dict_box_type", r.dict_box_type);
-    put(j, "dict_box_log_x", r.dict_box_log_x);
-    put(j, "dict_box_log_y", r.dict_box_log_y);
-    put(j, "dict_box_log_width", r.dict_box_log_width);
-    put(j, "dict_box_log_height", r.dict_box_log_height);
-    put(j, "dict_box_data", value_map_json(r.dict_box_data));
-    put(j, "dict_box_field_values", value_map_json(r.dict_box_field_values));
+    if (reserve) j.get_ref<ordered_json::object_t&>().reserve(reserve);
+    visit_document_fields(r, [&](const DocumentField& field, const auto& member) {
+        if (field.written_by_hand) {
+            put(j, field.key, by_hand(field, member));
+        } else if constexpr (requires { field_json(member); }) {
+            put(j, field.key, field_json(member));
+        }
+    });
     return j;
 }
 
-ordered_json node_json(const NodeRecord& r) {
-    ordered_json j = ordered_json::object();
-    put(j, "dict_node_id", r.dict_node_id);
-    put(j, "dict_node_type", r.dict_node_type);
-    put(j, "dict_node_log_x", r.dict_node_log_x);
-    put(j, "dict_node_log_y", r.dict_node_log_y);
-    put(j, "dict_node_log_radius", r.dict_node_log_radius);
-    return j;
-}
+ordered_json box_json(const BoxRecord& r) { return record_json(r, NO_FIELDS_BY_HAND); }
+
+ordered_json node_json(const NodeRecord& r) { return record_json(r, NO_FIELDS_BY_HAND); }
 
 ordered_json marker_json(const MarkerRecord& r, const Registries& registries) {
     // The connector's number as its record holds it now; null once it is gone.
@@ -163,32 +181,14 @@ ordered_json marker_json(const MarkerRecord& r, const Registries& registries) {
     if (r.dict_marker_fix_target_type == "connector" && r.dict_marker_fix_target_id)
         if (const ConnectorRecord* c = registries.connectors.find(*r.dict_marker_fix_target_id))
             target_connector_id = c->dict_connector_id;
-
-    ordered_json j = ordered_json::object();
-    put(j, "dict_marker_id", r.dict_marker_id);
-    put(j, "dict_marker_type", r.dict_marker_type);
-    put(j, "dict_marker_log_x", r.dict_marker_log_x);
-    put(j, "dict_marker_log_y", r.dict_marker_log_y);
-    put(j, "dict_marker_log_radius", r.dict_marker_log_radius);
-    put(j, "dict_marker_is_fixated", r.dict_marker_is_fixated);
-    put(j, "dict_marker_fix_target_type", optional_json(r.dict_marker_fix_target_type));
-    put(j, "dict_marker_fix_target_id", optional_json(r.dict_marker_fix_target_id));
-    put(j, "dict_marker_fix_target_connector_id", optional_json(target_connector_id));
-    put(j, "dict_marker_fixpoint_key", optional_json(r.dict_marker_fixpoint_key));
-    return j;
+    return record_json(r, [&](const DocumentField&, const auto&) { return optional_json(target_connector_id); });
 }
 
 ordered_json rhomb_json(const RhombRecord& r) {
-    ordered_json j = ordered_json::object();
-    put(j, "dict_rhomb_id", r.dict_rhomb_id);
-    put(j, "dict_rhomb_type", r.dict_rhomb_type);
-    put(j, "dict_rhomb_log_x", r.dict_rhomb_log_x);
-    put(j, "dict_rhomb_log_y", r.dict_rhomb_log_y);
-    put(j, "dict_rhomb_log_size", r.dict_rhomb_log_size);
-    put(j, "dict_rhomb_symbol_key", r.dict_rhomb_symbol_key);
     // A record drawn without a name label shows no name.
-    put(j, "dict_rhomb_label_text", r.dict_rhomb_label_text_id == 0 ? std::string() : utf8(r.dict_rhomb_label_text));
-    return j;
+    return record_json(r, [&](const DocumentField&, const auto&) {
+        return ordered_json(r.dict_rhomb_label_text_id == 0 ? std::string() : utf8(r.dict_rhomb_label_text));
+    });
 }
 
 // One docking pair, or two nulls.
@@ -218,91 +218,53 @@ void put_docking(ordered_json& j, const ConnectorRecord& r, const PortOwners& ow
 }
 
 ordered_json connector_json(const ConnectorRecord& r, const PortOwners& owners) {
-    ordered_json j = ordered_json::object();
-    j.get_ref<ordered_json::object_t&>().reserve(34);
-    put(j, "dict_connector_id", r.dict_connector_id);
-    put(j, "dict_connector_type", r.dict_connector_type);
-    put(j, "dict_connector_symbol_key", r.dict_connector_symbol_key);
-    put(j, "dict_connector_log_x1", r.dict_connector_log_x1);
-    put(j, "dict_connector_log_y1", r.dict_connector_log_y1);
-    put(j, "dict_connector_log_x2", r.dict_connector_log_x2);
-    put(j, "dict_connector_log_y2", r.dict_connector_log_y2);
-    put(j, "dict_connector_log_circle_radius", r.dict_connector_log_circle_radius);
-    put(j, "dict_connector_text_top", utf8(r.dict_connector_text_top));
-    put(j, "dict_connector_text_fifo", utf8(r.dict_connector_text_fifo));
-    put(j, "dict_connector_text_quantity", utf8(r.dict_connector_text_quantity));
-    put(j, "dict_connector_text_frequency", utf8(r.dict_connector_text_frequency));
+    // The table's fields, then the docking.
+    ordered_json j = record_json(r, NO_FIELDS_BY_HAND, 34);
     put_docking(j, r, owners);
     return j;
 }
 
-ordered_json frame_json(const FrameRecord& r) {
-    ordered_json j = ordered_json::object();
-    put(j, "dict_frame_id", r.dict_frame_id);
-    put(j, "dict_frame_log_x", r.dict_frame_log_x);
-    put(j, "dict_frame_log_y", r.dict_frame_log_y);
-    put(j, "dict_frame_log_width", r.dict_frame_log_width);
-    put(j, "dict_frame_log_height", r.dict_frame_log_height);
-    put(j, "dict_frame_text", utf8(r.dict_frame_text));
-    return j;
-}
+ordered_json frame_json(const FrameRecord& r) { return record_json(r, NO_FIELDS_BY_HAND); }
 
 ordered_json swimlane_json(int id, const SwimlaneRecord& r) {
-    ordered_json j = ordered_json::object();
-    put(j, "dict_swimlane_id", id);
-    put(j, "dict_swimlane_log_x", r.dict_swimlane_log_x);
-    put(j, "dict_swimlane_log_y", r.dict_swimlane_log_y);
-    put(j, "dict_swimlane_log_width", r.dict_swimlane_log_width);
-    put(j, "dict_swimlane_log_height", r.dict_swimlane_log_height);
-    // A null text is a swimlane that never got a name; an empty one was cleared on purpose.
-    put(j, "dict_swimlane_text", r.dict_swimlane_text.isNull() ? DEFAULT_SWIMLANE_TEXT : utf8(r.dict_swimlane_text));
-    return j;
+    return record_json(r, overloaded{
+                              [&](const DocumentField&, int) { return ordered_json(id); },
+                              // A null text is a swimlane that never got a name; an empty
+                              // one was cleared on purpose.
+                              [](const DocumentField& field, const QString& text) {
+                                  return ordered_json(text.isNull() ? std::string(field.absent_text) : utf8(text));
+                              },
+                              [](const DocumentField&, const auto&) { return ordered_json(); },
+                          });
 }
 
-ordered_json meander_json(const MeanderRecord& r) {
-    ordered_json j = ordered_json::object();
-    put(j, "dict_meander_id", r.dict_meander_id);
-    put(j, "dict_meander_type", r.dict_meander_type);
-    put(j, "dict_meander_log_x1", r.dict_meander_log_x1);
-    put(j, "dict_meander_log_y1", r.dict_meander_log_y1);
-    put(j, "dict_meander_log_x2", r.dict_meander_log_x2);
-    put(j, "dict_meander_log_y2", r.dict_meander_log_y2);
-    put(j, "dict_meander_text", utf8(r.dict_meander_text));
-    return j;
-}
+ordered_json meander_json(const MeanderRecord& r) { return record_json(r, NO_FIELDS_BY_HAND); }
 
 ordered_json meander_sum_json(int id, const MeanderSumRecord& r) {
-    // The five cells always appear, in their fixed order; a cell the record
-    // lacks shows nothing.
-    ordered_json fields = ordered_json::object();
-    for (const char* name : SUM_CELL_NAMES) {
-        std::string text;
-        for (const MeanderSumField& f : r.dict_meander_sum_field_items)
-            if (f.name == name) {
-                text = utf8(f.text);
-                break;
-            }
-        put(fields, name, std::move(text));
-    }
-    const auto mode = [](const std::string& m) { return m.empty() ? std::string(MODE_MANUAL) : m; };
-
-    ordered_json j = ordered_json::object();
-    put(j, "dict_meander_sum_id", id);
-    put(j, "dict_meander_sum_log_x", r.dict_meander_sum_log_x);
-    put(j, "dict_meander_sum_log_y", r.dict_meander_sum_log_y);
-    put(j, "dict_meander_sum_log_width", r.dict_meander_sum_log_width);
-    put(j, "dict_meander_sum_log_height", r.dict_meander_sum_log_height);
-    put(j, "dict_meander_sum_title", utf8(r.dict_meander_sum_title));
-    put(j, "dict_meander_sum_fields", std::move(fields));
-    put(j, "dict_meander_sum_manual_top_value", utf8(r.dict_meander_sum_manual_top_value.value_or(QString())));
-    put(j, "dict_meander_sum_manual_bottom_value", utf8(r.dict_meander_sum_manual_bottom_value.value_or(QString())));
-    put(j, "dict_meander_sum_auto_top_value", utf8(r.dict_meander_sum_auto_top_value));
-    put(j, "dict_meander_sum_auto_bottom_value", utf8(r.dict_meander_sum_auto_bottom_value));
-    put(j, "dict_meander_sum_auto_top_meander_ids", r.dict_meander_sum_auto_top_meander_ids);
-    put(j, "dict_meander_sum_auto_bottom_meander_ids", r.dict_meander_sum_auto_bottom_meander_ids);
-    put(j, "dict_meander_sum_display_top_mode", mode(r.dict_meander_sum_display_top_mode));
-    put(j, "dict_meander_sum_display_bottom_mode", mode(r.dict_meander_sum_display_bottom_mode));
-    return j;
+    return record_json(
+        r, overloaded{
+               [&](const DocumentField&, int) { return ordered_json(id); },
+               // The five cells always appear, in their fixed order; a cell the
+               // record lacks shows nothing.
+               [](const DocumentField&, const std::vector<MeanderSumField>& cells) {
+                   ordered_json fields = ordered_json::object();
+                   for (const char* name : SUM_CELL_NAMES) {
+                       std::string text;
+                       for (const MeanderSumField& f : cells)
+                           if (f.name == name) {
+                               text = utf8(f.text);
+                               break;
+                           }
+                       put(fields, name, std::move(text));
+                   }
+                   return fields;
+               },
+               // The display modes: an unset one shows the manual value.
+               [](const DocumentField&, const std::string& mode) {
+                   return ordered_json(mode.empty() ? std::string(MODE_MANUAL) : mode);
+               },
+               [](const DocumentField&, const auto&) { return ordered_json(); },
+           });
 }
 
 template <class Registry, class ToJson>

@@ -1,6 +1,7 @@
 #include "documents/document_reader.h"
 
 #include "documents/document_migrations.h"
+#include "elements/record_fields.h"
 #include "elements/registry.h"
 #include "textfields/field_definitions.h"
 
@@ -26,14 +27,6 @@ constexpr double MAX_DASH = 1000;
 
 // What the program writes where a text is absent.
 const char* const DEFAULT_RHOMB_LABEL = "Name/Menge";
-const char* const DEFAULT_FRAME_TITLE = "Rahmen";
-const char* const DEFAULT_SWIMLANE_TEXT = "Swimlane Fachbereich ABC (neu)";
-const char* const DEFAULT_MEANDER_TEXT = "Durchlaufzeit";
-const char* const DEFAULT_MEANDER_SUM_TITLE = "DLZ-Mäander Summen";
-const char* const DEFAULT_LABEL_TOP = "Bedingung";
-const char* const DEFAULT_LABEL_FIFO = "mit/ohne FIFO";
-const char* const DEFAULT_LABEL_QUANTITY = "T&B-Mengen";
-const char* const DEFAULT_LABEL_FREQUENCY = "Häufigkeit";
 
 QString qstring(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -148,14 +141,6 @@ public:
         return true;
     }
 
-    // A text with its default when absent.
-    bool text_or(std::string_view key, const char* fallback, QString& out) {
-        std::optional<std::string> found;
-        if (!optional_text(key, found)) return false;
-        out = found ? qstring(*found) : QString::fromUtf8(fallback);
-        return true;
-    }
-
     bool flag(std::string_view key, bool& out) {
         const ordered_json* v = value(key);
         if (!v) return true;
@@ -188,6 +173,62 @@ public:
             if (seen.insert(static_cast<int>(n)).second) out.push_back(static_cast<int>(n));
         }
         return true;
+    }
+
+    // One checked reader per member type, as the field table asks for it.
+    bool field(const DocumentField& f, int& out) { return id(f.key, out, f.read == FieldRead::required); }
+    bool field(const DocumentField& f, double& out) {
+        return coordinate(f.key, out, f.read == FieldRead::required);
+    }
+    bool field(const DocumentField& f, bool& out) { return flag(f.key, out); }
+    bool field(const DocumentField& f, std::string& out) {
+        if (f.read == FieldRead::required) return text(f.key, out);
+        std::optional<std::string> found;
+        if (!optional_text(f.key, found)) return false;
+        if (found) out = std::move(*found);
+        return true;
+    }
+    bool field(const DocumentField& f, QString& out) {
+        std::optional<std::string> found;
+        if (!optional_text(f.key, found)) return false;
+        if (found)
+            out = qstring(*found);
+        else if (f.absent_text)
+            out = QString::fromUtf8(f.absent_text);
+        return true;
+    }
+    bool field(const DocumentField& f, std::optional<std::string>& out) { return optional_text(f.key, out); }
+    bool field(const DocumentField& f, std::optional<QString>& out) {
+        std::optional<std::string> found;
+        if (!optional_text(f.key, found)) return false;
+        out = found ? std::optional<QString>(qstring(*found)) : std::nullopt;
+        return true;
+    }
+    bool field(const DocumentField& f, std::optional<int>& out) { return reference(f.key, out); }
+    bool field(const DocumentField& f, std::vector<int>& out) { return id_list(f.key, out); }
+    bool field(const DocumentField& f, FieldValueMap& out) {
+        bool stored = false;
+        return value_map(f.key, out, stored);
+    }
+
+    // Reads a record's fields by walking its table, up to the first fault;
+    // those read by hand go to `by_hand(key)` at their place.
+    template <class Record, class ByHand>
+    bool fields(Record& record, ByHand&& by_hand) {
+        bool ok = true;
+        visit_document_fields(record, [&](const DocumentField& f, auto& member) {
+            if (!ok || f.read == FieldRead::unread) return;
+            if (f.read == FieldRead::by_hand)
+                ok = by_hand(f.key);
+            else if constexpr (requires { this->field(f, member); })
+                ok = field(f, member);
+        });
+        return ok;
+    }
+
+    template <class Record>
+    bool fields(Record& record) {
+        return fields(record, [](std::string_view) { return true; });
     }
 
 private:
@@ -277,44 +318,22 @@ private:
         BoxRecord& b = loaded.record;
         b.dict_box_log_width = 200;
         b.dict_box_log_height = 100;
-        bool data_stored = false;
-        if (!r.id("dict_box_id", b.dict_box_id) || !r.text("dict_box_type", b.dict_box_type) ||
-            !r.coordinate("dict_box_log_x", b.dict_box_log_x) || !r.coordinate("dict_box_log_y", b.dict_box_log_y) ||
-            !r.coordinate("dict_box_log_width", b.dict_box_log_width, false) ||
-            !r.coordinate("dict_box_log_height", b.dict_box_log_height, false) ||
-            !r.value_map("dict_box_data", b.dict_box_data, data_stored) ||
-            !r.value_map("dict_box_field_values", b.dict_box_field_values, loaded.field_values_stored) ||
-            !unique(r, "dict_box_id", b.dict_box_id))
-            return false;
+        if (!r.fields(b) || !unique(r, "dict_box_id", b.dict_box_id)) return false;
+        loaded.field_values_stored = r.value("dict_box_field_values") != nullptr;
         out_.boxes.push_back(std::move(loaded));
         return true;
     }
 
     bool node(RecordReader& r) {
         NodeRecord n;
-        if (!r.id("dict_node_id", n.dict_node_id) || !r.coordinate("dict_node_log_x", n.dict_node_log_x) ||
-            !r.coordinate("dict_node_log_y", n.dict_node_log_y) ||
-            !r.coordinate("dict_node_log_radius", n.dict_node_log_radius, false) ||
-            !unique(r, "dict_node_id", n.dict_node_id))
-            return false;
-        n.dict_node_type = "node";
+        if (!r.fields(n) || !unique(r, "dict_node_id", n.dict_node_id)) return false;
         out_.nodes.push_back(std::move(n));
         return true;
     }
 
     bool marker(RecordReader& r) {
         MarkerRecord m;
-        if (!r.id("dict_marker_id", m.dict_marker_id) || !r.text("dict_marker_type", m.dict_marker_type) ||
-            !r.coordinate("dict_marker_log_x", m.dict_marker_log_x) ||
-            !r.coordinate("dict_marker_log_y", m.dict_marker_log_y) ||
-            !r.coordinate("dict_marker_log_radius", m.dict_marker_log_radius, false) ||
-            !r.flag("dict_marker_is_fixated", m.dict_marker_is_fixated) ||
-            !r.optional_text("dict_marker_fix_target_type", m.dict_marker_fix_target_type) ||
-            !r.reference("dict_marker_fix_target_id", m.dict_marker_fix_target_id) ||
-            !r.reference("dict_marker_fix_target_connector_id", m.dict_marker_fix_target_connector_id) ||
-            !r.optional_text("dict_marker_fixpoint_key", m.dict_marker_fixpoint_key) ||
-            !unique(r, "dict_marker_id", m.dict_marker_id))
-            return false;
+        if (!r.fields(m) || !unique(r, "dict_marker_id", m.dict_marker_id)) return false;
         out_.markers.push_back(std::move(m));
         return true;
     }
@@ -327,22 +346,15 @@ private:
         h.dict_rhomb_id = rhomb_counter_;
         h.dict_rhomb_type = "rhomb_material";
         h.dict_rhomb_log_size = 40;
-        std::optional<std::string> type, key, label;
-        if (!r.id("dict_rhomb_id", h.dict_rhomb_id, false) || !r.optional_text("dict_rhomb_type", type) ||
-            !r.coordinate("dict_rhomb_log_x", h.dict_rhomb_log_x, false) ||
-            !r.coordinate("dict_rhomb_log_y", h.dict_rhomb_log_y, false) ||
-            !r.coordinate("dict_rhomb_log_size", h.dict_rhomb_log_size, false) ||
-            !r.optional_text("dict_rhomb_symbol_key", key) || !r.optional_text("dict_rhomb_label_text", label))
-            return false;
+        if (!r.fields(h)) return false;
         // After a rhomb numbered at the limit no number is left for one without.
         if (h.dict_rhomb_id > MAX_ELEMENT_ID) return r.fail("dict_rhomb_id", "fehlt, und keine freie Nummer ist übrig");
         if (!unique(r, "dict_rhomb_id", h.dict_rhomb_id)) return false;
-        if (type) h.dict_rhomb_type = *type;
-        if (key && !key->empty())
-            h.dict_rhomb_symbol_key = *key;
-        else
+        if (h.dict_rhomb_symbol_key.empty())
             h.dict_rhomb_symbol_key = h.dict_rhomb_type == "rhomb_information" ? "unklar_gelb" : "unklar_blau";
-        loaded.label = label && !label->empty() ? qstring(*label) : QString::fromUtf8(DEFAULT_RHOMB_LABEL);
+        // An empty name is the default name, as an absent one.
+        if (h.dict_rhomb_label_text.isEmpty()) h.dict_rhomb_label_text = QString::fromUtf8(DEFAULT_RHOMB_LABEL);
+        loaded.label = h.dict_rhomb_label_text;
         // The number is at most MAX_ELEMENT_ID, so this cannot overflow.
         rhomb_counter_ = std::max(rhomb_counter_, h.dict_rhomb_id + 1);
         out_.rhombs.push_back(std::move(loaded));
@@ -352,41 +364,22 @@ private:
     bool frame(RecordReader& r) {
         LoadedFrame loaded;
         FrameRecord& f = loaded.record;
-        if (!r.id("dict_frame_id", f.dict_frame_id) || !r.coordinate("dict_frame_log_x", f.dict_frame_log_x) ||
-            !r.coordinate("dict_frame_log_y", f.dict_frame_log_y) ||
-            !r.coordinate("dict_frame_log_width", f.dict_frame_log_width) ||
-            !r.coordinate("dict_frame_log_height", f.dict_frame_log_height) ||
-            !r.text_or("dict_frame_text", DEFAULT_FRAME_TITLE, loaded.title) ||
-            !unique(r, "dict_frame_id", f.dict_frame_id))
-            return false;
+        if (!r.fields(f) || !unique(r, "dict_frame_id", f.dict_frame_id)) return false;
+        loaded.title = f.dict_frame_text;
         out_.frames.push_back(std::move(loaded));
         return true;
     }
 
     bool swimlane(RecordReader& r) {
         SwimlaneRecord s;
-        if (!r.id("dict_swimlane_id", s.dict_swimlane_id) ||
-            !r.coordinate("dict_swimlane_log_x", s.dict_swimlane_log_x) ||
-            !r.coordinate("dict_swimlane_log_y", s.dict_swimlane_log_y) ||
-            !r.coordinate("dict_swimlane_log_width", s.dict_swimlane_log_width) ||
-            !r.coordinate("dict_swimlane_log_height", s.dict_swimlane_log_height) ||
-            !r.text_or("dict_swimlane_text", DEFAULT_SWIMLANE_TEXT, s.dict_swimlane_text) ||
-            !unique(r, "dict_swimlane_id", s.dict_swimlane_id))
-            return false;
+        if (!r.fields(s) || !unique(r, "dict_swimlane_id", s.dict_swimlane_id)) return false;
         out_.swimlanes.push_back(std::move(s));
         return true;
     }
 
     bool meander(RecordReader& r) {
         MeanderRecord m;
-        if (!r.id("dict_meander_id", m.dict_meander_id) || !r.text("dict_meander_type", m.dict_meander_type) ||
-            !r.coordinate("dict_meander_log_x1", m.dict_meander_log_x1) ||
-            !r.coordinate("dict_meander_log_y1", m.dict_meander_log_y1) ||
-            !r.coordinate("dict_meander_log_x2", m.dict_meander_log_x2) ||
-            !r.coordinate("dict_meander_log_y2", m.dict_meander_log_y2) ||
-            !r.text_or("dict_meander_text", DEFAULT_MEANDER_TEXT, m.dict_meander_text) ||
-            !unique(r, "dict_meander_id", m.dict_meander_id))
-            return false;
+        if (!r.fields(m) || !unique(r, "dict_meander_id", m.dict_meander_id)) return false;
         out_.meanders.push_back(std::move(m));
         return true;
     }
@@ -394,31 +387,16 @@ private:
     bool meander_sum(RecordReader& r) {
         LoadedMeanderSum loaded;
         MeanderSumRecord& s = loaded.record;
-        std::optional<std::string> manual_top, manual_bottom, auto_top, auto_bottom, top_mode, bottom_mode;
-        if (!r.id("dict_meander_sum_id", s.dict_meander_sum_id) ||
-            !r.coordinate("dict_meander_sum_log_x", s.dict_meander_sum_log_x) ||
-            !r.coordinate("dict_meander_sum_log_y", s.dict_meander_sum_log_y) ||
-            !r.coordinate("dict_meander_sum_log_width", s.dict_meander_sum_log_width) ||
-            !r.coordinate("dict_meander_sum_log_height", s.dict_meander_sum_log_height) ||
-            !r.text_or("dict_meander_sum_title", DEFAULT_MEANDER_SUM_TITLE, loaded.title) ||
-            !cells(r, loaded.cell_texts) ||
-            !r.optional_text("dict_meander_sum_manual_top_value", manual_top) ||
-            !r.optional_text("dict_meander_sum_manual_bottom_value", manual_bottom) ||
-            !r.optional_text("dict_meander_sum_auto_top_value", auto_top) ||
-            !r.optional_text("dict_meander_sum_auto_bottom_value", auto_bottom) ||
-            !r.id_list("dict_meander_sum_auto_top_meander_ids", s.dict_meander_sum_auto_top_meander_ids) ||
-            !r.id_list("dict_meander_sum_auto_bottom_meander_ids", s.dict_meander_sum_auto_bottom_meander_ids) ||
-            !r.optional_text("dict_meander_sum_display_top_mode", top_mode) ||
-            !r.optional_text("dict_meander_sum_display_bottom_mode", bottom_mode) ||
+        // A record without a mode shows its manual value.
+        s.dict_meander_sum_display_top_mode = "manual";
+        s.dict_meander_sum_display_bottom_mode = "manual";
+        if (!r.fields(s, [&](std::string_view) { return cells(r, loaded.cell_texts); }) ||
             !unique(r, "dict_meander_sum_id", s.dict_meander_sum_id))
             return false;
+        loaded.title = s.dict_meander_sum_title;
         // A sum stored without manual values shows what its left cells showed.
-        s.dict_meander_sum_manual_top_value = manual_top ? qstring(*manual_top) : loaded.cell_texts[0];
-        s.dict_meander_sum_manual_bottom_value = manual_bottom ? qstring(*manual_bottom) : loaded.cell_texts[1];
-        s.dict_meander_sum_auto_top_value = auto_top ? qstring(*auto_top) : QString();
-        s.dict_meander_sum_auto_bottom_value = auto_bottom ? qstring(*auto_bottom) : QString();
-        s.dict_meander_sum_display_top_mode = top_mode ? *top_mode : "manual";
-        s.dict_meander_sum_display_bottom_mode = bottom_mode ? *bottom_mode : "manual";
+        if (!s.dict_meander_sum_manual_top_value) s.dict_meander_sum_manual_top_value = loaded.cell_texts[0];
+        if (!s.dict_meander_sum_manual_bottom_value) s.dict_meander_sum_manual_bottom_value = loaded.cell_texts[1];
         out_.meander_sums.push_back(std::move(loaded));
         return true;
     }
@@ -441,23 +419,13 @@ private:
     bool connector(RecordReader& r) {
         LoadedConnector loaded;
         ConnectorRecord& c = loaded.record;
-        std::optional<std::string> key;
-        if (!r.id("dict_connector_id", c.dict_connector_id) ||
-            !r.text("dict_connector_type", c.dict_connector_type) ||
-            !r.coordinate("dict_connector_log_x1", c.dict_connector_log_x1) ||
-            !r.coordinate("dict_connector_log_y1", c.dict_connector_log_y1) ||
-            !r.coordinate("dict_connector_log_x2", c.dict_connector_log_x2) ||
-            !r.coordinate("dict_connector_log_y2", c.dict_connector_log_y2) ||
-            !r.optional_text("dict_connector_symbol_key", key) ||
-            !r.text_or("dict_connector_text_top", DEFAULT_LABEL_TOP, loaded.labels.top) ||
-            !r.text_or("dict_connector_text_fifo", DEFAULT_LABEL_FIFO, loaded.labels.fifo) ||
-            !r.text_or("dict_connector_text_quantity", DEFAULT_LABEL_QUANTITY, loaded.labels.quantity) ||
-            !r.text_or("dict_connector_text_frequency", DEFAULT_LABEL_FREQUENCY, loaded.labels.frequency) ||
-            !dash(r, c) || !dockings(r, "start", loaded.start_dockings) ||
+        if (!r.fields(c) || !dash(r, c) || !dockings(r, "start", loaded.start_dockings) ||
             !dockings(r, "end", loaded.end_dockings) || !unique(r, "dict_connector_id", c.dict_connector_id))
             return false;
+        loaded.labels = {c.dict_connector_text_top, c.dict_connector_text_fifo, c.dict_connector_text_quantity,
+                         c.dict_connector_text_frequency};
         const ConnectorTypeInfo& info = connector_type_info(c.dict_connector_type);
-        c.dict_connector_symbol_key = key && !key->empty() ? *key : std::string(info.default_symbol_key);
+        if (c.dict_connector_symbol_key.empty()) c.dict_connector_symbol_key = std::string(info.default_symbol_key);
         c.dict_connector_line_width = info.line_width;
         out_.connectors.push_back(std::move(loaded));
         return true;

@@ -261,6 +261,27 @@ void _refresh_fixation_of_target(ElementContext& ctx, ElementKind target_type, i
     _update_fixed_markers_for_target(ctx, target_type, target_id);
 }
 
+namespace {
+
+// A flow with an end docked at the marker itself: fixed to it, the marker
+// would move the flow's point it sits on with every step it follows, and
+// the two would never settle.
+bool docked_at_marker(const Registries& registries, const FixationPointEntry& e, std::string_view marker_tag) {
+    if (e.target_type != ElementKind::connector) return false;
+    const ConnectorRecord* flow = registries.connectors.find(e.target_id);
+    const auto parts = _split_element_tag(marker_tag);
+    if (!flow || !parts || parts->kind != ElementKind::marker) return false;
+    const MarkerRecord* marker = registries.markers.find(parts->id);
+    if (!marker) return false;
+    for (const auto& port : {flow->dict_connector_start_port_id, flow->dict_connector_end_port_id})
+        if (port && std::find(marker->dict_marker_ports.begin(), marker->dict_marker_ports.end(), *port) !=
+                        marker->dict_marker_ports.end())
+            return true;
+    return false;
+}
+
+}  // namespace
+
 std::optional<FixationPointEntry> _find_nearest_fixation_point_for_marker(const Registries& registries,
                                                                          double log_x, double log_y,
                                                                          std::string_view current_marker_tag,
@@ -269,6 +290,7 @@ std::optional<FixationPointEntry> _find_nearest_fixation_point_for_marker(const 
     double best_distance = 0;
     registries.fixation_points.for_each([&](const FixationPointEntry& e) {
         if (held_by_other(e, current_marker_tag)) return;
+        if (docked_at_marker(registries, e, current_marker_tag)) return;
         const double distance = std::hypot(e.marker_log_x - log_x, e.marker_log_y - log_y);
         if (distance > max_distance_log) return;
         // Strictly nearer only: on a tie the first met stays.

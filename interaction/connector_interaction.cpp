@@ -151,6 +151,15 @@ bool is_valid_drop_port(InteractionContext& ctx, ItemId port) {
     if (!c || !ctx.elements.canvas.exists(port) || !ctx.elements.registries.port_links.contains(port)) return false;
     const auto& own = c->dict_connector_ports;
     if (std::find(own.begin(), own.end(), port) != own.end()) return false;
+    // Nor at a marker fixed to this connector: each would move the other at
+    // every step, and the two would never settle.
+    const PortRecord* link = ctx.elements.registries.port_links.find(port);
+    if (link && link->all_4_port_elements_tag)
+        if (const auto parts = _split_element_tag(*link->all_4_port_elements_tag); parts && parts->kind == ElementKind::marker)
+            if (const MarkerRecord* m = ctx.elements.registries.markers.find(parts->id);
+                m && m->dict_marker_is_fixated && m->dict_marker_fix_target_type == "connector" &&
+                m->dict_marker_fix_target_id == c->dict_connector_id)
+                return false;
     return port_field(*c, other_end(*s.end)) != port;
 }
 

@@ -10,6 +10,7 @@
 #include "elements/frames.h"
 #include "elements/meander_sums.h"
 #include "elements/meanders.h"
+#include "elements/record_fields.h"
 #include "elements/rhombs.h"
 #include "elements/round_elements.h"
 #include "elements/swimlanes.h"
@@ -50,119 +51,13 @@ void paint_free(canvas::ItemCanvas& canvas, ItemId item, const char* color) {
     });
 }
 
-// ---- What a copy does not take ------------------------------------------------
-// Each copy starts from the whole source record; these name the fields it
-// must not take: its number, its canvas items, its docking and its
-// fixation. Whatever else a record holds is copied.
-
-void drop_items(BoxRecord& r) {
-    r.dict_box_id = 0;
-    r.dict_box_shape_id = 0;
-    r.dict_box_title_id = 0;
-    r.dict_box_ports = {};
-    r.dict_box_field_item_ids.clear();
-}
-
-void drop_items(NodeRecord& r) {
-    r.dict_node_id = 0;
-    r.dict_node_shape_id = 0;
-    r.dict_node_ring_id = 0;
-    r.dict_node_title_id = 0;
-    r.dict_node_ports = {};
-}
-
-void drop_items(MarkerRecord& r) {
-    r.dict_marker_id = 0;
-    r.dict_marker_shape_id = 0;
-    r.dict_marker_ring_id = 0;
-    r.dict_marker_title_id = 0;
-    r.dict_marker_ports = {};
-    r.dict_marker_is_fixated = false;
-    r.dict_marker_fix_target_type.reset();
-    r.dict_marker_fix_target_id.reset();
-    r.dict_marker_fix_target_connector_id.reset();
-    r.dict_marker_fixpoint_key.reset();
-}
-
-void drop_items(ConnectorRecord& r) {
-    r.dict_connector_id = 0;
-    r.dict_connector_line_id = 0;
-    r.dict_connector_start_dot_id = 0;
-    r.dict_connector_end_dot_id = 0;
-    r.dict_connector_arrow_id.reset();
-    r.dict_connector_circle_id = 0;
-    r.dict_connector_symbol_id = 0;
-    r.dict_connector_text_top_id.reset();
-    r.dict_connector_text_fifo_id.reset();
-    r.dict_connector_text_quantity_id.reset();
-    r.dict_connector_text_frequency_id.reset();
-    r.dict_connector_id_label_text_id.reset();
-    r.dict_connector_ports.clear();
-    for (const ConnectorEnd end : {ConnectorEnd::start, ConnectorEnd::end}) {
-        const ConnectorEndFields fields = connector_end(r, end);
-        fields.dot_id = 0;
-        fields.port_id.reset();
-        fields.box_id.reset();
-        fields.box_port_index.reset();
-    }
-}
-
-void drop_items(RhombRecord& r) {
-    r.dict_rhomb_id = 0;
-    r.dict_rhomb_poly_id = 0;
-    r.dict_rhomb_ports = {};
-    r.dict_rhomb_symbol_id = 0;
-    r.dict_rhomb_id_label_text_id = 0;
-    r.dict_rhomb_label_text_id = 0;
-}
-
-void drop_items(FrameRecord& r) {
-    r.dict_frame_id = 0;
-    r.dict_frame_rect_id = 0;
-    r.dict_frame_textbox_id = 0;
-    r.dict_frame_text_id = 0;
-    r.dict_frame_handle_ids = {};
-}
-
-void drop_items(SwimlaneRecord& r) {
-    r.dict_swimlane_id = 0;
-    r.dict_swimlane_rect_id = 0;
-    r.dict_swimlane_topline_id = 0;
-    r.dict_swimlane_textimage_id = 0;
-    r.dict_swimlane_tkimage = QImage();  // rendered again for the copy
-    r.dict_swimlane_handle_id = 0;
-}
-
-void drop_items(MeanderRecord& r) {
-    r.dict_meander_id = 0;
-    r.dict_meander_horizontal_line_id = 0;
-    r.dict_meander_vertical_line_left_id = 0;
-    r.dict_meander_vertical_line_right_id = 0;
-    r.dict_meander_arc_left_id = 0;
-    r.dict_meander_arc_right_id = 0;
-    r.dict_meander_handle_start_id = 0;
-    r.dict_meander_handle_end_id = 0;
-    r.dict_meander_text_id = 0;
-}
-
-void drop_items(MeanderSumRecord& r) {
-    r.dict_meander_sum_id = 0;
-    r.dict_meander_sum_fill_id = 0;
-    r.dict_meander_sum_frame_id = 0;
-    r.dict_meander_sum_title_id = 0;
-    r.dict_meander_sum_border_ids.clear();
-    // The fields keep their names and texts.
-    for (MeanderSumField& field : r.dict_meander_sum_field_items) {
-        field.text_id = 0;
-        field.border_id = 0;
-    }
-}
-
-// The whole record but what a copy does not take.
+// A copy takes its source's document fields as the field table marks them:
+// everything but its number and its fixation. Canvas items, ports and
+// docking are its own, drawn when it is registered.
 template <class Record>
 Record copy_value(const Record& source) {
-    Record copy = source;
-    drop_items(copy);
+    Record copy;
+    copy_document_fields(source, copy);
     return copy;
 }
 
@@ -253,6 +148,9 @@ std::string copy_from_record(InteractionContext& ictx, const ConnectorRecord& so
     ElementContext& ctx = ictx.elements;
     if (source.dict_connector_type.empty()) return {};
     ConnectorRecord copy = copy_value(source);
+    // The line as the source draws it: a converted document's dash pattern stays.
+    copy.dict_connector_dash = source.dict_connector_dash;
+    copy.dict_connector_line_width = source.dict_connector_line_width;
     const double d = times * COPY_OFFSET;
     const QPointF start = snapped(source.dict_connector_log_x1 + d, source.dict_connector_log_y1 + d);
     const QPointF end = snapped(source.dict_connector_log_x2 + d, source.dict_connector_log_y2 + d);
@@ -328,11 +226,13 @@ std::string copy_from_record(InteractionContext& ictx, const MeanderSumRecord& s
     copy.dict_meander_sum_log_x = corner.x();
     copy.dict_meander_sum_log_y = corner.y();
     // Its own lists, equal to the source's; the values summed from them are
-    // computed afresh.
+    // computed afresh. A typed value the source never had is an empty one.
     copy.dict_meander_sum_manual_top_value = source.dict_meander_sum_manual_top_value.value_or(QString());
     copy.dict_meander_sum_manual_bottom_value = source.dict_meander_sum_manual_bottom_value.value_or(QString());
-    copy.dict_meander_sum_auto_top_value.clear();
-    copy.dict_meander_sum_auto_bottom_value.clear();
+    // A pasted copy may outlive meanders its source added up: it names only
+    // those that still exist.
+    for (auto* list : {&copy.dict_meander_sum_auto_top_meander_ids, &copy.dict_meander_sum_auto_bottom_meander_ids})
+        std::erase_if(*list, [&](int meander) { return !ctx.registries.meanders.contains(meander); });
     copy.dict_meander_sum_id = ctx.registries.meander_sums.take_next_id();
     if (copy.dict_meander_sum_id == 0) return {};
     const int id = _register_meander_sum(ctx, std::move(copy));

@@ -12,6 +12,7 @@
 #include "elements/swimlanes.h"
 #include "interaction/fixation.h"
 #include "interaction/interaction_context.h"
+#include "interaction/text_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,18 @@ MarkerRecord* marker_of(InteractionContext& ctx, const std::string& element_tag)
     const auto parts = _split_element_tag(element_tag);
     if (!parts || parts->kind != ElementKind::marker) return nullptr;
     return ctx.elements.registries.markers.find(parts->id);
+}
+
+// While the search is on, a motion step re-applies it only to what the step
+// re-laid: the moved element and the connectors whose docked ends followed
+// its ports. The release applies it to the whole diagram once.
+void refresh_search_of(InteractionContext& ctx, SearchElement moved, const std::vector<ItemId>& ports = {}) {
+    if (!_search_ui_running(ctx.session.search)) return;
+    std::vector<SearchElement> elements =
+        ports.empty() ? std::vector<SearchElement>{}
+                      : _connectors_following_ports(ctx.elements.registries, ctx.elements.canvas, ports);
+    elements.push_back(moved);
+    _refresh_search_for_elements(ctx, elements);
 }
 
 }  // namespace
@@ -269,8 +282,9 @@ void move(InteractionContext& ctx, FourPortDrag& drag, const Pointer& p) {
         }
     _set_all_4_port_elements_log_position(ctx.elements.registries, drag.item, position.x(), position.y());
     _update_all_4_port_elements_canvas_geometry(ctx.elements, drag.item);
-    _update_all_connected_connectors(ctx.elements, _get_all_4_port_elements_ports(ctx.elements.registries, drag.item));
-    _refresh_search_after_geometry_update(ctx);
+    const std::vector<ItemId> ports = _get_all_4_port_elements_ports(ctx.elements.registries, drag.item);
+    _update_all_connected_connectors(ctx.elements, ports);
+    if (const auto parts = _split_element_tag(drag.item)) refresh_search_of(ctx, {parts->kind, parts->id}, ports);
 }
 
 void move(InteractionContext& ctx, ConnectorDrag& drag, const Pointer& p) {
@@ -284,6 +298,9 @@ void move(InteractionContext& ctx, ConnectorDrag& drag, const Pointer& p) {
                        mid.y() - (c->dict_connector_log_y1 + c->dict_connector_log_y2) / 2);
     _update_connector_canvas_geometry(ctx.elements, drag.connector_id);
     _connector_paint_connector_idle(ctx, drag.connector_id);
+    // Ends docked at its own ports follow it.
+    _update_all_connected_connectors(ctx.elements, c->dict_connector_ports);
+    refresh_search_of(ctx, {ElementKind::connector, drag.connector_id}, c->dict_connector_ports);
 }
 
 void move(InteractionContext& ctx, RhombDrag& drag, const Pointer& p) {
@@ -294,7 +311,9 @@ void move(InteractionContext& ctx, RhombDrag& drag, const Pointer& p) {
     r->dict_rhomb_log_x = at.x();
     r->dict_rhomb_log_y = at.y();
     _update_rhomb_canvas_geometry(ctx.elements, drag.rhomb_id);
-    _update_all_connected_connectors(ctx.elements, {r->dict_rhomb_ports.begin(), r->dict_rhomb_ports.end()});
+    const std::vector<ItemId> ports(r->dict_rhomb_ports.begin(), r->dict_rhomb_ports.end());
+    _update_all_connected_connectors(ctx.elements, ports);
+    refresh_search_of(ctx, {ElementKind::rhomb, drag.rhomb_id}, ports);
 }
 
 void move(InteractionContext& ctx, FrameDrag& drag, const Pointer& p) {
@@ -305,6 +324,7 @@ void move(InteractionContext& ctx, FrameDrag& drag, const Pointer& p) {
     f->dict_frame_log_x = at.x();
     f->dict_frame_log_y = at.y();
     _update_frame_canvas_geometry(ctx.elements, drag.frame_id);
+    refresh_search_of(ctx, {ElementKind::frame, drag.frame_id});
 }
 
 void move(InteractionContext& ctx, SwimlaneDrag& drag, const Pointer& p) {
@@ -321,6 +341,7 @@ void move(InteractionContext& ctx, MeanderDrag& drag, const Pointer& p) {
     _show_meander_alignment_guides(ctx.elements, ctx.session.drag.meander_alignment_guides);
     set_feet(*m, meander_moved_feet(drag.start, feet_of(*m), total_delta(ctx, drag, p.canvas_x, p.canvas_y, p.shift)));
     _update_meander_canvas_geometry(ctx.elements, drag.meander_id);
+    refresh_search_of(ctx, {ElementKind::meander, drag.meander_id});
 }
 
 void move(InteractionContext& ctx, MeanderSumDrag& drag, const Pointer& p) {
@@ -343,6 +364,7 @@ void move(InteractionContext& ctx, FrameResizeDrag& drag, const Pointer& p) {
     f->dict_frame_log_width = r.width;
     f->dict_frame_log_height = r.height;
     _update_frame_canvas_geometry(ctx.elements, drag.frame_id);
+    refresh_search_of(ctx, {ElementKind::frame, drag.frame_id});
 }
 
 void move(InteractionContext& ctx, SwimlaneResizeDrag& drag, const Pointer& p) {
@@ -360,6 +382,7 @@ void move(InteractionContext& ctx, MeanderResizeDrag& drag, const Pointer& p) {
     const double z = ctx.elements.zoom_level;
     set_feet(*m, meander_resized_feet(drag.end_role, drag.start, p.canvas_x / z, p.canvas_y / z));
     _update_meander_canvas_geometry(ctx.elements, drag.meander_id);
+    refresh_search_of(ctx, {ElementKind::meander, drag.meander_id});
 }
 
 // ---- Commits -------------------------------------------------------------------
@@ -396,6 +419,7 @@ void commit(InteractionContext& ctx, const ConnectorDrag& drag) {
                       &c->dict_connector_log_y2})
         *v = snap_to_grid(*v);
     _update_connector_canvas_geometry(ctx.elements, drag.connector_id);
+    _update_all_connected_connectors(ctx.elements, c->dict_connector_ports);
 }
 
 void commit(InteractionContext& ctx, const RhombDrag& drag) {

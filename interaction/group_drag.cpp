@@ -9,6 +9,7 @@
 #include "interaction/element_drag.h"
 #include "interaction/interaction_context.h"
 #include "interaction/selection.h"
+#include "interaction/text_search.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -217,6 +218,10 @@ void place_group(InteractionContext& ctx, Phase phase, QPointF lift_step) {
     if (landing) ectx.canvas.set_lift_down();
     const double z = ectx.zoom_level;
     const double dx = g.group_drag_total_dx / z, dy = g.group_drag_total_dy / z;
+    // What a step lays out anew, for the search; shifted and riding items
+    // keep their colours.
+    const bool searching = phase == Phase::step && _search_ui_running(ctx.session.search);
+    std::vector<SearchElement> relaid;
     for (const GroupDragElement& e : g.elements) {
         if (e.kind == ElementKind::box) {
             // Boxes only move: their items are shifted, not laid out anew.
@@ -236,11 +241,20 @@ void place_group(InteractionContext& ctx, Phase phase, QPointF lift_step) {
         // A selected marker fixed to a riding target rides with it; the
         // release puts it on its point.
         if (e.kind == ElementKind::marker && !landing && rides(ectx, e.id)) continue;
-        if (place_element(ectx.registries, e, dx, dy, place)) _update_element_canvas_geometry(ectx, e.kind, e.id);
+        if (place_element(ectx.registries, e, dx, dy, place)) {
+            _update_element_canvas_geometry(ectx, e.kind, e.id);
+            if (searching) relaid.push_back({e.kind, e.id});
+        }
     }
     ectx.canvas.move_lift(lift_step.x(), lift_step.y());
     if (!g.ports.empty()) _update_all_connected_connectors(ectx, g.ports);
-    _refresh_search_after_geometry_update(ctx);
+    if (phase == Phase::release) {
+        _refresh_search_after_geometry_update(ctx);
+    } else if (searching) {
+        const std::vector<SearchElement> followed = _connectors_following_ports(ectx.registries, ectx.canvas, g.ports);
+        relaid.insert(relaid.end(), followed.begin(), followed.end());
+        _refresh_search_for_elements(ctx, relaid);
+    }
 }
 
 }  // namespace

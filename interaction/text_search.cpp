@@ -5,6 +5,7 @@
 #include "elements/registry.h"
 #include "interaction/interaction_context.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace zv {
@@ -21,33 +22,105 @@ namespace {
 enum class TextKind { box_field, shown, record };
 
 // Calls visit(item, kind, role, element number, record text) for every
-// searchable text item in collection order; the record text is null for the
-// texts read from the canvas. An item may come twice when records share
-// items; callers that care skip it.
+// searchable text item of one record; the record text is null for the texts
+// read from the canvas.
+template <class Visit>
+void visit_box(int id, const BoxRecord& box, Visit& visit) {
+    if (is_round_element_type(box.dict_box_type)) return;
+    for (const auto& [label, value] : box.dict_box_field_item_ids) {
+        visit(label, TextKind::box_field, ItemRole::box_field_label, id, nullptr);
+        visit(value, TextKind::box_field, ItemRole::box_field_value, id, nullptr);
+    }
+}
+
+template <class Visit>
+void visit_connector(int id, const ConnectorRecord& c, Visit& visit) {
+    const std::pair<const std::optional<ItemId>*, const QString*> labels[] = {
+        {&c.dict_connector_text_top_id, &c.dict_connector_text_top},
+        {&c.dict_connector_text_fifo_id, &c.dict_connector_text_fifo},
+        {&c.dict_connector_text_quantity_id, &c.dict_connector_text_quantity},
+        {&c.dict_connector_text_frequency_id, &c.dict_connector_text_frequency}};
+    for (const auto& [item, text] : labels)
+        if (*item) visit(**item, TextKind::record, ItemRole::connector_label, id, text);
+}
+
+template <class Visit>
+void visit_rhomb(int id, const RhombRecord& r, Visit& visit) {
+    visit(r.dict_rhomb_label_text_id, TextKind::record, ItemRole::rhomb_label, id, &r.dict_rhomb_label_text);
+}
+
+template <class Visit>
+void visit_frame(int id, const FrameRecord& f, Visit& visit) {
+    visit(f.dict_frame_text_id, TextKind::record, ItemRole::frame_text, id, &f.dict_frame_text);
+}
+
+template <class Visit>
+void visit_meander(int id, const MeanderRecord& m, Visit& visit) {
+    visit(m.dict_meander_text_id, TextKind::shown, ItemRole::meander_text, id, nullptr);
+}
+
+// Every searchable text item in collection order. An item may come twice
+// when records share items; callers that care skip it.
 template <class Visit>
 void for_each_searchable_item(const Registries& registries, Visit&& visit) {
-    for (const auto& [id, box] : registries.boxes) {
-        if (is_round_element_type(box.dict_box_type)) continue;
-        for (const auto& [label, value] : box.dict_box_field_item_ids) {
-            visit(label, TextKind::box_field, ItemRole::box_field_label, id, nullptr);
-            visit(value, TextKind::box_field, ItemRole::box_field_value, id, nullptr);
-        }
+    for (const auto& [id, box] : registries.boxes) visit_box(id, box, visit);
+    for (const auto& [id, c] : registries.connectors) visit_connector(id, c, visit);
+    for (const auto& [id, r] : registries.rhombs) visit_rhomb(id, r, visit);
+    for (const auto& [id, f] : registries.frames) visit_frame(id, f, visit);
+    for (const auto& [id, m] : registries.meanders) visit_meander(id, m, visit);
+}
+
+// The searchable text items of one element; none for kinds without any.
+template <class Visit>
+void for_each_searchable_item_of(const Registries& registries, ElementKind kind, int id, Visit&& visit) {
+    switch (kind) {
+        case ElementKind::box:
+            if (const BoxRecord* box = registries.boxes.find(id)) visit_box(id, *box, visit);
+            return;
+        case ElementKind::connector:
+            if (const ConnectorRecord* c = registries.connectors.find(id)) visit_connector(id, *c, visit);
+            return;
+        case ElementKind::rhomb:
+            if (const RhombRecord* r = registries.rhombs.find(id)) visit_rhomb(id, *r, visit);
+            return;
+        case ElementKind::frame:
+            if (const FrameRecord* f = registries.frames.find(id)) visit_frame(id, *f, visit);
+            return;
+        case ElementKind::meander:
+            if (const MeanderRecord* m = registries.meanders.find(id)) visit_meander(id, *m, visit);
+            return;
+        case ElementKind::node:
+        case ElementKind::marker:
+        case ElementKind::swimlane:
+        case ElementKind::meander_sum:
+            return;
     }
-    for (const auto& [id, c] : registries.connectors) {
-        const std::pair<const std::optional<ItemId>*, const QString*> labels[] = {
-            {&c.dict_connector_text_top_id, &c.dict_connector_text_top},
-            {&c.dict_connector_text_fifo_id, &c.dict_connector_text_fifo},
-            {&c.dict_connector_text_quantity_id, &c.dict_connector_text_quantity},
-            {&c.dict_connector_text_frequency_id, &c.dict_connector_text_frequency}};
-        for (const auto& [item, text] : labels)
-            if (*item) visit(**item, TextKind::record, ItemRole::connector_label, id, text);
+}
+
+// The kind of element whose searchable text has this role.
+std::optional<ElementKind> kind_of_role(ItemRole role) {
+    switch (role) {
+        case ItemRole::box_field_label:
+        case ItemRole::box_field_value:
+            return ElementKind::box;
+        case ItemRole::connector_label:
+            return ElementKind::connector;
+        case ItemRole::rhomb_label:
+            return ElementKind::rhomb;
+        case ItemRole::frame_text:
+            return ElementKind::frame;
+        case ItemRole::meander_text:
+            return ElementKind::meander;
+        case ItemRole::meander_line:
+        case ItemRole::meander_arc:
+        case ItemRole::connector_circle:
+            return std::nullopt;
     }
-    for (const auto& [id, r] : registries.rhombs)
-        visit(r.dict_rhomb_label_text_id, TextKind::record, ItemRole::rhomb_label, id, &r.dict_rhomb_label_text);
-    for (const auto& [id, f] : registries.frames)
-        visit(f.dict_frame_text_id, TextKind::record, ItemRole::frame_text, id, &f.dict_frame_text);
-    for (const auto& [id, m] : registries.meanders)
-        visit(m.dict_meander_text_id, TextKind::shown, ItemRole::meander_text, id, nullptr);
+    return std::nullopt;
+}
+
+std::uint64_t element_key(ElementKind kind, int id) {
+    return (std::uint64_t(static_cast<unsigned>(kind)) << 32) | static_cast<std::uint32_t>(id);
 }
 
 const canvas::Item* text_item(const canvas::ItemCanvas& canvas, ItemId id) {
@@ -83,6 +156,7 @@ bool same_string(const QString& a, QStringView b) { return a.constData() == b.da
 // Drops the search flag of the chosen matches and repaints those texts.
 template <class Chosen>
 void unflag(InteractionContext& ctx, Chosen&& chosen) {
+    ++ctx.session.search.matches_generation;
     auto& matches = ctx.session.search.search_highlight_matches;
     std::vector<ColoredItem> leaving;
     for (const auto& [id, match] : matches)
@@ -138,6 +212,7 @@ void _apply_search_highlights(InteractionContext& ctx) {
     canvas::ItemCanvas& canvas = ctx.elements.canvas;
     auto& matches_now = state.search_highlight_matches;
     const std::uint32_t apply = ++state.apply_count;
+    ++state.matches_generation;
     SearchTextCache& last = state.text_cache;
     SearchTextCache next;
     next.items.reserve(last.items.size());
@@ -256,6 +331,108 @@ void _refresh_search_highlights(InteractionContext& ctx) {
 void _refresh_search_after_geometry_update(InteractionContext& ctx) {
     const SearchState& state = ctx.session.search;
     if (state.search_highlight_active && !_search_term(state).isEmpty()) _refresh_search_highlights(ctx);
+}
+
+void _refresh_search_for_elements(InteractionContext& ctx, std::span<const SearchElement> elements) {
+    SearchState& state = ctx.session.search;
+    if (elements.empty() || !state.search_highlight_active) return;
+    const QString term = _search_term(state);
+    if (term.isEmpty()) return;
+    // A term the last apply did not see: only a full apply can tell.
+    if (term != state.search_highlight_text) {
+        _refresh_search_highlights(ctx);
+        return;
+    }
+    std::u16string lowered_term;
+    append_lowered(lowered_term, term);
+
+    std::vector<std::uint64_t> keys;
+    keys.reserve(elements.size());
+    for (const SearchElement& e : elements) keys.push_back(element_key(e.kind, e.id));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+
+    // The earlier matches of these elements are taken out; those that match
+    // again go back below, the others are repainted without the flag (a gone
+    // item is not painted at all).
+    auto& matches = state.search_highlight_matches;
+    auto& by_element = state.matches_by_element;
+    if (state.matches_by_element_of != state.matches_generation || state.matches_by_element_count != matches.size()) {
+        by_element.clear();
+        for (const auto& [item, m] : matches)
+            if (const std::optional<ElementKind> kind = kind_of_role(m.role))
+                by_element[element_key(*kind, m.element_id)].push_back(item);
+        state.matches_by_element_of = state.matches_generation;
+    }
+    std::vector<ColoredItem> earlier;
+    for (const std::uint64_t key : keys) {
+        const auto listed = by_element.find(key);
+        if (listed == by_element.end()) continue;
+        for (const ItemId item : listed->second)
+            if (const auto it = matches.find(item); it != matches.end()) {
+                earlier.push_back({item, it->second.role, it->second.element_id});
+                matches.erase(it);
+            }
+        by_element.erase(listed);
+    }
+
+    // The same test as a full apply: the record's text where it has one, else
+    // the text the item shows; only items that show a text.
+    const canvas::ItemCanvas& canvas = ctx.elements.canvas;
+    const std::uint32_t apply = state.apply_count;
+    std::u16string lowered;
+    std::vector<ColoredItem> found;
+    for (const std::uint64_t key : keys) {
+        const auto kind = static_cast<ElementKind>(key >> 32);
+        const int id = static_cast<int>(static_cast<std::uint32_t>(key));
+        for_each_searchable_item_of(ctx.elements.registries, kind, id,
+                                    [&](ItemId item, TextKind, ItemRole role, int element, const QString* text) {
+                                        const canvas::Item* shown = text_item(canvas, item);
+                                        if (!shown) return;
+                                        if (!text) text = &shown->options.text;
+                                        lowered.clear();
+                                        append_lowered(lowered, *text);
+                                        if (lowered.empty() || lowered.find(lowered_term) == std::u16string::npos) return;
+                                        if (matches.try_emplace(item, SearchMatch{role, element, apply}).second) {
+                                            found.push_back({item, role, element});
+                                            by_element[key].push_back(item);
+                                        }
+                                    });
+    }
+    state.matches_by_element_count = matches.size();
+    for (const ColoredItem& item : found) _repaint_item(ctx, item);
+    for (const ColoredItem& item : earlier)
+        if (!matches.count(item.item)) _repaint_item(ctx, item);
+    // The text cache needs nothing: the next apply compares it place by place
+    // and reads again every place whose item is new.
+}
+
+std::vector<SearchElement> _connectors_following_ports(const Registries& registries, const canvas::ItemCanvas& canvas,
+                                                       std::span<const ItemId> ports) {
+    std::vector<SearchElement> found;
+    std::vector<ItemId> wave(ports.begin(), ports.end());
+    std::unordered_set<ItemId> visited;
+    std::unordered_set<int> taken;
+    while (!wave.empty()) {
+        std::vector<ItemId> next;
+        for (const ItemId port : wave) {
+            if (!visited.insert(port).second) continue;
+            const PortRecord* record = registries.port_links.find(port);
+            if (!record) continue;
+            for (const DockedEnd& end : record->connectors) {
+                if (!taken.insert(end.connector_id).second) continue;
+                const ConnectorRecord* c = registries.connectors.find(end.connector_id);
+                if (!c) continue;
+                // A riding connector keeps its items and colours.
+                if (!canvas.is_lifted(c->dict_connector_line_id))
+                    found.push_back({ElementKind::connector, end.connector_id});
+                for (const ItemId own : c->dict_connector_ports)
+                    if (!visited.count(own)) next.push_back(own);
+            }
+        }
+        wave = std::move(next);
+    }
+    return found;
 }
 
 void _reset_text_search(InteractionContext& ctx) {

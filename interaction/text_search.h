@@ -9,12 +9,14 @@
 // The controls (the play/pause button and the field's text colour) belong to
 // the window: after each operation here it shows `_search_ui_running`.
 
+#include "core/element_kind.h"
 #include "core/item_id.h"
 #include "interaction/item_colors.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +59,14 @@ struct SearchState {
     // Kept while the search is off too: it checks itself at every apply, and
     // the first character typed after a pause is then as quick as the others.
     SearchTextCache text_cache;
+    // The matches by element (kind and number as one key), for the refresh
+    // of a few elements during a drag. Built from the matches at its first
+    // use after they changed as a whole (`matches_generation`, or a count
+    // that no longer agrees), then kept up by that refresh.
+    std::unordered_map<std::uint64_t, std::vector<ItemId>> matches_by_element;
+    std::uint32_t matches_generation = 1;
+    std::uint32_t matches_by_element_of = 0;
+    std::size_t matches_by_element_count = 0;
 };
 
 // The term: the field's text without white space at both ends.
@@ -96,6 +106,25 @@ void _on_search_text_changed(InteractionContext& ctx, const QString& text);
 void _refresh_search_highlights(InteractionContext& ctx);
 // After moves and re-layouts that re-create texts: only while the search is on.
 void _refresh_search_after_geometry_update(InteractionContext& ctx);
+// An element whose texts a motion step may have re-created.
+struct SearchElement {
+    ElementKind kind = ElementKind::box;
+    int id = 0;
+};
+
+// After a motion step that re-laid only these elements: while the search is
+// on, their searchable texts (looked up again, since the step may have made
+// new items) are flagged and repainted as the full apply would, and their
+// matches on items that are gone are forgotten. Costs what the elements
+// hold, not what the diagram holds. Off, it does nothing.
+void _refresh_search_for_elements(InteractionContext& ctx, std::span<const SearchElement> elements);
+
+// The connectors whose docked ends follow `ports`, also through the ports of
+// those connectors, that are not riding the canvas lift: what a step re-lays
+// when the ports moved.
+std::vector<SearchElement> _connectors_following_ports(const Registries& registries, const canvas::ItemCanvas& canvas,
+                                                       std::span<const ItemId> ports);
+
 // A new or opened document: the search goes off and forgets its term; the
 // field keeps its text.
 void _reset_text_search(InteractionContext& ctx);

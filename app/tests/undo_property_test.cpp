@@ -11,8 +11,10 @@
 #include "app/header_bar.h"
 #include "documents/document_history.h"
 #include "elements/palette_types.h"
+#include "textfields/meander_sum_popup.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 
 #include <nlohmann/json.hpp>
 
@@ -93,6 +95,38 @@ protected:
 
     // Window keys reach only the active window; a closed popup may have left
     // the offscreen window inactive.
+    // A start where every dependency a restore must follow is there: flows
+    // docked box to box and at a flow's port, a marker fixed to a box with
+    // a flow docked at the marker, a meander picked by a sum.
+    void build_linked_start() {
+        const Registries& r = tool_->registries();
+        insert("production", {160, 60});
+        insert("production", {560, 60});
+        const int flow_id = flow("push_material_connector", {360, 500}, port(2, 3), port(1, 1));
+        flow("push_info_connector", {500, 640}, connector_port(flow_id, 0), port(1, 2));
+        insert("pacemaker", {1200, 900});
+        const MarkerRecord& m = *r.markers.find(r.markers.keys().back());
+        const QPoint at(int(m.dict_marker_log_x), int(m.dict_marker_log_y));
+        canvas_press(at);
+        canvas_move(at + QPoint(-40, -40));
+        canvas_move({775, 45});  // near the second box's top-right corner
+        canvas_release({775, 45});
+        const MarkerRecord& fixed = *r.markers.find(r.markers.keys().back());
+        const std::vector<double> c = tool_->canvas().coords(fixed.dict_marker_ports[1]);
+        insert("push_info_connector", {900, 400});
+        click({int((c[0] + c[4]) / 2), int((c[1] + c[5]) / 2)});
+        click(port(1, 0));
+        insert("meander_up", {100, 900});
+        insert("meandersum", {600, 900});
+        const MeanderSumRecord& sum = r.meander_sums.begin()->second;
+        double_click(viewport(), tool_->canvas().bbox(sum.dict_meander_sum_title_id)->center().toPoint());
+        const MeanderRecord& meander = r.meanders.begin()->second;
+        click(tool_->canvas().bbox(meander.dict_meander_horizontal_line_id)->center().toPoint());
+        if (auto* popup = tool_->session().meander_sum_pick.active_meander_sum_popup.data())
+            QTest::mouseClick(popup->ok_button(), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
     void keys(const QKeySequence& sequence) {
         if (!tool_->isActiveWindow()) {
             tool_->activateWindow();
@@ -200,14 +234,24 @@ TEST_F(UndoPropertyTest, RandomActionsUndoToTheStartAndRedoToTheEnd) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
         tool.view().setFocus();
         std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
-        // The state at each position of the history.
+        const ordered_json empty = state();
+        // Half the sequences start from a diagram full of links; the random
+        // actions never undo its making, the end does.
+        if (seed % 2 == 0) {
+            build_linked_start();
+            ASSERT_TRUE(tool.registries().markers.begin()->second.dict_marker_is_fixated) << "seed " << seed;
+            ASSERT_FALSE(tool.registries().meander_sums.begin()->second.dict_meander_sum_auto_top_meander_ids.empty());
+        }
+        const std::size_t floor = tool.history().position();
+        // The state at each position of the history from the floor on.
         std::vector<ordered_json> expected{state()};
-        std::vector<std::string> done;
+        const auto at = [&](std::size_t position) -> ordered_json& { return expected[position - floor]; };
+        std::vector<std::string> done{"start"};
         for (int step = 0; step < steps; ++step) {
             const std::size_t position = tool.history().position();
             const int roll = std::uniform_int_distribution<int>(0, 9)(random);
             std::string name;
-            if (roll == 0 && position > 0) {
+            if (roll == 0 && position > floor) {
                 keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
                 name = "undo";
             } else if (roll == 1 && tool.history().status().can_redo) {
@@ -223,33 +267,47 @@ TEST_F(UndoPropertyTest, RandomActionsUndoToTheStartAndRedoToTheEnd) {
             const ordered_json now = state();
             ASSERT_EQ(ordered_json::diff(tool.history().state(), now).dump(), "[]") << trace;
             const std::size_t after = tool.history().position();
+            ASSERT_GE(after, floor) << trace;
             if (name.rfind("drag interrupted", 0) == 0) {
                 ASSERT_EQ(after, position) << trace;
             }
             if (name == "undo" || name == "redo") {
-                ASSERT_EQ(ordered_json::diff(expected[after], now).dump(), "[]") << trace;
+                ASSERT_EQ(ordered_json::diff(at(after), now).dump(), "[]") << trace;
             } else if (after != position) {
                 ASSERT_EQ(after, position + 1) << trace;
-                expected.resize(position + 1);
+                expected.resize(position - floor + 1);
                 expected.push_back(now);
             } else {
-                ASSERT_EQ(ordered_json::diff(expected[position], now).dump(), "[]") << trace << " changed without a step";
+                ASSERT_EQ(ordered_json::diff(at(position), now).dump(), "[]") << trace << " changed without a step";
             }
         }
         while (tool.history().position() > 0) {
             const std::size_t before = tool.history().position();
             keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
-            ASSERT_EQ(tool.history().position(), before - 1)
-                << "seed " << seed << ", popup " << (QApplication::activePopupWidget() != nullptr) << ", modal "
-                << (QApplication::activeModalWidget() != nullptr) << ", active " << tool.isActiveWindow()
-                << ", steps " << tool.history().step_count() << ", last: " << done.back();
+            ASSERT_EQ(tool.history().position(), before - 1) << "seed " << seed << ", last: " << done.back();
+            ASSERT_EQ(ordered_json::diff(tool.history().state(), state()).dump(), "[]")
+                << "seed " << seed << ", undo to " << before - 1;
+            if (before - 1 >= floor && before - 1 - floor < expected.size()) {
+                ASSERT_EQ(ordered_json::diff(at(before - 1), state()).dump(), "[]")
+                    << "seed " << seed << ", undo to " << before - 1;
+            }
             ASSERT_EQ(dangling_references(tool.registries()), "") << "seed " << seed;
+            if (before - 1 == floor) {
+                ASSERT_EQ(ordered_json::diff(at(floor), state()).dump(), "[]") << "seed " << seed;
+            }
         }
-        ASSERT_EQ(ordered_json::diff(expected.front(), state()).dump(), "[]") << "seed " << seed;
+        ASSERT_EQ(ordered_json::diff(empty, state()).dump(), "[]") << "seed " << seed;
         while (tool.history().status().can_redo) {
             const std::size_t before = tool.history().position();
             keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
             ASSERT_EQ(tool.history().position(), before + 1) << "seed " << seed;
+            ASSERT_EQ(ordered_json::diff(tool.history().state(), state()).dump(), "[]")
+                << "seed " << seed << ", redo to " << before + 1;
+            if (before + 1 >= floor && before + 1 - floor < expected.size()) {
+                ASSERT_EQ(ordered_json::diff(at(before + 1), state()).dump(), "[]")
+                    << "seed " << seed << ", redo to " << before + 1 << " of " << floor + expected.size() - 1
+                    << " (" << tool.history().undo_name().value_or("") << ")";
+            }
         }
         ASSERT_EQ(ordered_json::diff(expected.back(), state()).dump(), "[]") << "seed " << seed;
         TearDown();

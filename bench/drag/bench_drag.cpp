@@ -15,8 +15,15 @@
 // its ports and an information connector docked at each of their ports, so a
 // step also carries 40 connectors along (the propagation of docked ends).
 // Goal: at most 2 ms per step.
+//
+// BM_DragStepSearchOn: a drag step of one box among 20,000 elements (10,000
+// filled production boxes and 10,000 flows docked box to box, their labels
+// filled) while the search is on with many matches, through the motion
+// handler of the element drag, which re-applies the search to what the step
+// re-laid. Goal: at most 2 ms per step.
 
 #include "bench/bench_box_services.h"
+#include "bench/bench_interaction.h"
 #include "bench/bench_main.h"
 #include "canvas/canvas_view.h"
 #include "canvas/item_canvas.h"
@@ -27,6 +34,9 @@
 #include "elements/connectors.h"
 #include "elements/docking.h"
 #include "elements/registry.h"
+#include "elements/element_text_edits.h"
+#include "interaction/element_drag.h"
+#include "interaction/text_search.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -198,6 +208,74 @@ void BM_DragStepWithFlows(benchmark::State& state) {
 }
 // Registered after BM_DragStep: the flows stay docked once made.
 BENCHMARK(BM_DragStepWithFlows)->Arg(kModelOnly)->Arg(kViewRepaints)->Unit(benchmark::kMillisecond);
+
+// 20,000 elements with the search on, and a drag of a box in the middle
+// begun as a press on it begins it.
+struct SearchScene : bench::BenchInteraction {
+    std::string dragged;
+    QPointF press;
+
+    SearchScene() {
+        constexpr int boxes = 10000;
+        std::cout.setstate(std::ios::failbit);
+        bench::add_filled_boxes_with_flows(*this, boxes, [](int i, const FieldDefinition& field) {
+            return QString("Wert %1 für %2").arg(i).arg(QString::fromStdString(field.field_name));
+        });
+        for (const int id : diagram.registries.connectors.keys())
+            _set_connector_labels(elements, id, std::vector<QString>(4, QString("Fluss %1").arg(id)), false);
+        std::cout.clear();
+        canvas.apply_layering_now();
+        const int middle = boxes / 2 + 20;
+        dragged = make_element_tag(ElementKind::box, middle);
+        const BoxRecord& box = *diagram.registries.boxes.find(middle);
+        press = {box.dict_box_log_x + 20, box.dict_box_log_y + 20};
+    }
+
+    std::size_t matches() const { return session.search.search_highlight_matches.size(); }
+};
+
+void BM_DragStepSearchOn(benchmark::State& state) {
+    SearchScene& s = bench::made_once<SearchScene>();
+    _on_search_text_changed(s.ictx, "zeit");  // some fields of every box, besides the flows' labels
+    const std::size_t matched = s.matches();
+    start_all_4_port_elements_drag(s.ictx, s.dragged, s.press.x(), s.press.y());
+    std::cout.setstate(std::ios::failbit);
+    bool forth = false;
+    for (auto _ : state) {
+        forth = !forth;
+        apply_drag_motion(s.ictx, s.press.x() + (forth ? GRID_SIZE : 2 * GRID_SIZE), s.press.y(), false);
+        s.canvas.apply_layering_now();
+    }
+    std::cout.clear();
+    state.counters["elements"] = static_cast<double>(s.diagram.registries.boxes.size() + s.diagram.registries.connectors.size());
+    state.counters["matches"] = static_cast<double>(matched);
+    state.counters["matches after"] = static_cast<double>(s.matches());
+    commit_drag(s.ictx);
+    _on_search_text_changed(s.ictx, "");
+    state.SetLabel("search on, model only");
+}
+BENCHMARK(BM_DragStepSearchOn)->Unit(benchmark::kMillisecond);
+
+// For comparison: the same step followed by the search over the whole
+// diagram, as every step did before.
+void BM_DragStepFullSearch(benchmark::State& state) {
+    SearchScene& s = bench::made_once<SearchScene>();
+    _on_search_text_changed(s.ictx, "zeit");
+    start_all_4_port_elements_drag(s.ictx, s.dragged, s.press.x(), s.press.y());
+    std::cout.setstate(std::ios::failbit);
+    bool forth = false;
+    for (auto _ : state) {
+        forth = !forth;
+        apply_drag_motion(s.ictx, s.press.x() + (forth ? GRID_SIZE : 2 * GRID_SIZE), s.press.y(), false);
+        _refresh_search_after_geometry_update(s.ictx);
+        s.canvas.apply_layering_now();
+    }
+    std::cout.clear();
+    commit_drag(s.ictx);
+    _on_search_text_changed(s.ictx, "");
+    state.SetLabel("search on, whole search per step");
+}
+BENCHMARK(BM_DragStepFullSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

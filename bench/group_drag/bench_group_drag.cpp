@@ -14,6 +14,10 @@
 // which shows the top left of the selection, paint what the step made dirty,
 // through the event loop as it does while the user drags.
 // Goal: at most 8 ms per motion step.
+//
+// BM_GroupDragStepSearchOn: the same step while the search is on, its term
+// in several field labels of every box; the step
+// re-applies the search only to what it re-laid.
 
 #include "bench/bench_box_services.h"
 #include "bench/bench_interaction.h"
@@ -30,6 +34,7 @@
 #include "interaction/interaction_context.h"
 #include "interaction/pointer_dispatch.h"
 #include "interaction/selection.h"
+#include "interaction/text_search.h"
 
 #include <QApplication>
 
@@ -157,6 +162,49 @@ void BM_GroupDragStep(benchmark::State& state) {
     state.SetLabel(variant == 0 ? "model only" : variant == 1 ? "with layering" : "view repaints");
 }
 BENCHMARK(BM_GroupDragStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_GroupDragStepSearchOn(benchmark::State& state) {
+    Scene& s = scene();
+    const QString term = "zeit";  // several field labels of every box
+    _on_search_text_changed(s.ictx, term);
+    const double matched = static_cast<double>(s.session.search.search_highlight_matches.size());
+    bool forth = false;
+    s.settle();
+    std::cout.setstate(std::ios::failbit);
+    for (auto _ : state) {
+        forth = !forth;
+        s.dispatcher._on_canvas_motion(at(s.press.x() + (forth ? 40 : 20), s.press.y()));
+        s.canvas.apply_layering_now();
+    }
+    std::cout.clear();
+    s.settle();
+    state.counters["matches"] = matched;
+    state.counters["matches after"] = static_cast<double>(s.session.search.search_highlight_matches.size());
+    _on_search_text_changed(s.ictx, "");
+    state.SetLabel(("search on ('" + term + "'), with layering").toStdString());
+}
+BENCHMARK(BM_GroupDragStepSearchOn)->Unit(benchmark::kMillisecond);
+
+// For comparison: the same step followed by the search over the whole
+// diagram, as every step did before.
+void BM_GroupDragStepFullSearch(benchmark::State& state) {
+    Scene& s = scene();
+    _on_search_text_changed(s.ictx, "zeit");
+    bool forth = false;
+    s.settle();
+    std::cout.setstate(std::ios::failbit);
+    for (auto _ : state) {
+        forth = !forth;
+        s.dispatcher._on_canvas_motion(at(s.press.x() + (forth ? 40 : 20), s.press.y()));
+        _refresh_search_after_geometry_update(s.ictx);
+        s.canvas.apply_layering_now();
+    }
+    std::cout.clear();
+    s.settle();
+    _on_search_text_changed(s.ictx, "");
+    state.SetLabel("search on, whole search per step");
+}
+BENCHMARK(BM_GroupDragStepFullSearch)->Unit(benchmark::kMillisecond);
 
 // The work a gesture does once: the first step after the press, which puts
 // the boxes, their fixed markers and the flows between them on the canvas

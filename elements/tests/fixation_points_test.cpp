@@ -294,3 +294,30 @@ TEST_F(FixationPointsTest, RebuildingAllPutsFixedMarkersOnTheirPointsAndLeavesTh
 
 }  // namespace
 }  // namespace zv::testing
+
+namespace zv::testing {
+namespace {
+
+// Found by the undo property test: a marker fixed to a flow whose end is
+// docked at the marker itself moved that flow's point with every step it
+// followed, and the two never settled. Such a flow offers the marker no point.
+TEST_F(FixationPointsTest, AFlowDockedAtTheMarkerOffersItNoPoint) {
+    const int m = marker(300, 300);
+    const int flow = dock_at_marker(m);
+    _rebuild_connector_fixation_points(ctx, flow);
+    const auto points = points_of(ElementKind::connector, flow);
+    ASSERT_FALSE(points.empty());
+    const QPointF east = points.at("E");
+    const auto found = _find_nearest_fixation_point_for_marker(registries, east.x(), east.y(),
+                                                               make_element_tag(ElementKind::marker, m));
+    EXPECT_FALSE(found && found->target_type == ElementKind::connector && found->target_id == flow);
+    // Another marker may still be fixed to it.
+    const int other = marker(900, 900);
+    const auto for_other = _find_nearest_fixation_point_for_marker(registries, east.x(), east.y(),
+                                                                   make_element_tag(ElementKind::marker, other));
+    ASSERT_TRUE(for_other.has_value());
+    EXPECT_EQ(for_other->target_id, flow);
+}
+
+}  // namespace
+}  // namespace zv::testing

@@ -8,6 +8,7 @@
 #include "elements/element_text_edits.h"
 #include "elements/frames.h"
 #include "elements/meander_sum_edits.h"
+#include "interaction/element_deletion.h"
 #include "elements/meander_sums.h"
 #include "elements/meanders.h"
 #include "elements/rhombs.h"
@@ -145,6 +146,22 @@ TEST_F(ClipboardTest, CopyDeletePasteBringsTheElementsBackWithTheirTexts) {
                                                           {ElementKind::meander, 2},
                                                           {ElementKind::meander_sum, 2}}));
     EXPECT_EQ(options(b.dict_box_shape_id).outline, QColor("#ff0000")) << "shown as selected";
+}
+
+// Found by the undo property test: a sum pasted after a meander it added up
+// was deleted named the gone meander.
+TEST_F(ClipboardTest, APastedSumNamesOnlyMeandersThatStillExist) {
+    const int kept = _create_meander(elements, "meander_up", 100, 100);
+    const int gone = _create_meander(elements, "meander_up", 400, 100);
+    const int sum = _create_meander_sum(elements, 700, 500);
+    registries.meander_sums.find(sum)->dict_meander_sum_auto_top_meander_ids = {kept, gone};
+    select({registries.meander_sums.find(sum)->dict_meander_sum_frame_id});
+    copy_selected_elements(ictx, clipboard);
+    delete_element(ictx, ElementKind::meander, gone);
+    const std::vector<std::string> copies = paste_elements(ictx, clipboard);
+    ASSERT_EQ(copies.size(), 1u);
+    const MeanderSumRecord& copy = *registries.meander_sums.find(_split_element_tag(copies[0])->id);
+    EXPECT_EQ(copy.dict_meander_sum_auto_top_meander_ids, std::vector<int>{kept});
 }
 
 TEST_F(ClipboardTest, PasteAfterTheDiagramWasReplacedPastesWhatWasCopied) {

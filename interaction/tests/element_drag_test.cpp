@@ -92,6 +92,22 @@ TEST_F(ElementDragTest, AConnectorDockedAtARhombCornerFollowsTheRhomb) {
     EXPECT_EQ(moved.dict_connector_log_y2, 400);
 }
 
+// Found by the undo property test: the ends docked at a free connector's
+// ports stayed behind when it was dragged.
+TEST_F(ElementDragTest, EndsDockedAtAConnectorsPortFollowItsDrag) {
+    const int a = _create_connector(elements, "push_material_connector", 300, 300, 500, 300);
+    const int b = _create_connector(elements, "push_info_connector", 400, 600, 600, 600);
+    const ItemId top = registries.connectors.find(a)->dict_connector_ports[0];
+    dock(b, ConnectorEnd::end, top);
+    drag(320, 300, 280, 400);
+    const ConnectorRecord& dragged = *registries.connectors.find(a);
+    ASSERT_NE(dragged.dict_connector_log_y1, 300);  // it moved
+    const std::vector<double> port = canvas.coords(top);
+    const ConnectorRecord& docked = *registries.connectors.find(b);
+    EXPECT_DOUBLE_EQ(docked.dict_connector_log_x2, (port[0] + port[4]) / 2);
+    EXPECT_DOUBLE_EQ(docked.dict_connector_log_y2, (port[1] + port[5]) / 2);
+}
+
 TEST_F(ElementDragTest, AFrameMovesByItsOutlineAndResizesByItsHandles) {
     const int id = _create_frame(elements, 100, 100);
     drag(200, 100, 245, 145);  // the top edge

@@ -5,6 +5,7 @@
 
 #include "elements/boxes.h"
 #include "elements/connectors.h"
+#include "elements/docking.h"
 #include "elements/element_text_edits.h"
 #include "elements/frames.h"
 #include "elements/meander_sums.h"
@@ -16,6 +17,9 @@
 #include "interaction/tests/interaction_fixture.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
 
 namespace zv::testing {
 namespace {
@@ -70,6 +74,25 @@ protected:
     }
 
     void type(const QString& field_text) { _on_search_text_changed(ictx, field_text); }
+
+    // What a motion step left must be what a search over the whole diagram
+    // gives: the same colour on every text and the same matches, none of
+    // them on an item that is gone.
+    void expect_as_a_full_search() {
+        std::map<ItemId, QColor> fills;
+        for (const ItemId id : canvas.find_all())
+            if (canvas.item(id)->type == canvas::ItemType::Text) fills[id] = fill(id);
+        std::set<ItemId> matched;
+        for (const auto& [id, match] : search.search_highlight_matches) {
+            EXPECT_TRUE(canvas.exists(id)) << "match on a gone item " << id;
+            matched.insert(id);
+        }
+        _refresh_search_highlights(ictx);
+        for (const auto& [id, colour] : fills) EXPECT_EQ(fill(id), colour) << text(id).toStdString();
+        std::set<ItemId> after;
+        for (const auto& [id, match] : search.search_highlight_matches) after.insert(id);
+        EXPECT_EQ(matched, after);
+    }
     SearchState& search = session.search;
 };
 
@@ -288,6 +311,114 @@ TEST_F(TextSearchTest, AMovedBoxKeepsItsMatchesRedAlthoughItsTextsAreNew) {
     EXPECT_EQ(fill(value_item(b, 1)), BLACK);
     _stop_text_search(ictx);
     EXPECT_EQ(fill(value_item(b, 0)), BLACK);
+}
+
+TEST_F(TextSearchTest, ADragStepRecoloursTheMovedBoxAndTheFlowsThatFollowIt) {
+    const int moved = production_box(100, 100, {"Montage", "Ausbringung"});
+    const int other = production_box(700, 100, {"Montage"});
+    const int flow = _create_connector(elements, "push_material_connector", 0, 0, 100, 0);
+    dock(flow, ConnectorEnd::start, box(moved).dict_box_ports[1]);
+    dock(flow, ConnectorEnd::end, box(other).dict_box_ports[3]);
+    set_flow_label(flow, 1, "FIFO Montage");
+    set_flow_label(flow, 3, "täglich");
+    const ConnectorRecord& c = *registries.connectors.find(flow);
+    type("montage");
+    ASSERT_EQ(fill(value_item(moved, 0)), RED);
+
+    const ItemId before = value_item(moved, 0);
+    const QPointF grip = canvas.bbox(box(moved).dict_box_shape_id)->center();
+    dispatcher._on_canvas_button_press(at(grip.x(), grip.y()));
+    dispatcher._on_canvas_motion(at(grip.x() + 130, grip.y() + 50));
+    dispatcher._on_canvas_motion(at(grip.x() + 170, grip.y() + 90));
+    ASSERT_NE(value_item(moved, 0), before);  // the step made new texts
+    EXPECT_EQ(fill(value_item(moved, 0)), RED);
+    EXPECT_EQ(fill(value_item(moved, 1)), BLACK);
+    EXPECT_EQ(fill(value_item(other, 0)), RED);
+    EXPECT_EQ(fill(*c.dict_connector_text_fifo_id), RED);
+    EXPECT_EQ(fill(*c.dict_connector_text_frequency_id), GREY);
+    EXPECT_EQ(search.search_highlight_matches.count(before), 0u);
+    expect_as_a_full_search();
+
+    dispatcher._on_canvas_button_release(at(grip.x() + 170, grip.y() + 90));
+    EXPECT_EQ(fill(value_item(moved, 0)), RED);
+    expect_as_a_full_search();
+}
+
+TEST_F(TextSearchTest, DragStepsOfTheOtherKindsKeepTheirTextsColoured) {
+    const int rhomb = _create_rhomb(elements, "rhomb_material", 300, 500);
+    registries.rhombs.find(rhomb)->dict_rhomb_label_text = "Lager Montage";
+    _update_rhomb_canvas_geometry(elements, rhomb);
+    const int frame = _create_frame(elements, 700, 600);
+    registries.frames.find(frame)->dict_frame_text = "Montagehalle";
+    _update_frame_canvas_geometry(elements, frame);
+    const int plain = _create_frame(elements, 100, 900);  // "Rahmen": never a match
+    const auto rhomb_label = [&] { return registries.rhombs.find(rhomb)->dict_rhomb_label_text_id; };
+    const auto frame_text = [&](int id) { return registries.frames.find(id)->dict_frame_text_id; };
+    type("montage");
+
+    // Each dragged by the item the user grips.
+    const std::function<ItemId()> grips[] = {
+        [&] { return registries.rhombs.find(rhomb)->dict_rhomb_poly_id; },
+        [&] { return registries.frames.find(frame)->dict_frame_textbox_id; },
+    };
+    for (const auto& grip_item : grips) {
+        const QPointF grip = canvas.bbox(grip_item())->center();
+        dispatcher._on_canvas_button_press(at(grip.x(), grip.y()));
+        dispatcher._on_canvas_motion(at(grip.x() + 60, grip.y() + 40));
+        dispatcher._on_canvas_motion(at(grip.x() + 100, grip.y() + 80));
+        EXPECT_EQ(fill(rhomb_label()), RED);
+        EXPECT_EQ(fill(frame_text(frame)), RED);
+        EXPECT_EQ(fill(frame_text(plain)), BLACK);
+        expect_as_a_full_search();
+        dispatcher._on_canvas_button_release(at(grip.x() + 100, grip.y() + 80));
+    }
+    EXPECT_EQ(registries.rhombs.find(rhomb)->dict_rhomb_log_x, 400);  // both did move
+    EXPECT_EQ(registries.frames.find(frame)->dict_frame_log_x, 800);
+}
+
+TEST_F(TextSearchTest, AGroupDragStepKeepsTheMatchesOfWhatRidesAndWhatIsReLaid) {
+    const int lifted = production_box(100, 100, {"Montage", "Ausbringung"});
+    const int outside = production_box(700, 100, {"Montage"});
+    const int flow = _create_connector(elements, "push_material_connector", 0, 0, 100, 0);
+    dock(flow, ConnectorEnd::start, box(lifted).dict_box_ports[1]);
+    dock(flow, ConnectorEnd::end, box(outside).dict_box_ports[3]);
+    set_flow_label(flow, 0, "zur Montage");
+    set_flow_label(flow, 3, "täglich");
+    const int rhomb = _create_rhomb(elements, "rhomb_material", 300, 500);
+    const RhombRecord& r = *registries.rhombs.find(rhomb);
+    registries.rhombs.find(rhomb)->dict_rhomb_label_text = "Lager Montage";
+    _update_rhomb_canvas_geometry(elements, rhomb);
+    const ConnectorRecord& c = *registries.connectors.find(flow);
+    type("montage");
+    _set_selection(ictx, {box(lifted).dict_box_shape_id, r.dict_rhomb_poly_id});
+
+    const QPointF grip = canvas.bbox(box(lifted).dict_box_shape_id)->center();
+    dispatcher._on_canvas_button_press(at(grip.x(), grip.y()));
+    dispatcher._on_canvas_motion(at(grip.x() + 30, grip.y() + 20));
+    dispatcher._on_canvas_motion(at(grip.x() + 57, grip.y() + 43));
+    ASSERT_TRUE(canvas.is_lifted(box(lifted).dict_box_shape_id));
+    EXPECT_EQ(fill(value_item(lifted, 0)), RED);
+    EXPECT_EQ(fill(value_item(lifted, 1)), BLACK);
+    EXPECT_EQ(fill(value_item(outside, 0)), RED);
+    EXPECT_EQ(fill(r.dict_rhomb_label_text_id), RED);
+    EXPECT_EQ(fill(*c.dict_connector_text_top_id), RED);
+    EXPECT_EQ(fill(*c.dict_connector_text_frequency_id), GREY);
+    expect_as_a_full_search();
+
+    dispatcher._on_canvas_button_release(at(grip.x() + 57, grip.y() + 43));
+    EXPECT_EQ(fill(value_item(lifted, 0)), RED);
+    EXPECT_EQ(fill(r.dict_rhomb_label_text_id), RED);
+    expect_as_a_full_search();
+}
+
+TEST_F(TextSearchTest, TheLimitedRefreshDoesNothingWhileTheSearchIsOff) {
+    const int b = production_box(100, 100, {"Montage"});
+    type("montage");
+    _stop_text_search(ictx);
+    const SearchElement moved[] = {{ElementKind::box, b}};
+    _refresh_search_for_elements(ictx, moved);
+    EXPECT_EQ(fill(value_item(b, 0)), BLACK);
+    EXPECT_TRUE(search.search_highlight_matches.empty());
 }
 
 TEST_F(TextSearchTest, AlignedBoxesKeepTheirMatchesRed) {
