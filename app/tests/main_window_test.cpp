@@ -756,21 +756,6 @@ TEST_F(MainWindowTest, ABrokenIconFileIsReportedAndAMissingOneNamed) {
 }
 
 
-// Runs `answer` on the modal dialog once it is up.
-template <class Dialog, class Answer>
-void when_dialog_opens(Answer answer) {
-    QTimer::singleShot(0, [answer] {
-        for (int tries = 0; tries < 100; ++tries) {
-            if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-                answer(*dialog);
-                return;
-            }
-            QTest::qWait(20);
-        }
-    });
-}
-
-
 // The editors open where the user double-clicks, and OK writes what was typed.
 TEST_F(ValueStreamTest, ADoubleClickOpensTheBoxEditorAndTheLabelDialog) {
     ValueStreamTool& tool = start();

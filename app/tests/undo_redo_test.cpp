@@ -7,6 +7,8 @@
 #include "app/header_bar.h"
 #include "documents/document_history.h"
 #include "interaction/gesture_cancel.h"
+#include "textfields/auto_growing_text_field.h"
+#include "textfields/box_text_editor.h"
 #include "textfields/meander_sum_popup.h"
 
 #include <QAbstractButton>
@@ -18,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -85,6 +88,9 @@ TEST_F(UndoRedoTest, UndoingEveryEditRestoresTheSavedFileAndRedoingThemTheEdited
     insert("production", {560, 60});
     const int flow_id = flow("push_material_connector", {360, 500}, port(2, 3), port(1, 1));
     insert("push_info_connector", {360, 700});
+    saved("drawn.qelt");
+    // The document opened, as a user starts.
+    ASSERT_TRUE(tool.open_document(files_.filePath("drawn.qelt")));
     const ordered_json before = saved("before.qelt");
     EXPECT_FALSE(tool.isWindowModified());
 
@@ -100,6 +106,16 @@ TEST_F(UndoRedoTest, UndoingEveryEditRestoresTheSavedFileAndRedoingThemTheEdited
     right_click(centre_of(doomed.dict_connector_circle_id));
     choose("language_contextmenu_connector_delete");
     ASSERT_FALSE(r.connectors.contains(free_flow));
+    // Edit a box's texts in its editor.
+    when_dialog_opens<BoxTextEditor>([](BoxTextEditor& editor) {
+        AutoGrowingTextField* first = editor.text_fields().front();
+        first->selectAll();
+        QTest::keyClicks(first, "Drehen");
+        QTest::keyClick(first, Qt::Key_Return);
+    });
+    double_click(viewport(), tool.canvas().bbox(box(2).dict_box_field_item_ids.front().second)->center().toPoint());
+    ASSERT_TRUE(std::any_of(box(2).dict_box_data.begin(), box(2).dict_box_data.end(),
+                            [](const auto& kv) { return kv.second == "Drehen"; }));
     // Copy and paste the first box.
     canvas_press(centre_of(box(1).dict_box_shape_id), Qt::ControlModifier);
     canvas_release(centre_of(box(1).dict_box_shape_id));
@@ -115,9 +131,9 @@ TEST_F(UndoRedoTest, UndoingEveryEditRestoresTheSavedFileAndRedoingThemTheEdited
     const ordered_json edited = saved("edited.qelt");
     ASSERT_NE(edited, before);
 
-    // Move, delete, paste, align: four steps.
-    ASSERT_EQ(tool.history().step_count(), steps + 4);
-    for (int i = 0; i < 4; ++i) {
+    // Move, delete, paste, the box texts, align: five steps.
+    ASSERT_EQ(tool.history().step_count(), steps + 5);
+    for (int i = 0; i < 5; ++i) {
         undo();
         // What the window shows is exactly the state the history went back to.
         ASSERT_EQ(ordered_json::diff(tool.history().state(), state()).dump(), "[]") << i;

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -168,6 +169,20 @@ inline void double_click(QWidget* target, QPoint local) {
     QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(local), QPointF(target->mapToGlobal(local)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &twice);
+}
+
+// Runs `answer` on the modal dialog once it is up.
+template <class Dialog, class Answer>
+void when_dialog_opens(Answer answer) {
+    QTimer::singleShot(0, [answer] {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+                answer(*dialog);
+                return;
+            }
+            QTest::qWait(20);
+        }
+    });
 }
 
 }  // namespace zv::window_test
