@@ -55,36 +55,10 @@ void add_changed_records(const Registry<Record>& now, const Registry<Record>& co
         if (!now.find(id)) changed.push_back({Record::KIND, id});
 }
 
-template <class Ports>
-void add_ports(const Ports& ports, std::unordered_set<ItemId>& into) {
-    for (const ItemId port : ports)
-        if (port != 0) into.insert(port);
-}
-
 // The port items of a changed element, as committed and as now.
 void add_ports_of(const Registries& registries, const ElementKey& key, std::unordered_set<ItemId>& into) {
-    switch (key.kind) {
-        case ElementKind::box:
-            if (const auto* r = registries.boxes.find(key.id)) add_ports(r->dict_box_ports, into);
-            break;
-        case ElementKind::node:
-            if (const auto* r = registries.nodes.find(key.id)) add_ports(r->dict_node_ports, into);
-            break;
-        case ElementKind::marker:
-            if (const auto* r = registries.markers.find(key.id)) add_ports(r->dict_marker_ports, into);
-            break;
-        case ElementKind::rhomb:
-            if (const auto* r = registries.rhombs.find(key.id)) add_ports(r->dict_rhomb_ports, into);
-            break;
-        case ElementKind::connector:
-            if (const auto* r = registries.connectors.find(key.id)) add_ports(r->dict_connector_ports, into);
-            break;
-        case ElementKind::frame:
-        case ElementKind::swimlane:
-        case ElementKind::meander:
-        case ElementKind::meander_sum:
-            break;
-    }
+    for (const ItemId port : _get_element_ports(registries, key.kind, key.id))
+        if (port != 0) into.insert(port);
 }
 
 // A connector's document entry names the owners of the ports its ends are

@@ -78,33 +78,9 @@ std::string create_round_element(ElementContext& ctx, const Record& stored) {
 std::optional<ItemId> port_of(Registries& reg, const StoredDocking& docking) {
     if (docking.port_index < 0) return std::nullopt;
     const auto index = static_cast<std::size_t>(docking.port_index);
-    const auto pick = [index](const auto& ports) -> std::optional<ItemId> {
-        if (index >= ports.size()) return std::nullopt;
-        return ports[index];
-    };
-    switch (docking.owner_kind) {
-        case ElementKind::box:
-            if (const BoxRecord* b = reg.boxes.find(docking.owner_id)) return pick(b->dict_box_ports);
-            break;
-        case ElementKind::connector:
-            if (const ConnectorRecord* c = reg.connectors.find(docking.owner_id)) return pick(c->dict_connector_ports);
-            break;
-        case ElementKind::rhomb:
-            if (const RhombRecord* r = reg.rhombs.find(docking.owner_id)) return pick(r->dict_rhomb_ports);
-            break;
-        case ElementKind::node:
-            if (const NodeRecord* n = reg.nodes.find(docking.owner_id)) return pick(n->dict_node_ports);
-            break;
-        case ElementKind::marker:
-            if (const MarkerRecord* m = reg.markers.find(docking.owner_id)) return pick(m->dict_marker_ports);
-            break;
-        case ElementKind::frame:
-        case ElementKind::swimlane:
-        case ElementKind::meander:
-        case ElementKind::meander_sum:
-            break;
-    }
-    return std::nullopt;
+    const std::vector<ItemId> ports = _get_element_ports(reg, docking.owner_kind, docking.owner_id);
+    if (index >= ports.size()) return std::nullopt;
+    return ports[index];
 }
 
 void dock(ElementContext& ctx, int connector_id, ConnectorEnd end, ItemId port) {

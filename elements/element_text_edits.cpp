@@ -152,6 +152,7 @@ std::optional<LabelEdit> label_edit_of(const ElementContext& ctx, std::string_vi
         case ElementKind::meander_sum:
             return std::nullopt;
     }
+    return std::nullopt;
 }
 
 std::vector<int> _apply_label_edit(ElementContext& ctx, const LabelEdit& edit, const LabelDialogResult& result) {

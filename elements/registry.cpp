@@ -118,6 +118,7 @@ bool _delete_all_4_port_elements_info(Registries& reg, std::string_view tag) {
         case ElementKind::meander:
         case ElementKind::meander_sum: return false;
     }
+    return false;
 }
 
 std::optional<int> _get_all_4_port_elements_id(Registries& reg, std::string_view tag) {
@@ -192,6 +193,33 @@ void register_four_port_ports(Registries& reg, const PortItems& ports, const std
         record.all_4_port_elements_tag = owner_tag;
         reg.port_links.insert_or_assign(port, std::move(record));
     }
+}
+
+std::vector<ItemId> _get_element_ports(const Registries& reg, ElementKind kind, int id) {
+    const auto all = [](const auto& ports) { return std::vector<ItemId>(ports.begin(), ports.end()); };
+    switch (kind) {
+        case ElementKind::box:
+            if (const BoxRecord* r = reg.boxes.find(id)) return all(r->dict_box_ports);
+            break;
+        case ElementKind::node:
+            if (const NodeRecord* r = reg.nodes.find(id)) return all(r->dict_node_ports);
+            break;
+        case ElementKind::marker:
+            if (const MarkerRecord* r = reg.markers.find(id)) return all(r->dict_marker_ports);
+            break;
+        case ElementKind::rhomb:
+            if (const RhombRecord* r = reg.rhombs.find(id)) return all(r->dict_rhomb_ports);
+            break;
+        case ElementKind::connector:
+            if (const ConnectorRecord* r = reg.connectors.find(id)) return r->dict_connector_ports;
+            break;
+        case ElementKind::frame:
+        case ElementKind::swimlane:
+        case ElementKind::meander:
+        case ElementKind::meander_sum:
+            break;
+    }
+    return {};
 }
 
 }  // namespace zv

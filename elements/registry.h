@@ -153,6 +153,10 @@ std::string _store_all_4_port_elements_info(Registries& reg, BoxRecord record);
 std::string _store_all_4_port_elements_info(Registries& reg, NodeRecord record);
 std::string _store_all_4_port_elements_info(Registries& reg, MarkerRecord record);
 
+// The port items of an element in its own port order (the index documents
+// store); empty for a kind without ports or an element that does not exist.
+std::vector<ItemId> _get_element_ports(const Registries& reg, ElementKind kind, int id);
+
 // Creates the port record of a port item owned by a box, node or marker.
 void register_four_port_ports(Registries& reg, const PortItems& ports, const std::string& owner_tag);
 

@@ -266,6 +266,7 @@ public:
             case ElementKind::meander_sum:
                 return {};  // nodes and markers
         }
+        return {};
     }
 
     QString join_box_ids_and_names(const std::vector<int>& ids) const {
