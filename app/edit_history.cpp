@@ -11,6 +11,7 @@
 #include "documents/document_capture.h"
 #include "documents/document_loader.h"
 #include "documents/document_reader.h"
+#include "elements/docking.h"
 #include "elements/fixation_points.h"
 #include "elements/relayout.h"
 #include "elements/swimlanes.h"
@@ -273,9 +274,18 @@ bool ValueStreamTool::restore_elements(const DocumentHistory::Moved& moved) {
         if (registry.keys() != ids) registry.reorder(ids);
     });
 
-    for (const ElementKey& key : remade)
-        if (key.kind != ElementKind::box && diagram_.registries.contains(make_element_tag(key.kind, key.id)))
+    // Laid out as loading lays out: the connectors after what they dock at,
+    // then every end docked at a remade port put onto it.
+    std::vector<ItemId> remade_ports;
+    for (const bool connectors : {false, true})
+        for (const ElementKey& key : remade) {
+            if (key.kind == ElementKind::box || (key.kind == ElementKind::connector) != connectors) continue;
+            if (!diagram_.registries.contains(make_element_tag(key.kind, key.id))) continue;
             _update_element_canvas_geometry(*element_ctx_, key.kind, key.id);
+        }
+    for (const ElementKey& key : remade)
+        for (const ItemId port : _get_element_ports(diagram_.registries, key.kind, key.id)) remade_ports.push_back(port);
+    _update_all_connected_connectors(*element_ctx_, remade_ports);
     restore_fixations(remade);
     update_all_swimlanes();
     _refresh_search_after_geometry_update(*interaction_ctx_);

@@ -151,6 +151,9 @@ template <class... F>
 struct overloaded : F... {
     using F::operator()...;
 };
+// Spelt out for the compilers (clang before 17) that do not deduce it.
+template <class... F>
+overloaded(F...) -> overloaded<F...>;
 
 // The fields written by a kind's own rule: none.
 constexpr auto NO_FIELDS_BY_HAND = [](const DocumentField&, const auto&) { return ordered_json(); };

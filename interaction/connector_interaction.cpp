@@ -251,6 +251,8 @@ void move_connector(InteractionContext& ctx, double x, double y) {
     c->dict_connector_log_x2 = o.start_log_x2 + dx;
     c->dict_connector_log_y2 = o.start_log_y2 + dy;
     _update_connector_canvas_geometry(ctx.elements, o.connector_id);
+    // Ends docked at its own ports follow it.
+    _update_all_connected_connectors(ctx.elements, c->dict_connector_ports);
     _ensure_layering_order(ctx.elements.canvas);
 }
 
@@ -262,6 +264,7 @@ void finish_mid_drag(InteractionContext& ctx) {
                               &c->dict_connector_log_y2})
                 *v = snap_to_grid(*v);
             _update_connector_canvas_geometry(ctx.elements, c->dict_connector_id);
+            _update_all_connected_connectors(ctx.elements, c->dict_connector_ports);
         }
     s.mid_drag_active = false;
     s.mid_drag_origin.reset();

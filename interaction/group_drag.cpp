@@ -70,6 +70,8 @@ bool take_start_values(Registries& reg, GroupDragElement& e, std::vector<ItemId>
             e.y1 = c->dict_connector_log_y1;
             e.x2 = c->dict_connector_log_x2;
             e.y2 = c->dict_connector_log_y2;
+            // Ends docked at its own ports follow it.
+            ports.insert(ports.end(), c->dict_connector_ports.begin(), c->dict_connector_ports.end());
             return true;
         }
         case ElementKind::swimlane:

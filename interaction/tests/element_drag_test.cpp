@@ -6,6 +6,7 @@
 
 #include "elements/boxes.h"
 #include "elements/connectors.h"
+#include "interaction/element_deletion.h"
 #include "elements/docking.h"
 #include "elements/frames.h"
 #include "elements/meander_sums.h"
@@ -95,17 +96,22 @@ TEST_F(ElementDragTest, AConnectorDockedAtARhombCornerFollowsTheRhomb) {
 // Found by the undo property test: the ends docked at a free connector's
 // ports stayed behind when it was dragged.
 TEST_F(ElementDragTest, EndsDockedAtAConnectorsPortFollowItsDrag) {
-    const int a = _create_connector(elements, "push_material_connector", 300, 300, 500, 300);
-    const int b = _create_connector(elements, "push_info_connector", 400, 600, 600, 600);
-    const ItemId top = registries.connectors.find(a)->dict_connector_ports[0];
-    dock(b, ConnectorEnd::end, top);
-    drag(320, 300, 280, 400);
-    const ConnectorRecord& dragged = *registries.connectors.find(a);
-    ASSERT_NE(dragged.dict_connector_log_y1, 300);  // it moved
-    const std::vector<double> port = canvas.coords(top);
-    const ConnectorRecord& docked = *registries.connectors.find(b);
-    EXPECT_DOUBLE_EQ(docked.dict_connector_log_x2, (port[0] + port[4]) / 2);
-    EXPECT_DOUBLE_EQ(docked.dict_connector_log_y2, (port[1] + port[5]) / 2);
+    // Grabbed by its line, and by its middle circle.
+    for (const QPointF grab : {QPointF(320, 300), QPointF(400, 300)}) {
+        const int a = _create_connector(elements, "push_material_connector", 300, 300, 500, 300);
+        const int b = _create_connector(elements, "push_info_connector", 400, 600, 600, 600);
+        const ItemId top = registries.connectors.find(a)->dict_connector_ports[0];
+        dock(b, ConnectorEnd::end, top);
+        drag(grab.x(), grab.y(), grab.x() - 40, grab.y() + 100);
+        const ConnectorRecord& dragged = *registries.connectors.find(a);
+        ASSERT_NE(dragged.dict_connector_log_y1, 300) << grab.x();  // it moved
+        const std::vector<double> port = canvas.coords(top);
+        const ConnectorRecord& docked = *registries.connectors.find(b);
+        EXPECT_DOUBLE_EQ(docked.dict_connector_log_x2, (port[0] + port[4]) / 2) << grab.x();
+        EXPECT_DOUBLE_EQ(docked.dict_connector_log_y2, (port[1] + port[5]) / 2) << grab.x();
+        delete_element(ictx, ElementKind::connector, a);
+        delete_element(ictx, ElementKind::connector, b);
+    }
 }
 
 TEST_F(ElementDragTest, AFrameMovesByItsOutlineAndResizesByItsHandles) {
