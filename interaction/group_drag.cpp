@@ -250,6 +250,9 @@ void place_group(InteractionContext& ctx, Phase phase, QPointF lift_step) {
     }
     ectx.canvas.move_lift(lift_step.x(), lift_step.y());
     if (!g.ports.empty()) _update_all_connected_connectors(ectx, g.ports);
+    // The snap moves the flows between the boxes after the ends docked at
+    // those flows' own ports were placed: they follow once more.
+    if (phase == Phase::release && !g.ports.empty()) _update_all_connected_connectors(ectx, g.ports);
     if (phase == Phase::release) {
         _refresh_search_after_geometry_update(ctx);
     } else if (searching) {

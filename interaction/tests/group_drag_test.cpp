@@ -271,6 +271,22 @@ TEST_F(LiftedGroupDragTest, TheRigidPartMovesWithThePointerAndFlowsOutwardFollow
     expect_landed();
 }
 
+// Found by the undo property test: the release's snap moved the flow
+// between the boxes after the ends docked at that flow's own ports were
+// placed, and they stayed a few pixels off.
+TEST_F(LiftedGroupDragTest, EndsDockedAtARidingFlowsPortFollowTheSnap) {
+    const int docked = _create_connector(elements, "push_info_connector", 300, 900, 500, 900);
+    dock(docked, ConnectorEnd::end, connector(between).dict_connector_ports[0]);
+    const QPointF box_centre = canvas.bbox(box(1).dict_box_shape_id)->center();
+    dispatcher._on_canvas_button_press(at(box_centre.x(), box_centre.y()));
+    dispatcher._on_canvas_motion(at(box_centre.x() + 20, box_centre.y() + 5));
+    dispatcher._on_canvas_motion(at(box_centre.x() + 37, box_centre.y() + 23));
+    dispatcher._on_canvas_button_release(at(box_centre.x() + 37, box_centre.y() + 23));
+    ASSERT_EQ(box(1).dict_box_log_x, 140);  // snapped from 137
+    EXPECT_EQ(ends_end(docked), port_centre_log(connector(between).dict_connector_ports[0]));
+    expect_line_on_record_ends(docked);
+}
+
 TEST_F(LiftedGroupDragTest, SelectedFixedMarkersRideWithTheirBoxAndTheirFlow) {
     select({box(1).dict_box_shape_id, box(2).dict_box_shape_id, marker(on_box).dict_marker_shape_id,
             marker(on_flow).dict_marker_shape_id});
