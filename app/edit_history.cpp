@@ -193,12 +193,6 @@ std::optional<ElementKind> kind_of_list(const std::string& list) {
     return std::nullopt;
 }
 
-std::vector<ItemId> ports_of(const Registries& r, const ElementKey& key) {
-    std::unordered_set<ItemId> ports;
-    add_ports_of(r, key, ports);
-    return {ports.begin(), ports.end()};
-}
-
 // The elements a restore of `changed` has to make anew with them: the
 // connectors docked at their ports (and at those connectors' ports), the
 // markers fixed to any of them, the sums that add up a changed meander.
@@ -212,7 +206,7 @@ std::vector<ElementKey> with_dependents(const Registries& r, std::vector<Element
     for (std::size_t walked = 0, size = 0; size != set.size();) {
         size = set.size();
         for (; walked < set.size(); ++walked)
-            for (const ItemId port : ports_of(r, set[walked]))
+            for (const ItemId port : _get_element_ports(r, set[walked].kind, set[walked].id))
                 if (const PortRecord* link = r.port_links.find(port))
                     for (const DockedEnd& end : link->connectors) add(ElementKind::connector, end.connector_id);
         for (const auto& [id, marker] : r.markers) {
