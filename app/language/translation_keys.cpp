@@ -104,7 +104,18 @@ constexpr std::array FIXED_KEYS = {
     "language_table_col_marker_id", "language_table_col_marker_type",
     "language_table_col_rhomb_id", "language_table_col_swimlane", "language_table_col_symbol",
     "language_table_col_type", "language_table_hint_doubleclick",
-    "language_table_section_box_type", "language_table_section_elements"
+    "language_table_section_box_type", "language_table_section_elements",
+    "language_popup_text_png_timeout",
+    "language_popup_text_excel_cut_texts",
+    "language_popup_text_excel_cut_cell",
+    "language_popup_text_text_too_long",
+    "language_popup_text_document_text_too_long",
+    "language_popup_title_recovery",
+    "language_popup_text_recovery",
+    "language_popup_text_recovery_unreadable",
+    "language_settings_label_autosave",
+    "language_settings_autosave_off",
+    "language_settings_autosave_seconds",
 };
 
 // Element kinds that tables name in element descriptions.
