@@ -12,6 +12,9 @@ inline constexpr const char* SOFTWARE_VERSION = "2.43";
 
 inline constexpr int GRID_SIZE = 20;
 inline constexpr int TEXT_FONT_SIZE = 10;
+// The longest text the editor takes, in UTF-8 bytes: no value stream needs
+// more, and it bounds what one field can cost to lay out, store and export.
+inline constexpr int MAX_TEXT_BYTES = 1024 * 1024;
 inline constexpr int SNAP_PICK_RADIUS = 5;
 inline constexpr int BOX_DEFAULT_WIDTH = 200;
 inline constexpr int BOX_DEFAULT_HEIGHT = 100;
