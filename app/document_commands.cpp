@@ -101,6 +101,13 @@ void ValueStreamTool::install_document_dialogs() {
         QMessageBox box(icon, title, text, QMessageBox::Ok, this);
         box.exec();
     };
+    d.ask_recover_copy = [this](const QString& document, const QDateTime& written) {
+        QString text = _translate("language_popup_text_recovery");
+        text.replace("{document}", document)
+            .replace("{time}", recovery_time_text(written, QString::fromStdString(current_language())));
+        return run_recovery_question(this, _translate("language_popup_title_recovery"), text,
+                                     {_translate("language_button_yes"), _translate("language_button_no")});
+    };
 }
 
 void ValueStreamTool::show_error(std::string_view text_key, const std::string& reason) {
@@ -144,18 +151,7 @@ bool ValueStreamTool::write_document(const QString& path) {
     // handler committed yet becomes a step. The field setup the save
     // normalises is no step of the user's.
     cancel_interrupted_gesture();
-    commit_edit("pending");
-    _prepare_field_setup_for_capture(diagram_);
-    amend_history();
-    CaptureMetadata meta;
-    meta.created_at = capture_time_now();
-    meta.file_name = path.toStdString();
-    meta.program_title = QString(windowTitle()).remove(QStringLiteral("[*]")).toStdString();
-    meta.user_email = diagram_.document.user_email.toStdString();
-    meta.language = current_language();
-    meta.element_color_mode = settings_.ELEMENT_COLOR_MODE;
-    meta.connector_circle_size = settings_.CONNECTOR_CIRCLE_SIZE;
-    const std::string text = document_text(_get_state(diagram_, meta));
+    const std::string text = document_text(capture_for_save(path));
     std::string error;
     if (!replace_file_contents(path, text, error)) {
         std::cout << "Fehler beim Speichern der Datei: " << error << std::endl;
@@ -165,6 +161,7 @@ bool ValueStreamTool::write_document(const QString& path) {
     }
     std::cout << "💾 Gespeichert: " << path.toStdString() << std::endl;
     history_.mark_clean();
+    autosave_->discard();
     update_history_ui();
     return true;
 }
@@ -231,6 +228,7 @@ bool ValueStreamTool::open_document(const QString& path) {
     diagram_.document.current_filename = path;
     show_current_filename();
     reset_history();
+    autosave_->discard();
     return true;
 }
 
@@ -296,6 +294,7 @@ void ValueStreamTool::_new_valuestream() {
     show_current_filename();
     update_window_title();
     reset_history();
+    autosave_->discard();
 }
 
 // ---- Display setters ------------------------------------------------------------------
@@ -366,6 +365,7 @@ void ValueStreamTool::_open_settings_dialog() {
     if (apply.connector_circle_size) _set_connector_circle_size(*apply.connector_circle_size);
     if (apply.ui_font_size) _set_font_size(*apply.ui_font_size);
     if (apply.user_email) diagram_.document.user_email = *apply.user_email;
+    if (apply.autosave_seconds) autosave_->set_interval_seconds(*apply.autosave_seconds);
 }
 
 }  // namespace zv

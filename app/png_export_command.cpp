@@ -1,10 +1,11 @@
 // The PNG export command of the main window: the file dialog, a busy cursor
 // while Ghostscript runs (the window keeps responding), and the message of
 // the outcome. The area, the PostScript and the Ghostscript run live in
-// export/png_export.
+// export/png_export; the finished PNG is put in place as a save writes.
 
 #include "app/value_stream_tool.h"
 
+#include "documents/safe_file_replace.h"
 #include "export/png_export.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ void ValueStreamTool::_export_to_png() {
         std::cout << "ℹ️ PNG-Export abgebrochen" << std::endl;
         return;
     }
+    PngExportOptions options = png_export_options_;
+    options.replace_file = replace_file_contents;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     png_export_job_ = new PngExportJob(
         canvas_, *chosen,
@@ -39,7 +42,7 @@ void ValueStreamTool::_export_to_png() {
                 png_export_message(outcome, [this](std::string_view key) { return _translate(key); });
             document_dialogs_.show_message(message.icon, _translate(message.title_key), message.text);
         },
-        png_export_options_, this);
+        std::move(options), this);
     png_export_job_->start();
 }
 

@@ -84,6 +84,11 @@ int number_of(const QComboBox* combo) { return combo->currentData().toInt(); }
 
 QString circle_size_text(int percent) { return QStringLiteral("%1 %").arg(percent); }
 
+QString autosave_interval_text(int seconds, const std::function<QString(std::string_view key)>& translate) {
+    if (seconds == 0) return translate("language_settings_autosave_off");
+    return translate("language_settings_autosave_seconds").replace("{seconds}", QString::number(seconds));
+}
+
 SettingsValues settings_dialog_initial_values(const UserData& user_data, const std::string& current_language,
                                               const DisplaySettings& settings) {
     const StartupSettings startup = startup_settings_from(user_data);
@@ -96,6 +101,7 @@ SettingsValues settings_dialog_initial_values(const UserData& user_data, const s
     v.diagram_color_mode = settings.ELEMENT_COLOR_MODE;
     v.diagram_circle_size = settings.CONNECTOR_CIRCLE_SIZE;
     v.ui_font_size = settings.UI_FONT_SIZE;
+    v.autosave_seconds = autosave_seconds_from(user_data.value(KEY_AUTOSAVE_SECONDS, UserData()));
     return v;
 }
 
@@ -106,6 +112,7 @@ SettingsToApply _settings_to_apply(const SettingsValues& opened_with, const Sett
     a.user_data[KEY_COLOR_MODE] = valid_color_mode(chosen.startup_color_mode);
     a.user_data[KEY_CIRCLE_SIZE] = chosen.startup_circle_size;
     a.user_data[KEY_USER_EMAIL] = chosen.user_email.trimmed().toStdString();
+    a.user_data[KEY_AUTOSAVE_SECONDS] = chosen.autosave_seconds;
     // The setters ignore a value equal to the one in force; leaving those out
     // says the same and keeps the window's part short.
     if (chosen.diagram_language != opened_with.diagram_language) a.language = chosen.diagram_language;
@@ -114,6 +121,7 @@ SettingsToApply _settings_to_apply(const SettingsValues& opened_with, const Sett
     if (chosen.diagram_circle_size != opened_with.diagram_circle_size)
         a.connector_circle_size = chosen.diagram_circle_size;
     if (chosen.ui_font_size != opened_with.ui_font_size) a.ui_font_size = chosen.ui_font_size;
+    if (chosen.autosave_seconds != opened_with.autosave_seconds) a.autosave_seconds = chosen.autosave_seconds;
     if (chosen.user_email.trimmed() != opened_with.user_email) a.user_email = chosen.user_email.trimmed();
     return a;
 }
@@ -158,6 +166,8 @@ SettingsDialog::SettingsDialog(const SettingsValues& initial, const SettingsDial
     diagram_circle_ = number_combo(content, CONNECTOR_CIRCLE_SIZE_STEPS, initial.diagram_circle_size, circle_size_text);
     font_size_ = number_combo(content, UI_FONT_SIZES, initial.ui_font_size, [](int v) { return QString::number(v); });
     user_email_ = new QLineEdit(initial.user_email, content);
+    autosave_ = number_combo(content, AUTOSAVE_SECONDS_CHOICES, initial.autosave_seconds,
+                             [&look](int v) { return autosave_interval_text(v, look.translate); });
 
     add_row("language_settings_label_startup_language", startup_language_, true);
     add_row("language_settings_label_diagram_language", diagram_language_, true);
@@ -167,6 +177,7 @@ SettingsDialog::SettingsDialog(const SettingsValues& initial, const SettingsDial
     add_row("language_settings_label_diagram_connector_circle", diagram_circle_, false);
     add_row("language_settings_label_font_size", font_size_, false);
     add_row("language_settings_label_user_email", user_email_, true);
+    add_row("language_settings_label_autosave", autosave_, false);
     outer->addWidget(content);
 
     auto* buttons = new QHBoxLayout();
@@ -198,6 +209,7 @@ SettingsValues SettingsDialog::chosen() const {
     v.diagram_circle_size = number_of(diagram_circle_);
     v.ui_font_size = number_of(font_size_);
     v.user_email = user_email_->text();
+    v.autosave_seconds = number_of(autosave_);
     return v;
 }
 

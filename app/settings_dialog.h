@@ -37,6 +37,9 @@ struct SettingsValues {
     int diagram_circle_size = 100;
     int ui_font_size = 10;
     QString user_email;
+    // Seconds between recovery copies, 0 for none; a stored value off the
+    // offered ones is kept as it is.
+    int autosave_seconds = AUTOSAVE_DEFAULT_SECONDS;
     bool operator==(const SettingsValues&) const = default;
 };
 
@@ -55,6 +58,7 @@ struct SettingsToApply {
     std::optional<std::string> element_color_mode;
     std::optional<int> connector_circle_size;
     std::optional<int> ui_font_size;
+    std::optional<int> autosave_seconds;
     // The address the documents saved from now on carry, when it changed.
     std::optional<QString> user_email;
 };
@@ -62,6 +66,9 @@ SettingsToApply _settings_to_apply(const SettingsValues& opened_with, const Sett
 
 // "120 %": how the dialog writes a circle size.
 QString circle_size_text(int percent);
+
+// "every 60 s", or "off" for 0, in the language of `translate`.
+QString autosave_interval_text(int seconds, const std::function<QString(std::string_view key)>& translate);
 
 struct SettingsDialogLook {
     std::function<QString(std::string_view key)> translate;
@@ -86,6 +93,7 @@ public:
     QComboBox* diagram_circle() const { return diagram_circle_; }
     QComboBox* font_size() const { return font_size_; }
     QLineEdit* user_email() const { return user_email_; }
+    QComboBox* autosave() const { return autosave_; }
     QPushButton* ok_button() const { return ok_; }
     QPushButton* cancel_button() const { return cancel_; }
 
@@ -98,6 +106,7 @@ private:
     QComboBox* diagram_circle_ = nullptr;
     QComboBox* font_size_ = nullptr;
     QLineEdit* user_email_ = nullptr;
+    QComboBox* autosave_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "app/value_stream_tool.h"
 
 #include "app/table_window.h"
+#include "documents/safe_file_replace.h"
 #include "export/workbook_export.h"
 
 #include <QDir>
@@ -60,10 +61,11 @@ void ValueStreamTool::_export_textfields_to_excel() {
                                                             "xlsx");
     if (!chosen) return;
     const QString path = _with_workbook_extension(*chosen);
-    const WorkbookResult result = _write_tables_to_workbook(path, tables, ctx);
+    // Written as a save writes: the whole workbook first, then put in place.
+    const WorkbookResult result = _write_tables_to_workbook(path, tables, ctx, replace_file_contents);
     if (result.ok)
         document_dialogs_.show_message(QMessageBox::Information, _translate("language_popup_title_excel_export"),
-                                       _get_excel_export_success_text(translate, path));
+                                       _get_excel_export_success_text(translate, path, result.cut_cells));
     else
         document_dialogs_.show_message(QMessageBox::Critical, _translate("language_popup_title_error"),
                                        _get_excel_export_error_text(translate, result.error));

@@ -105,6 +105,7 @@ ValueStreamTool::ValueStreamTool(QWidget* parent) : QMainWindow(parent) {
     _build_box_type_colors();      // 13.
     // 14.-15. Connector interaction and search state start at their defaults.
     build_services();
+    build_autosave();
     install_keyboard_shortcuts();
     install_history_shortcuts();
     build_header_bar();            // 16.-17.
@@ -562,6 +563,7 @@ bool ValueStreamTool::_on_close() {
         case CloseAnswer::Yes:
             return _save_state();  // a failed or cancelled save keeps the program open
         case CloseAnswer::No:
+            autosave_->discard();  // the user chose to let the changes go
             return true;
     }
     return false;

@@ -4,9 +4,11 @@
 // subsystem's operations live in its own folder and get what they need passed
 // in.
 
+#include "app/autosave.h"
 #include "app/close_prompt.h"
 #include "app/header_bar.h"
 #include "app/main_menu.h"
+#include "app/recovery_question.h"
 #include "app/language/language_table.h"
 #include "canvas/canvas_view.h"
 #include "canvas/item_canvas.h"
@@ -63,6 +65,8 @@ struct DocumentDialogs {
                                          const QString& suffix)>
         choose_export_path;
     std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> show_message;
+    // The start-up question about a recovery copy of an instance that is gone.
+    std::function<RecoveryAnswer(const QString& document, const QDateTime& written)> ask_recover_copy;
 };
 
 // The commands with a key of their own.
@@ -163,6 +167,11 @@ public:
     void _undo();
     void _redo();
     const DocumentHistory& history() const { return history_; }
+
+    // Autosave and recovery. The copies of instances that are gone are
+    // offered at start, before a document named on the command line opens.
+    Autosave& autosave() { return *autosave_; }
+    void offer_recovery_copies();
 
     // The PNG export through Ghostscript; it runs on while the window responds.
     void _export_to_png();
@@ -292,6 +301,11 @@ private:
     // The user's own field definitions from the user data file, normalised.
     FieldDefinitionsByBoxType user_box_field_definitions() const;
     bool write_document(const QString& path);
+    nlohmann::ordered_json capture_for_save(const QString& path);
+    void build_autosave();
+    AutosaveMoment autosave_moment() const;
+    void offer_recovery_copy(OrphanedCopy copy);
+    bool open_recovery_copy(OrphanedCopy& copy);
     bool may_replace_diagram(CloseAnswer answer);
     // After an editor's OK: the search follows the changed texts; an open
     // meander sum popup shows the sums recomputed.
@@ -346,6 +360,7 @@ private:
     std::function<CloseAnswer()> close_prompt_override_;
     DocumentDialogs document_dialogs_;
     DocumentHistory history_;
+    std::unique_ptr<Autosave> autosave_;
     Registries committed_records_;  // the records as the last step left them
     QAction* undo_action_ = nullptr;
     QAction* redo_action_ = nullptr;

@@ -18,6 +18,114 @@
 #include <type_traits>
 
 namespace zv::canvas::detail {
+
+// Clipping. An item far larger than the view (a flow whose end a document
+// put at the reader's limit) is drawn only where it can reach the painted
+// area: stroking or dashing it whole costs time and memory in proportion to
+// its length. Items within the area are drawn as they are.
+
+QRectF stroke_reach(const QRectF& area, double width) {
+    const double m = std::max(width, 1.0) + 2;
+    return area.adjusted(-m, -m, m, m);
+}
+
+bool inside(const QRectF& box, const QRectF& r) {
+    return box.left() >= r.left() && box.right() <= r.right() && box.top() >= r.top() && box.bottom() <= r.bottom();
+}
+
+namespace {
+
+// Liang-Barsky: the part [t0, t1] of a + t (b - a), t in [0, 1], within `r`;
+// false when none of it is.
+bool clip_segment(QPointF a, QPointF b, const QRectF& r, double& t0, double& t1) {
+    t0 = 0;
+    t1 = 1;
+    const double d[2] = {b.x() - a.x(), b.y() - a.y()};
+    const double lo[2] = {r.left() - a.x(), r.top() - a.y()}, hi[2] = {r.right() - a.x(), r.bottom() - a.y()};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0) {
+            if (lo[k] > 0 || hi[k] < 0) return false;
+            continue;
+        }
+        double enter = lo[k] / d[k], leave = hi[k] / d[k];
+        if (enter > leave) std::swap(enter, leave);
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
+    }
+    return t0 <= t1;
+}
+
+QPointF along(QPointF a, QPointF b, double t) { return t == 0 ? a : t == 1 ? b : a + (b - a) * t; }
+
+}  // namespace
+
+std::vector<Run> visible_runs(const QPolygonF& points, bool closed, bool dashed, const QRectF& r) {
+    std::vector<Run> runs;
+    const qsizetype n = points.size();
+    const qsizetype segments = closed ? n : n - 1;
+    double at = 0;
+    bool open = false;  // whether the last run goes on at the current point
+    for (qsizetype i = 0; i < segments; ++i) {
+        const QPointF a = points[i], b = points[(i + 1) % n];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        double t0, t1;
+        if (clip_segment(a, b, r, t0, t1)) {
+            if (!open || t0 > 0) runs.push_back({QPolygonF{along(a, b, t0)}, at + t0 * length});
+            runs.back().points.append(along(a, b, t1));
+            open = t1 == 1;
+        } else {
+            open = false;
+        }
+        at += length;
+    }
+    const bool through_start = open && runs.size() > 1 && runs.front().start == 0 && runs.front().points.front() == points[0];
+    if (closed && !dashed && through_start) {
+        QPolygonF& last = runs.back().points;
+        last.append(runs.front().points.mid(1));
+        runs.front() = std::move(runs.back());
+        runs.pop_back();
+    }
+    return runs;
+}
+
+double dash_period(const std::vector<double>& dash) {
+    double period = 0;
+    for (double d : dash) period += std::max(d, 0.01);
+    return dash.size() % 2 ? 2 * period : period;
+}
+
+// Sutherland-Hodgman against each side of `r`. The parts cut off are
+// replaced by stretches of the sides, which leaves the even-odd fill inside
+// `r` as it was.
+QPolygonF clip_polygon(const QPolygonF& polygon, const QRectF& r) {
+    QPolygonF out = polygon;
+    for (int side = 0; side < 4 && !out.isEmpty(); ++side) {
+        const auto in = [&](QPointF p) {
+            switch (side) {
+            case 0: return p.x() >= r.left();
+            case 1: return p.x() <= r.right();
+            case 2: return p.y() >= r.top();
+            default: return p.y() <= r.bottom();
+            }
+        };
+        const auto cut = [&](QPointF a, QPointF b) {
+            const bool vertical_side = side < 2;
+            const double edge = side == 0 ? r.left() : side == 1 ? r.right() : side == 2 ? r.top() : r.bottom();
+            const double t = vertical_side ? (edge - a.x()) / (b.x() - a.x()) : (edge - a.y()) / (b.y() - a.y());
+            const QPointF p = a + (b - a) * t;
+            return vertical_side ? QPointF(edge, p.y()) : QPointF(p.x(), edge);
+        };
+        const QPolygonF source = std::move(out);
+        out = QPolygonF();
+        for (qsizetype i = 0; i < source.size(); ++i) {
+            const QPointF a = source[i], b = source[(i + 1) % source.size()];
+            if (in(a)) out.append(a);
+            if (in(a) != in(b)) out.append(cut(a, b));
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // Lines and texts without a colour are drawn black, the colour such items
@@ -38,32 +146,6 @@ QPen make_pen(const QColor& colour, double width, const std::vector<double>& das
     return pen;
 }
 
-// A dashed straight line with flat ends, drawn as its solid dashes: the same
-// pixels as a dashed pen, without Qt's dash stroker, which costs many times
-// more and shows when dozens of dashed connectors are repainted during a drag.
-bool paint_dashed_segment(QPainter& painter, const Item& item) {
-    const ItemOptions& o = item.options;
-    if (o.dash.size() < 2 || item.coords.size() != 4 || o.cap != Qt::FlatCap || o.width <= 0) return false;
-    const QPointF a(item.coords[0], item.coords[1]), b(item.coords[2], item.coords[3]);
-    const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
-    if (length == 0) return true;
-    std::vector<double> pattern;
-    for (std::size_t pass = 0; pass < (o.dash.size() % 2 ? 2u : 1u); ++pass)
-        for (double d : o.dash) pattern.push_back(std::max(d, 0.01));
-    const QPointF step = (b - a) / length;
-    QVarLengthArray<QLineF, 64> dashes;
-    double at = 0;
-    for (std::size_t i = 0; at < length; i = (i + 1) % pattern.size()) {
-        const double end = std::min(at + pattern[i], length);
-        if (i % 2 == 0) dashes.append(QLineF(a + step * at, a + step * end));
-        at = end;
-    }
-    painter.setPen(QPen(stroke_colour(o.fill), o.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawLines(dashes.constData(), static_cast<int>(dashes.size()));
-    return true;
-}
-
 void set_outline_and_fill(QPainter& painter, const ItemOptions& o) {
     if (o.outline.isValid() && o.width > 0) painter.setPen(make_pen(o.outline, o.width, o.dash, Qt::FlatCap));
     else painter.setPen(Qt::NoPen);
@@ -80,6 +162,101 @@ QPolygonF polygon_of(const std::vector<double>& coords) {
     poly.reserve(static_cast<qsizetype>(coords.size() / 2));
     for (std::size_t i = 0; i + 1 < coords.size(); i += 2) poly.append(QPointF(coords[i], coords[i + 1]));
     return poly;
+}
+
+// A pen's dash pattern in pixels, as make_pen repeats it.
+std::vector<double> dash_pattern(const std::vector<double>& dash) {
+    std::vector<double> pattern;
+    for (std::size_t pass = 0; pass < (dash.size() % 2 ? 2u : 1u); ++pass)
+        for (double d : dash) pattern.push_back(std::max(d, 0.01));
+    return pattern;
+}
+
+// The solid dashes of a run, the pattern counted from the start of the whole
+// path: the pieces are laid from the last whole period before the run.
+void append_dashes(const Run& run, const std::vector<double>& pattern, QVarLengthArray<QLineF, 64>& dashes) {
+    double period = 0;
+    for (double d : pattern) period += d;
+    std::size_t i = 0;
+    double edge = std::floor(run.start / period) * period + pattern[0];  // where piece i ends
+    while (edge <= run.start) {
+        i = (i + 1) % pattern.size();
+        edge += pattern[i];
+    }
+    double from = run.start;  // of the current segment along the path
+    for (qsizetype k = 0; k + 1 < run.points.size(); ++k) {
+        const QPointF a = run.points[k], b = run.points[k + 1];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (length == 0) continue;
+        const QPointF step = (b - a) / length;
+        const double to = from + length;
+        for (double at = from; at < to;) {
+            const double end = std::min(edge, to);
+            if (i % 2 == 0) dashes.append(QLineF(a + step * (at - from), a + step * (end - from)));
+            at = end;
+            if (end == edge) {
+                i = (i + 1) % pattern.size();
+                edge += pattern[i];
+            }
+        }
+        from = to;
+    }
+}
+
+// Strokes the runs with `pen`, each dash pattern resumed at its place. Qt's
+// one-pixel pens start a dash pattern afresh where the view cuts a line, so
+// their dashes are drawn as solid pieces.
+void stroke_runs(QPainter& painter, QPen pen, const std::vector<double>& dash, const std::vector<Run>& runs) {
+    painter.setBrush(Qt::NoBrush);
+    if (!dash.empty() && pen.widthF() <= 1 && painter.deviceTransform().type() <= QTransform::TxTranslate) {
+        const std::vector<double> pattern = dash_pattern(dash);
+        QVarLengthArray<QLineF, 64> dashes;
+        for (const Run& run : runs) append_dashes(run, pattern, dashes);
+        pen.setStyle(Qt::SolidLine);
+        painter.setPen(pen);
+        painter.drawLines(dashes.constData(), static_cast<int>(dashes.size()));
+        return;
+    }
+    const double period = dash_period(dash);
+    const double unit = pen.widthF() > 0 ? pen.widthF() : 1.0;
+    for (const Run& run : runs) {
+        if (!dash.empty()) pen.setDashOffset(std::fmod(run.start, period) / unit);
+        painter.setPen(pen);
+        painter.drawPolyline(run.points);
+    }
+}
+
+// A dashed straight line with flat ends, drawn as its solid dashes: the same
+// pixels as a dashed pen, without Qt's dash stroker, which costs many times
+// more and shows when dozens of dashed connectors are repainted during a drag.
+// With `reach`, only the dashes within it: the first starts a whole number of
+// periods from the line's start, so every dash stays where it was.
+bool paint_dashed_segment(QPainter& painter, const Item& item, const std::optional<QRectF>& reach) {
+    const ItemOptions& o = item.options;
+    if (o.dash.size() < 2 || item.coords.size() != 4 || o.cap != Qt::FlatCap || o.width <= 0) return false;
+    const QPointF a(item.coords[0], item.coords[1]), b(item.coords[2], item.coords[3]);
+    const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+    if (length == 0) return true;
+    const std::vector<double> pattern = dash_pattern(o.dash);
+    double at = 0, stop = length;
+    if (reach) {
+        double t0, t1;
+        if (!clip_segment(a, b, *reach, t0, t1)) return true;
+        const double period = dash_period(o.dash);
+        at = std::floor(t0 * length / period) * period;
+        stop = std::min(length, t1 * length);
+    }
+    const QPointF step = (b - a) / length;
+    QVarLengthArray<QLineF, 64> dashes;
+    for (std::size_t i = 0; at < stop; i = (i + 1) % pattern.size()) {
+        const double end = std::min(at + pattern[i], stop);
+        if (i % 2 == 0) dashes.append(QLineF(a + step * at, a + step * end));
+        at = end;
+    }
+    painter.setPen(QPen(stroke_colour(o.fill), o.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLines(dashes.constData(), static_cast<int>(dashes.size()));
+    return true;
 }
 
 // Fast paths. Stroking thin lines pixel by pixel is what dominates painting a
@@ -149,6 +326,25 @@ bool paint_filled_oval(QPainter& painter, const Item& item) {
         painter.drawEllipse(inner);
     }
     return true;
+}
+
+// A polyline, polygon or rectangle outline, with the painter's pen and
+// brush, drawn only within `reach`: the fill cut to it, the outline's runs
+// through it.
+void paint_clipped_path(QPainter& painter, const QPolygonF& points, bool closed, const std::vector<double>& dash,
+                        const QRectF& reach) {
+    const QPen pen = painter.pen();
+    if (closed && painter.brush().style() != Qt::NoBrush) {
+        painter.setPen(Qt::NoPen);
+        painter.drawPolygon(clip_polygon(points, reach), Qt::OddEvenFill);
+    }
+    if (pen.style() == Qt::NoPen) return;
+    stroke_runs(painter, pen, dash, visible_runs(points, closed, !dash.empty(), reach));
+}
+
+// The outline as the painter strokes a rectangle: clockwise from the top left.
+QPolygonF rectangle_path(const QRectF& r) {
+    return QPolygonF{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
 }
 
 // Field layouts recreate every text of a box, and preparing a line for
@@ -379,6 +575,10 @@ QPointF image_top_left(const Item& item) {
     return {std::round(at.x()), std::round(at.y())};
 }
 
+// A text of many lines, such as one long word wrapped in a narrow box, is
+// drawn only by its lines that reach the painted area, a line's height
+// around it for glyphs that stand out of their lines; its lines are then
+// prepared as drawn rather than all at once.
 void ItemPainter::paint_text(const Item& item, const TextState& text) {
     const ItemOptions& o = item.options;
     const QFont& font = qfont_of(o.font);
@@ -387,20 +587,72 @@ void ItemPainter::paint_text(const Item& item, const TextState& text) {
         font_ = &font;
     }
     painter_.setPen(stroke_colour(o.fill));
+    const QRectF extent(text.top_left, QSizeF(text.width, text.height));
+    if (const auto reach = clip_reach(extent, text.line_height); reach && text.line_height > 0) {
+        const double lines = static_cast<double>(text.lines.size());
+        const double first = std::clamp(std::floor((reach->top() - extent.top()) / text.line_height), 0.0, lines);
+        const double end = std::clamp(std::ceil((reach->bottom() - extent.top()) / text.line_height), first, lines);
+        paint_lines(item, text, static_cast<std::size_t>(first), static_cast<std::size_t>(end));
+        return;
+    }
     if (text.prepared.empty()) {
         for (const TextLine& line : text.lines)
             text.prepared.push_back(prepared_line(o.font, text.line_text(line).toString()));
     }
-    double top = text.top_left.y();
-    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+    paint_lines(item, text, 0, text.lines.size());
+}
+
+void ItemPainter::paint_lines(const Item& item, const TextState& text, std::size_t first, std::size_t end) {
+    const ItemOptions& o = item.options;
+    const bool prepared = text.prepared.size() == text.lines.size();
+    double top = text.top_left.y() + static_cast<double>(first) * text.line_height;
+    for (std::size_t i = first; i < end; ++i) {
         double x = text.top_left.x();
         if (o.justify != TextJustify::Left) {
             const double spare = text.width - text.lines[i].width;
             x += o.justify == TextJustify::Center ? spare / 2 : spare;
         }
-        painter_.drawStaticText(QPointF(x, top), text.prepared[i]);
+        if (prepared) painter_.drawStaticText(QPointF(x, top), text.prepared[i]);
+        else painter_.drawStaticText(QPointF(x, top), prepared_line(o.font, text.line_text(text.lines[i]).toString()));
         top += text.line_height;
     }
+}
+
+std::optional<QRectF> ItemPainter::painted_area() const {
+    const QPaintEngine* engine = painter_.paintEngine();
+    if (!engine) return std::nullopt;
+    // Device pixels: a raster device's own, and the exposed part of a widget.
+    QRectF device;
+    if (const QPaintDevice* d = painter_.device(); d && engine->type() == QPaintEngine::Raster) {
+        const double ratio = std::max(1.0, d->devicePixelRatioF());
+        device = QRectF(0, 0, d->width() * ratio, d->height() * ratio);
+    }
+    if (const QRegion system = engine->systemClip(); !system.isEmpty())
+        device = device.isNull() ? QRectF(system.boundingRect()) : device.intersected(system.boundingRect());
+    std::optional<QRectF> area;
+    if (!device.isNull()) {
+        bool invertible = false;
+        const QTransform to_items = painter_.deviceTransform().inverted(&invertible);
+        if (!invertible) return std::nullopt;
+        area = to_items.mapRect(device);
+    }
+    if (painter_.hasClipping()) {
+        const QRectF clip = painter_.clipBoundingRect();
+        area = area ? area->intersected(clip) : clip;
+    }
+    return area;
+}
+
+std::optional<QRectF> ItemPainter::clip_reach(const QRectF& extent, double width) const {
+    // Smaller items cost little however they lie; they are drawn whole, and
+    // asking the painter for its area would cost more.
+    constexpr double kSmall = 1024;
+    if (extent.width() < kSmall && extent.height() < kSmall) return std::nullopt;
+    const std::optional<QRectF> area = painted_area();
+    if (!area) return std::nullopt;
+    const QRectF reach = stroke_reach(*area, width);
+    if (inside(extent, reach)) return std::nullopt;
+    return reach;
 }
 
 void ItemPainter::paint(const Item& item, const TextState* text) {
@@ -435,6 +687,10 @@ void ItemPainter::paint_directly(const Item& item, const TextState* text) {
         painter.setRenderHint(QPainter::Antialiasing, false);
         if (paint_thin_rectangle(painter, item)) break;
         set_outline_and_fill(painter, o);
+        if (const auto reach = clip_reach(oval_rect(item), o.width)) {
+            paint_clipped_path(painter, rectangle_path(oval_rect(item)), true, o.dash, *reach);
+            break;
+        }
         painter.drawRect(oval_rect(item));
         break;
     case ItemType::Oval:
@@ -446,16 +702,23 @@ void ItemPainter::paint_directly(const Item& item, const TextState* text) {
     case ItemType::Polygon:
         painter.setRenderHint(QPainter::Antialiasing, true);
         set_outline_and_fill(painter, o);
+        if (const auto reach = clip_reach(coords_box(item.coords), o.width)) {
+            paint_clipped_path(painter, polygon_of(item.coords), true, o.dash, *reach);
+            break;
+        }
         painter.drawPolygon(polygon_of(item.coords), Qt::OddEvenFill);
         break;
-    case ItemType::Line:
+    case ItemType::Line: {
         painter.setRenderHint(QPainter::Antialiasing, false);
         if (paint_thin_line(painter, item)) break;
-        if (paint_dashed_segment(painter, item)) break;
+        const auto reach = clip_reach(coords_box(item.coords), o.width);
+        if (paint_dashed_segment(painter, item, reach)) break;
         painter.setPen(make_pen(stroke_colour(o.fill), o.width, o.dash, o.cap));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(polygon_of(item.coords));
+        if (reach) paint_clipped_path(painter, polygon_of(item.coords), false, o.dash, *reach);
+        else painter.drawPolyline(polygon_of(item.coords));
         break;
+    }
     case ItemType::Arc:
         if (!o.outline.isValid() || o.width <= 0) break;
         painter.setRenderHint(QPainter::Antialiasing, true);

@@ -3,7 +3,12 @@
 
 #include "canvas/item_canvas.h"
 
+#include <QPolygonF>
+#include <QRectF>
+
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QFont;
 class QPainter;
@@ -36,6 +41,13 @@ private:
     void paint_directly(const Item& item, const TextState* text);
     bool paint_from_sprite(const Item& item, const TextState* text);
     void paint_text(const Item& item, const TextState& text);
+    void paint_lines(const Item& item, const TextState& text, std::size_t first, std::size_t end);
+    // The part of item space this painter can change, in the current
+    // transformation; none when the device does not tell.
+    std::optional<QRectF> painted_area() const;
+    // Where an item reaching beyond the painted area is cut before it is
+    // stroked with `width`; none when it is drawn whole.
+    std::optional<QRectF> clip_reach(const QRectF& extent, double width) const;
 
     QPainter& painter_;
     const QFont* font_ = nullptr;  // what the painter has, from the canvas font cache
@@ -44,6 +56,34 @@ private:
 
     friend class SpriteMaker;
 };
+
+// Clipping of paths far larger than the painted area, so that they cost what
+// shows of them.
+
+// The area widened by what a stroke of `width` reaches beyond its path: half
+// the width for the pen, square caps and round joins, and the antialiased
+// fringe, so that cutting a path there leaves the visible pixels alone.
+QRectF stroke_reach(const QRectF& area, double width);
+
+bool inside(const QRectF& box, const QRectF& r);
+
+// A stretch of a path within a clip rectangle, and how far along the whole
+// path it starts: where a dash pattern takes up again.
+struct Run {
+    QPolygonF points;
+    double start = 0;
+};
+
+// The stretches of the path through `points` (closed back to its first point
+// if `closed`) within `r`. A closed solid path passing through its first
+// point keeps its join there; a dashed one breaks there anyway.
+std::vector<Run> visible_runs(const QPolygonF& points, bool closed, bool dashed, const QRectF& r);
+
+// The polygon cut to `r`, with the same even-odd fill within it.
+QPolygonF clip_polygon(const QPolygonF& polygon, const QRectF& r);
+
+// The period of a dash pattern in pixels; an odd pattern repeats once more.
+double dash_period(const std::vector<double>& dash);
 
 // Where an image item's top-left pixel lies: anchored at its position and
 // snapped to whole pixels so that it is drawn without resampling.

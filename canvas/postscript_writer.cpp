@@ -112,6 +112,7 @@ public:
     Writer(const ItemCanvas& canvas, QIODevice& out) : canvas_(canvas), out_(out) { buffer_.reserve(kFlushAt + 4096); }
 
     bool write(const QRectF& area) {
+        area_ = area;
         header(area);
         for (const Item* item : canvas_.visible_items(area)) {
             this->item(*item, area);
@@ -250,6 +251,12 @@ private:
             const bool outlined = o.width > 0 && opaque(o.outline);
             const double shift = outlined ? 0.5 : 0.0;
             if (!outlined && !opaque(o.fill)) break;
+            const QRectF shown = r.translated(shift, shift);
+            if (const auto reach = page_reach(shown, o.width)) {
+                clipped_shape({shown.topLeft(), shown.topRight(), shown.bottomRight(), shown.bottomLeft()}, o, *reach,
+                              false);
+                break;
+            }
             put("N ");
             num(r.left() + shift);
             num(r.top() + shift);
@@ -272,6 +279,11 @@ private:
             break;
         }
         case ItemType::Polygon: {
+            const QPolygonF polygon = polygon_of(item.coords);
+            if (const auto reach = page_reach(polygon.boundingRect(), o.width)) {
+                clipped_shape(polygon, o, *reach, true);
+                break;
+            }
             put("N ");
             points(item.coords, 0.0);
             put("CP ");
@@ -283,6 +295,11 @@ private:
             if (!stroke) break;
             // A zero width is the thinnest line the screen shows: one pixel.
             line_state(o.width > 0 ? o.width : 1.0, o.dash, o.cap);
+            const QPolygonF line = polygon_of(item.coords);
+            if (const auto reach = page_reach(line.boundingRect(), o.width)) {
+                stroke_runs(detail::visible_runs(line, false, !o.dash.empty(), *reach), o.dash, *stroke, 0.5);
+                break;
+            }
             put("N ");
             points(item.coords, 0.5);
             colour(*stroke);
@@ -310,6 +327,70 @@ private:
         }
         case ItemType::Text: text(item); break;
         case ItemType::Image: image(item, area); break;
+        }
+    }
+
+    // A path far larger than the page is written only where it meets the
+    // page: a renderer strokes and dashes what it is given whole, which for
+    // a dashed rectangle reaching 1e9 takes Ghostscript a minute and a
+    // gigabyte. The reach for a stroke of `width`, or none to write it whole.
+    std::optional<QRectF> page_reach(const QRectF& extent, double width) const {
+        const QRectF reach = detail::stroke_reach(area_, width);
+        if (detail::inside(extent, reach)) return std::nullopt;
+        return reach;
+    }
+
+    // Fill and outline of a closed shape, cut to `reach`.
+    void clipped_shape(const QPolygonF& shape, const ItemOptions& o, const QRectF& reach, bool even_odd) {
+        const auto fill = opaque(o.fill);
+        const auto outline = o.width > 0 ? opaque(o.outline) : std::nullopt;
+        if (fill) {
+            const QPolygonF cut = detail::clip_polygon(shape, reach);
+            if (!cut.isEmpty()) {
+                put("N ");
+                points(cut, 0.0);
+                put("CP ");
+                colour(*fill);
+                put(even_odd ? "EFP N\n" : "FP N\n");
+            }
+        }
+        if (!outline) return;
+        line_state(o.width, o.dash, Qt::FlatCap);
+        stroke_runs(detail::visible_runs(shape, true, !o.dash.empty(), reach), o.dash, *outline, 0.0);
+    }
+
+    // Each run stroked on its own, its dashes taken up where the whole path
+    // has them.
+    void stroke_runs(const std::vector<detail::Run>& runs, const std::vector<double>& dash, const Rgb& c, double shift) {
+        const double period = detail::dash_period(dash);
+        for (const detail::Run& run : runs) {
+            if (!dash.empty()) {
+                put('[');
+                for (double d : dash) num(std::max(d, 0.01));
+                put("] ");
+                num(std::fmod(run.start, period));
+                put("setdash ");
+                dash_ = {-1.0};  // no pattern: the next line states its own
+            }
+            put("N ");
+            points(run.points, shift);
+            colour(c);
+            put("SP\n");
+        }
+    }
+
+    static QPolygonF polygon_of(const std::vector<double>& coords) {
+        QPolygonF polygon;
+        for (std::size_t i = 0; i + 1 < coords.size(); i += 2) polygon.append(QPointF(coords[i], coords[i + 1]));
+        return polygon;
+    }
+
+    void points(const QPolygonF& polygon, double shift) {
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            num(polygon[i].x() + shift);
+            num(polygon[i].y() + shift);
+            put(i == 0 ? "M " : "L ");
+            if (i % 8 == 7) put('\n');
         }
     }
 
@@ -502,6 +583,7 @@ private:
 
     const ItemCanvas& canvas_;
     QIODevice& out_;
+    QRectF area_;
     QByteArray buffer_;
     // The graphics state as written so far; PostScript starts with width 1,
     // solid, butt caps and no font.

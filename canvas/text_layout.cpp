@@ -134,15 +134,27 @@ void wrap_paragraph(QStringView p, qsizetype offset, CachedFont& font, double wr
         lines.push_back({offset + s.starts[first], s.starts[end] - s.starts[first], span_width(s, first, end)});
     };
 
+    // The end of the word after k (with the white space before it) is the
+    // same for every k up to it, and lines only move forward: remembering the
+    // last one scans each character once, where scanning afresh for each line
+    // made a word broken into many lines quadratic in its length.
+    std::size_t scanned_from = 0, scanned_end = 0;
+    const auto next_word_end = [&](std::size_t k) {
+        if (k >= scanned_from && k < scanned_end) return scanned_end;
+        std::size_t word_end = k;
+        while (word_end < n && space(word_end)) ++word_end;
+        while (word_end < n && !space(word_end)) ++word_end;
+        scanned_from = k;
+        scanned_end = word_end;
+        return word_end;
+    };
+
     std::size_t first = 0;
     while (first < n) {
         std::size_t end = first;  // characters [first, end) make the line
         std::size_t k = first;
         while (k < n) {
-            // Take the next word with the white space before it.
-            std::size_t word_end = k;
-            while (word_end < n && space(word_end)) ++word_end;
-            while (word_end < n && !space(word_end)) ++word_end;
+            const std::size_t word_end = next_word_end(k);
             if (s.x[word_end] - s.x[first] > wrap_width) break;
             end = k = word_end;
         }

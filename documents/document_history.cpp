@@ -142,6 +142,7 @@ void DocumentHistory::reset(const ordered_json& state) {
     position_ = 0;
     clean_position_ = 0;
     memory_bytes_ = 0;
+    ++revision_;
 }
 
 DocumentHistory::Step DocumentHistory::diff(const ordered_json& state) const {
@@ -285,6 +286,7 @@ void DocumentHistory::amend(const ordered_json& entries, const std::vector<Eleme
 // "after" becomes the changed state, its "before" stays.
 void DocumentHistory::fold_into_last_step(Step change) {
     if (change.elements.empty() && change.entries.empty()) return;
+    ++revision_;
     apply(change, true);
     if (position_ == 0) return;  // the start itself changed
     Step& step = steps_[position_ - 1];
@@ -369,6 +371,7 @@ bool DocumentHistory::record(const std::string& name, Step step) {
     if (clean_position_ && *clean_position_ > position_) clean_position_.reset();
 
     apply(step, true);
+    ++revision_;
     memory_bytes_ += step.bytes;
     steps_.push_back(std::move(step));
     ++position_;
@@ -379,6 +382,7 @@ bool DocumentHistory::record(const std::string& name, Step step) {
 void DocumentHistory::amend(const ordered_json& state) {
     Step change = diff(state);
     if (change.elements.empty() && change.orders.empty() && change.entries.empty()) return;
+    ++revision_;
     if (position_ == 0) {
         load(state);
         return;
@@ -401,6 +405,7 @@ void DocumentHistory::amend(const ordered_json& state) {
 }
 
 void DocumentHistory::shift_positions(double dx, double dy) {
+    ++revision_;
     for (ElementList& list : lists_)
         for (auto& [number, element] : list.elements) shift_captured_position(element, dx, dy);
     for (Step& step : steps_) {
@@ -463,6 +468,7 @@ std::optional<std::string> DocumentHistory::undo() {
     if (position_ == 0) return std::nullopt;
     const Step& step = steps_[--position_];
     apply(step, false);
+    ++revision_;
     note_moved(step);
     return step.name;
 }
@@ -471,6 +477,7 @@ std::optional<std::string> DocumentHistory::redo() {
     if (position_ == steps_.size()) return std::nullopt;
     const Step& step = steps_[position_++];
     apply(step, true);
+    ++revision_;
     note_moved(step);
     return step.name;
 }
@@ -491,6 +498,8 @@ ordered_json DocumentHistory::state() const {
 }
 
 void DocumentHistory::mark_clean() { clean_position_ = position_; }
+
+void DocumentHistory::mark_unsaved() { clean_position_.reset(); }
 
 HistoryStatus DocumentHistory::status() const {
     return {position_ > 0, position_ < steps_.size(), clean_position_ == position_};

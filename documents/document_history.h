@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -105,6 +106,9 @@ public:
 
     // The state just committed, undone or redone is the saved one.
     void mark_clean();
+    // No state of this history is saved anywhere: a diagram recovered from a
+    // copy the user never saved.
+    void mark_unsaved();
     HistoryStatus status() const;
     std::optional<std::string> undo_name() const;
     std::optional<std::string> redo_name() const;
@@ -112,6 +116,10 @@ public:
     std::size_t step_count() const { return steps_.size(); }
     std::size_t position() const { return position_; }  // steps applied
     std::size_t memory_bytes() const { return memory_bytes_; }
+    // Changes whenever the committed state does (a step, an amend, an undo,
+    // a redo, a reset, a shift), so that a reader can tell whether what it
+    // kept is still current.
+    std::uint64_t revision() const { return revision_; }
     void set_memory_limit(std::size_t bytes);
 
 private:
@@ -172,6 +180,7 @@ private:
     Moved last_moved_;
     std::vector<Step> steps_;
     std::size_t position_ = 0;                 // steps applied
+    std::uint64_t revision_ = 0;
     std::optional<std::size_t> clean_position_ = 0;  // none: the saved state is gone
     std::size_t memory_bytes_ = 0;
     std::size_t memory_limit_ = DEFAULT_MEMORY_LIMIT;

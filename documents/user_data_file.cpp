@@ -27,6 +27,7 @@ UserData user_data_defaults(int current_ui_font_size) {
     defaults[KEY_CIRCLE_SIZE] = 100;
     defaults[KEY_UI_FONT_SIZE] = current_ui_font_size;
     defaults[KEY_USER_EMAIL] = "";
+    defaults[KEY_AUTOSAVE_SECONDS] = AUTOSAVE_DEFAULT_SECONDS;
     defaults[KEY_USER_FIELDS] = UserData::object();
     return defaults;
 }
@@ -134,6 +135,14 @@ QString _get_user_data_path() {
     return QDir(folder).filePath(USER_DATA_FILE_NAME);
 }
 
+int autosave_seconds_from(const UserData& value) {
+    if (!value.is_number_integer()) return AUTOSAVE_DEFAULT_SECONDS;
+    const long long seconds = value.get<long long>();
+    return seconds >= 0 && seconds <= AUTOSAVE_MAX_SECONDS ? int(seconds) : AUTOSAVE_DEFAULT_SECONDS;
+}
+
+int read_autosave_seconds() { return autosave_seconds_from(read_startup_value(KEY_AUTOSAVE_SECONDS)); }
+
 UserData _read_user_data_file(int current_ui_font_size) {
     return user_data_values_from(read_file_content(_get_user_data_path()).object, current_ui_font_size);
 }
@@ -161,6 +170,13 @@ UserData user_data_values_from(const UserData& stored, int current_ui_font_size)
 
 bool _write_user_data_file(UserData& values, const UserDataWriteFailureHandler& on_failure) {
     const QString path = _get_user_data_path();
+    // The folder is made on the way to the path; where that failed, the
+    // reason is the folder's, not a missing file's.
+    std::error_code folder_error;
+    std::filesystem::create_directories(filesystem_path(QFileInfo(path).absolutePath()), folder_error);
+    if (folder_error)
+        return report_write_failure(QFileInfo(path).absolutePath().toStdString() + ": " + folder_error.message(),
+                                    on_failure);
 
     // An unreadable file is never overwritten: it may still hold the user's data.
     UserDataContent current = read_file_content(path);

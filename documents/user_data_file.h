@@ -29,6 +29,13 @@ inline constexpr const char* KEY_CIRCLE_SIZE = "verbinder_kreisgroesse";
 inline constexpr const char* KEY_UI_FONT_SIZE = "schriftgroesse_programmfenster";
 inline constexpr const char* KEY_USER_EMAIL = "benutzer_email";
 inline constexpr const char* KEY_USER_FIELDS = "user_box_field_definitions";
+// Seconds between recovery copies of a diagram with unsaved changes; 0 is off.
+inline constexpr const char* KEY_AUTOSAVE_SECONDS = "autospeichern_sekunden";
+inline constexpr int AUTOSAVE_DEFAULT_SECONDS = 60;
+inline constexpr int AUTOSAVE_MAX_SECONDS = 3600;
+// What the settings dialog offers; any whole number up to the maximum is
+// honoured.
+inline constexpr std::array<int, 5> AUTOSAVE_SECONDS_CHOICES = {0, 30, 60, 120, 300};
 
 using UserDataWriteFailureHandler = std::function<void(const std::string& error)>;
 
@@ -131,5 +138,11 @@ StartupSettings read_startup_settings();
 
 // The same validation applied to values already read.
 StartupSettings startup_settings_from(const UserData& values);
+
+// The autosave interval a stored value stands for: a whole number from 0 to
+// the maximum as it is, anything else (or nothing) the default.
+int autosave_seconds_from(const UserData& value);
+// The interval in the file now.
+int read_autosave_seconds();
 
 }  // namespace zv

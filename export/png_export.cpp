@@ -37,7 +37,14 @@ PngExportArea png_export_area(const canvas::ItemCanvas& canvas) {
 }
 
 QString create_temporary_postscript_file(QString& error) {
-    QTemporaryFile file(QDir(QDir::tempPath()).filePath("zuvudever-XXXXXX.ps"));
+    // A TMPDIR that does not exist gives an empty temporary path, which would
+    // mean the working folder.
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty() || !QFileInfo(temp).isDir()) {
+        error = "no temporary folder";
+        return {};
+    }
+    QTemporaryFile file(QDir(temp).filePath("zuvudever-XXXXXX.ps"));
     file.setAutoRemove(false);
     if (!file.open()) {
         error = file.errorString();
@@ -68,8 +75,10 @@ bool write_postscript_file(const canvas::ItemCanvas& canvas, const QRectF& area,
 }
 
 QStringList ghostscript_arguments(const QString& png_path, const QString& postscript_path) {
+    QString output = png_path;
+    output.replace("%", "%%");
     return {"-dSAFER", "-dNOPAUSE", "-dBATCH", "-dEPSCrop", "-sDEVICE=png16m",
-            QString("-r%1").arg(PNG_EXPORT_DPI), "-sOutputFile=" + png_path, postscript_path};
+            QString("-r%1").arg(PNG_EXPORT_DPI), "-sOutputFile=" + output, postscript_path};
 }
 
 PngExportMessage png_export_message(const PngExportOutcome& outcome,
@@ -104,6 +113,16 @@ PngExportMessage png_export_message(const PngExportOutcome& outcome,
     case PngExportStatus::png_not_found: return error(translate("language_popup_text_png_not_found"));
     case PngExportStatus::ghostscript_error:
         return error(translate("language_popup_text_ghostscript_error_prefix") + "\n" + outcome.detail);
+    case PngExportStatus::timed_out: {
+        QString text = translate("language_popup_text_png_timeout");
+        text.replace("{seconds}", QString::number(outcome.timeout_ms / 1000.0, 'g', 6));
+        return error(text);
+    }
+    case PngExportStatus::png_write_failed: {
+        QString text = translate("language_popup_text_png_write_failed");
+        text.replace("{reason}", outcome.detail);
+        return error(text);
+    }
     }
     return error(outcome.detail);
 }
@@ -130,9 +149,57 @@ PngExportJob::~PngExportJob() {
 }
 
 void PngExportJob::remove_temporary_file() {
+    // Ghostscript's output goes with its folder, a partial one too.
+    output_dir_.reset();
+    output_png_.clear();
     if (postscript_path_.isEmpty()) return;
     QFile::remove(postscript_path_);  // a file that stays behind is no reason to fail the export
     postscript_path_.clear();
+}
+
+// Ghostscript writes into a folder of the job's own, never beside the chosen
+// file: whatever stops it, no partial PNG can appear there.
+bool PngExportJob::create_output_folder(QString& error) {
+    // A TMPDIR that does not exist gives an empty temporary path, which would
+    // mean the working folder.
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty() || !QFileInfo(temp).isDir()) {
+        error = "no temporary folder";
+        return false;
+    }
+    output_dir_ = std::make_unique<QTemporaryDir>(QDir(temp).filePath("zuvudever-png-XXXXXX"));
+    if (!output_dir_->isValid()) {
+        error = output_dir_->errorString();
+        output_dir_.reset();
+        return false;
+    }
+    output_png_ = output_dir_->filePath("export.png");
+    return true;
+}
+
+// The finished PNG, read whole, takes the chosen file's place in one step.
+PngExportOutcome PngExportJob::place_png(PngExportOutcome outcome) {
+    QFile file(output_png_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        outcome.status = PngExportStatus::png_not_found;
+        return outcome;
+    }
+    const QByteArray bytes = file.readAll();
+    std::string error;
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString().toStdString();
+    } else if (!options_.replace_file) {
+        error = "no file writer";
+    } else if (options_.replace_file(png_path_, std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                     error)) {
+        outcome.status = PngExportStatus::saved;
+        std::cout << "✅ PNG gespeichert: " << png_path_.toStdString() << std::endl;
+        return outcome;
+    }
+    outcome.status = PngExportStatus::png_write_failed;
+    outcome.detail = QString::fromStdString(error);
+    std::cout << "❌ PNG nicht geschrieben: " << error << std::endl;
+    return outcome;
 }
 
 void PngExportJob::start() {
@@ -182,12 +249,19 @@ void PngExportJob::start() {
         return finish(std::move(outcome));
     }
 
+    if (!create_output_folder(error)) {
+        outcome.status = PngExportStatus::png_write_failed;
+        outcome.detail = error;
+        std::cout << "❌ Kein temporärer Ordner für das PNG: " << error.toStdString() << std::endl;
+        return finish(std::move(outcome));
+    }
+
     std::cout << "🖨️ Ghostscript wandelt " << postscript_path_.toStdString() << " in " << png_path_.toStdString()
               << " um" << std::endl;
     process_ = new QProcess(this);
     connect(process_, &QProcess::finished, this, &PngExportJob::on_process_finished);
     connect(process_, &QProcess::errorOccurred, this, &PngExportJob::on_process_error);
-    process_->start(program, ghostscript_arguments(png_path_, postscript_path_));
+    process_->start(program, ghostscript_arguments(output_png_, postscript_path_));
     timer_.start(options_.timeout_ms);
 }
 
@@ -223,19 +297,17 @@ void PngExportJob::on_process_finished(int exit_code, QProcess::ExitStatus statu
         std::cout << "Ghostscript-Fehlerausgabe:\n" << outcome.std_err.toStdString() << std::endl;
 
     if (timed_out_) {
-        outcome.status = PngExportStatus::ghostscript_error;
-        outcome.detail = QString("Ghostscript did not finish within %1 s and was stopped.")
-                             .arg(options_.timeout_ms / 1000.0, 0, 'g', 4);
+        outcome.status = PngExportStatus::timed_out;
+        outcome.timeout_ms = options_.timeout_ms;
     } else if (status == QProcess::CrashExit) {
         outcome.status = PngExportStatus::ghostscript_error;
         outcome.detail = process_->errorString();
     } else if (exit_code != 0) {
         outcome.status = PngExportStatus::conversion_failed;
-    } else if (!QFileInfo::exists(png_path_)) {
+    } else if (!QFileInfo::exists(output_png_)) {
         outcome.status = PngExportStatus::png_not_found;
     } else {
-        outcome.status = PngExportStatus::saved;
-        std::cout << "✅ PNG gespeichert: " << png_path_.toStdString() << std::endl;
+        outcome = place_png(std::move(outcome));
     }
     finish(std::move(outcome));
 }

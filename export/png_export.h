@@ -3,6 +3,9 @@
 // PostScript into a temporary file, Ghostscript turns it into a PNG at
 // 300 dpi. Ghostscript runs as a separate process started asynchronously, so
 // the window keeps responding; one that hangs is stopped after a time limit.
+// It writes into a private temporary folder; only a whole PNG is then put at
+// the chosen path, the way a save writes, so a failed or stopped export
+// leaves an existing file there as it was.
 //
 // The window does the dialogs: it proposes the name, asks for the path,
 // starts a PngExportJob, shows a busy cursor until the job reports, then
@@ -18,7 +21,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <QTemporaryDir>
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +53,9 @@ enum class PngExportStatus {
     ghostscript_missing, // not on the program search path
     conversion_failed,   // Ghostscript's exit code was not 0 (exit_code, std_err)
     png_not_found,       // exit code 0, but no PNG file
-    ghostscript_error,   // it did not start, crashed or timed out (detail: the reason)
+    ghostscript_error,   // it did not start or crashed (detail: the reason)
+    timed_out,           // stopped after the time limit (timeout_ms)
+    png_write_failed,    // the PNG could not be put at the chosen path (detail: the reason)
 };
 
 struct PngExportOutcome {
@@ -57,6 +65,7 @@ struct PngExportOutcome {
     int exit_code = 0;
     QString std_out;
     QString std_err;
+    int timeout_ms = 0;
 };
 
 // Either the area to export (canvas coordinates, margin included) or the
@@ -78,6 +87,8 @@ QString create_temporary_postscript_file(QString& error);
 bool write_postscript_file(const canvas::ItemCanvas& canvas, const QRectF& area, const QString& path, QString& error);
 
 // Ghostscript's arguments for turning `postscript_path` into `png_path`.
+// Ghostscript reads "%d" in an output name as a page number, so each "%" of
+// `png_path` is doubled to stand for itself.
 QStringList ghostscript_arguments(const QString& png_path, const QString& postscript_path);
 
 // The message box of an outcome: icon, title key, and the text in the
@@ -90,16 +101,23 @@ struct PngExportMessage {
 PngExportMessage png_export_message(const PngExportOutcome& outcome,
                                     const std::function<QString(std::string_view key)>& translate);
 
+// Puts `bytes` in place as the whole new content of `target`, or leaves the
+// target as it was and says why (the window passes the documents' safe file
+// replace). Without one the export reports png_write_failed.
+using ReplaceFileContents =
+    std::function<bool(const QString& target, std::string_view bytes, std::string& error)>;
+
 struct PngExportOptions {
     // Looked up on the program search path (or used as it stands when it is a
     // path); empty means platform::ghostscript_program().
     QString ghostscript_program;
     int timeout_ms = PNG_EXPORT_DEFAULT_TIMEOUT_MS;
+    ReplaceFileContents replace_file;
 };
 
 // One export from the canvas to `png_path`. start() does the steps up to
 // Ghostscript at once, then returns; `done` is called exactly once, from the
-// event loop, with the outcome, after the temporary file is gone. The job
+// event loop, with the outcome, after the temporary files are gone. The job
 // may be deleted in `done` (deleteLater) or at any time: a Ghostscript
 // still running is then killed and the temporary file removed, without a
 // call of `done`.
@@ -116,12 +134,16 @@ public:
     bool running() const { return started_ && !finished_; }
     // The temporary PostScript file while it exists (empty otherwise).
     QString temporary_file() const { return postscript_path_; }
+    // The private folder Ghostscript writes into while it runs (empty otherwise).
+    QString output_folder() const { return output_dir_ ? output_dir_->path() : QString(); }
 
 private:
     void finish(PngExportOutcome outcome);
     void on_process_finished(int exit_code, QProcess::ExitStatus status);
     void on_process_error(QProcess::ProcessError error);
     void on_timeout();
+    bool create_output_folder(QString& error);
+    PngExportOutcome place_png(PngExportOutcome outcome);
     void remove_temporary_file();
 
     const canvas::ItemCanvas& canvas_;
@@ -131,6 +153,8 @@ private:
     QProcess* process_ = nullptr;
     QTimer timer_;
     QString postscript_path_;
+    std::unique_ptr<QTemporaryDir> output_dir_;
+    QString output_png_;
     bool started_ = false;
     bool finished_ = false;
     bool timed_out_ = false;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -64,8 +66,10 @@ QByteArray native_path(const QString& path) {
 
 QString library_reason(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
 
-// Why the file cannot be created, in words the user can act on.
-QString file_creation_reason(const QString& path) {
+// Why the file cannot be put in place, in words the user can act on; empty
+// when nothing about the target explains it (then the writer's own reason
+// stands, a full disk for instance).
+QString target_problem(const QString& path) {
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
     if (!folder.exists())
@@ -80,8 +84,7 @@ QString file_creation_reason(const QString& path) {
     if (!folder.isWritable())
         return QStringLiteral("Der Ordner ist schreibgeschützt: %1")
             .arg(QDir::toNativeSeparators(folder.filePath()));
-    return QStringLiteral("Die Datei konnte nicht angelegt werden (ist sie in einem anderen Programm geöffnet?): %1")
-        .arg(QDir::toNativeSeparators(path));
+    return {};
 }
 
 // Excel compares sheet names without regard to case and rejects names that
@@ -125,10 +128,10 @@ lxw_format* new_heading_format(lxw_workbook* workbook, lxw_color_t background) {
 
 class SheetWriter {
 public:
-    SheetWriter(lxw_worksheet* sheet, const SheetFormats& formats, const TableContext& ctx)
-        : sheet_(sheet), formats_(formats), ctx_(ctx), translate_([&ctx](std::string_view key) {
-              return ctx.texts.translate(key);
-          }) {}
+    SheetWriter(lxw_worksheet* sheet, QString sheet_name, const SheetFormats& formats, const TableContext& ctx,
+                std::vector<CutCell>& cut_cells)
+        : sheet_(sheet), sheet_name_(std::move(sheet_name)), formats_(formats), ctx_(ctx), cut_cells_(cut_cells),
+          translate_([&ctx](std::string_view key) { return ctx.texts.translate(key); }) {}
 
     // The first failure of the sheet, or LXW_NO_ERROR.
     lxw_error write(const TextfieldTable& table, const QString& color, const std::set<QString>& wide_titles) {
@@ -182,15 +185,23 @@ private:
                 format = formats_.note_heading;
             else if (title == fixed || markers)
                 format = formats_.marker_heading;
-            keep(worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(c), title.toUtf8().constData(), format));
+            write_string(0, static_cast<lxw_col_t>(c), title, format);
         }
+    }
+
+    // Every text goes through here, so none is longer than a cell holds.
+    void write_string(lxw_row_t row, lxw_col_t col, const QString& value, lxw_format* format) {
+        const QString fitted = _fit_text_to_cell(value);
+        if (fitted.size() != value.size())
+            cut_cells_.push_back({sheet_name_, _get_cell_reference(static_cast<int>(row), static_cast<int>(col))});
+        keep(worksheet_write_string(sheet_, row, col, fitted.toUtf8().constData(), format));
     }
 
     void write_text(lxw_row_t row, lxw_col_t col, const QString& value) {
         if (value.isEmpty())
             keep(worksheet_write_blank(sheet_, row, col, formats_.data));
         else
-            keep(worksheet_write_string(sheet_, row, col, value.toUtf8().constData(), formats_.data));
+            write_string(row, col, value, formats_.data);
     }
 
     void write_cell(lxw_row_t row, lxw_col_t col, const QString& value, bool text_field) {
@@ -255,30 +266,37 @@ private:
     }
 
     lxw_worksheet* sheet_;
+    QString sheet_name_;
     const SheetFormats& formats_;
     const TableContext& ctx_;
+    std::vector<CutCell>& cut_cells_;
     TranslateFunction translate_;
     lxw_error error_ = LXW_NO_ERROR;
 };
 
-WorkbookResult write_workbook(const QString& path, const TableSet& tables, const TableContext& ctx) {
+// Writes the workbook file at `file` (in a private folder) and its library
+// temporary files into `temp_folder`.
+WorkbookBytes write_workbook(const QString& file, const QString& temp_folder, const TableSet& tables,
+                             const TableContext& ctx) {
     std::vector<QString> names;
     std::vector<QString> colors;
     for (const TextfieldTable& table : tables) {
         names.push_back(_get_sheet_name(_get_table_title(ctx, table.key)));
         colors.push_back(_get_table_color(ctx, table.key));
     }
-    if (const QString problem = sheet_name_problem(names); !problem.isEmpty()) return {false, problem};
+    if (const QString problem = sheet_name_problem(names); !problem.isEmpty()) return {false, problem, {}, {}};
 
-    // The library's own temporary files go to the user's temporary folder: its
+    // The library's own temporary files go to the private folder too: its
     // default on Windows is the drive root, which is often not writable.
-    const QByteArray temp_folder = native_path(QDir::tempPath());
+    const QByteArray library_temp = native_path(temp_folder);
     lxw_workbook_options options{};
-    options.tmpdir = const_cast<char*>(temp_folder.constData());
-    const QByteArray file_name = native_path(path);
+    options.tmpdir = const_cast<char*>(library_temp.constData());
+    const QByteArray file_name = native_path(file);
     lxw_workbook* workbook = workbook_new_opt(file_name.constData(), &options);
-    if (workbook == nullptr) return {false, file_creation_reason(path)};
+    if (workbook == nullptr)
+        return {false, QStringLiteral("Die Arbeitsmappe konnte nicht angelegt werden: %1").arg(file), {}, {}};
 
+    WorkbookBytes result;
     QString failure;
     SheetFormats formats;
     formats.problem_heading =
@@ -304,7 +322,8 @@ WorkbookResult write_workbook(const QString& path, const TableSet& tables, const
                 break;
             }
             formats.table_heading = new_heading_format(workbook, to_lxw_color(colors[i], TABLE_COLOR_FALLBACK));
-            const lxw_error error = SheetWriter(sheet, formats, ctx).write(tables[i], colors[i], wide_titles);
+            const lxw_error error =
+                SheetWriter(sheet, names[i], formats, ctx, result.cut_cells).write(tables[i], colors[i], wide_titles);
             if (error != LXW_NO_ERROR)
                 failure = QStringLiteral("Fehler im Blatt „%1“: %2").arg(names[i], library_reason(error));
         }
@@ -314,11 +333,40 @@ WorkbookResult write_workbook(const QString& path, const TableSet& tables, const
 
     // Closed in every case: this writes the file and frees the workbook.
     const lxw_error closed = workbook_close(workbook);
-    if (!failure.isEmpty()) return {false, failure};
-    if (closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE)
-        return {false, closed == LXW_ERROR_CREATING_XLSX_FILE ? file_creation_reason(path) : library_reason(closed)};
-    if (closed != LXW_NO_ERROR) return {false, library_reason(closed)};
-    return {true, {}};
+    if (!failure.isEmpty()) return {false, failure, {}, {}};
+    if (closed != LXW_NO_ERROR) return {false, library_reason(closed), {}, {}};
+    QFile written(file);
+    if (!written.open(QIODevice::ReadOnly)) return {false, written.errorString(), {}, {}};
+    result.bytes = written.readAll();
+    if (written.error() != QFileDevice::NoError) return {false, written.errorString(), {}, {}};
+    result.ok = true;
+    return result;
+}
+
+WorkbookBytes build_workbook(const TableSet& tables, const TableContext& ctx) {
+    // Never the target's folder: nothing of a half-built workbook may be
+    // seen there, whatever stops the build. A TMPDIR that does not exist
+    // gives an empty temporary path, which would mean the working folder.
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty() || !QFileInfo(temp).isDir())
+        return {false, QStringLiteral("Der temporäre Ordner ist nicht verfügbar."), {}, {}};
+    const QTemporaryDir folder(QDir(temp).filePath(QStringLiteral("zuvudever-xlsx-XXXXXX")));
+    if (!folder.isValid())
+        return {false, QStringLiteral("Der temporäre Ordner ist nicht verfügbar: %1").arg(folder.errorString()), {}, {}};
+    return write_workbook(folder.filePath(QStringLiteral("export.xlsx")), folder.path(), tables, ctx);
+}
+
+WorkbookResult write_tables_to_workbook(const QString& path, const TableSet& tables, const TableContext& ctx,
+                                        const ReplaceFileContents& replace) {
+    WorkbookBytes built = build_workbook(tables, ctx);
+    if (!built.ok) return {false, built.error, {}};
+    std::string error = "no file writer";
+    const std::string_view bytes(built.bytes.constData(), static_cast<std::size_t>(built.bytes.size()));
+    if (!replace || !replace(path, bytes, error)) {
+        const QString problem = target_problem(path);
+        return {false, problem.isEmpty() ? QString::fromStdString(error) : problem, {}};
+    }
+    return {true, {}, std::move(built.cut_cells)};
 }
 
 QString filled(QString text) {
@@ -328,14 +376,25 @@ QString filled(QString text) {
 
 }  // namespace
 
-WorkbookResult _write_tables_to_workbook(const QString& path, const TableSet& tables, const TableContext& ctx) {
+WorkbookBytes _build_workbook(const TableSet& tables, const TableContext& ctx) {
+    try {
+        return build_workbook(tables, ctx);
+    } catch (const std::exception& e) {
+        return {false, QString::fromUtf8(e.what()), {}, {}};
+    } catch (...) {
+        return {false, QStringLiteral("Unbekannter Fehler"), {}, {}};
+    }
+}
+
+WorkbookResult _write_tables_to_workbook(const QString& path, const TableSet& tables, const TableContext& ctx,
+                                         const ReplaceFileContents& replace) {
     WorkbookResult result;
     try {
-        result = write_workbook(path, tables, ctx);
+        result = write_tables_to_workbook(path, tables, ctx, replace);
     } catch (const std::exception& e) {
-        result = {false, QString::fromUtf8(e.what())};
+        result = {false, QString::fromUtf8(e.what()), {}};
     } catch (...) {
-        result = {false, QStringLiteral("Unbekannter Fehler")};
+        result = {false, QStringLiteral("Unbekannter Fehler"), {}};
     }
     if (result.ok)
         std::cout << "📊 Excel-Export gespeichert: " << path.toStdString() << std::endl;
@@ -355,6 +414,19 @@ QString _get_sheet_name(const QString& table_title) {
         name.truncate(cut);
     }
     return name.isEmpty() ? QStringLiteral("Tabelle") : name;
+}
+
+QString _fit_text_to_cell(const QString& text) {
+    if (text.size() <= WORKBOOK_CELL_MAX_LENGTH) return text;
+    qsizetype kept = WORKBOOK_CELL_MAX_LENGTH - 1;  // room for the ellipsis
+    if (text.at(kept - 1).isHighSurrogate()) --kept;  // never half a character
+    return text.left(kept) + QChar(0x2026);
+}
+
+QString _get_cell_reference(int row, int column) {
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26) letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters + QString::number(row + 1);
 }
 
 QString _get_workbook_formula(const QString& value) {
@@ -391,13 +463,25 @@ QString _with_workbook_extension(const QString& path) {
     return path + QStringLiteral(".xlsx");
 }
 
-QString _get_excel_export_success_text(const TranslateFunction& translate, const QString& path) {
+QString _get_excel_export_success_text(const TranslateFunction& translate, const QString& path,
+                                       const std::vector<CutCell>& cut_cells) {
     QString text = filled(translate("language_popup_text_excel_export_success"));
     const QString shown = QDir::toNativeSeparators(path);
     if (text.contains(QStringLiteral("{path}")))
         text.replace(QStringLiteral("{path}"), shown);
     else
         text += u'\n' + shown;
+    if (cut_cells.empty()) return text;
+    text += u'\n' + filled(translate("language_popup_text_excel_cut_texts"));
+    const QString line = filled(translate("language_popup_text_excel_cut_cell"));
+    for (std::size_t i = 0; i < cut_cells.size() && i < EXCEL_CUT_CELLS_SHOWN; ++i) {
+        // The reference first: a sheet may be named "{cell}", a reference
+        // never holds a brace.
+        QString cell_line = line;
+        cell_line.replace(QStringLiteral("{cell}"), cut_cells[i].cell);
+        cell_line.replace(QStringLiteral("{sheet}"), cut_cells[i].sheet);
+        text += u'\n' + cell_line;
+    }
     return text;
 }
 

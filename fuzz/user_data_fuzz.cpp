@@ -53,11 +53,12 @@ void check_values(const UserData& stored, const UserData& values) {
         const char* name;
         UserData absent;
     };
-    const std::array<Key, 6> keys = {{{"bevorzugte_sprache", ""},
+    const std::array<Key, 7> keys = {{{"bevorzugte_sprache", ""},
                                       {"elementfarbe_modus", "color"},
                                       {"verbinder_kreisgroesse", 100},
                                       {"schriftgroesse_programmfenster", FONT_SIZE_NOW},
                                       {"benutzer_email", ""},
+                                      {"autospeichern_sekunden", 60},
                                       {"user_box_field_definitions", UserData::object()}}};
     ZV_FUZZ_CHECK(values.is_object());
     ZV_FUZZ_CHECK(values.size() == keys.size());
@@ -70,6 +71,17 @@ void check_values(const UserData& stored, const UserData& values) {
         else
             ZV_FUZZ_CHECK(values[key.name] == *found);
     }
+}
+
+// Any whole number from 0 to an hour is honoured; anything else is 60.
+void check_autosave_seconds(const UserData& values) {
+    const UserData& stored = values["autospeichern_sekunden"];
+    const int seconds = zv::autosave_seconds_from(stored);
+    ZV_FUZZ_CHECK(seconds >= 0 && seconds <= 3600);
+    if (stored.is_number_integer() && stored >= 0 && stored <= 3600)
+        ZV_FUZZ_CHECK(seconds == stored.get<int>());
+    else
+        ZV_FUZZ_CHECK(seconds == 60);
 }
 
 void check_startup_settings(const UserData& values) {
@@ -157,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const UserData values = zv::user_data_values_from(content.object, FONT_SIZE_NOW);
     check_values(content.object, values);
     check_startup_settings(values);
+    check_autosave_seconds(values);
     check_field_definitions(values["user_box_field_definitions"]);
     check_written_text_reads_back(values);
     return 0;

@@ -106,6 +106,7 @@ constexpr std::array FIXED_KEYS = {
     "language_table_col_type", "language_table_hint_doubleclick",
     "language_table_section_box_type", "language_table_section_elements",
     "language_popup_text_png_timeout",
+    "language_popup_text_png_write_failed",
     "language_popup_text_excel_cut_texts",
     "language_popup_text_excel_cut_cell",
     "language_popup_text_text_too_long",

@@ -74,9 +74,10 @@ SettingsValues opened() {
 TEST(SettingsToApply, StartUpValuesAreWrittenAndOnlyChangedDiagramValuesSet) {
     const SettingsToApply same = _settings_to_apply(opened(), opened());
     EXPECT_EQ(same.user_data, UserData::parse(R"({"bevorzugte_sprache": "de", "elementfarbe_modus": "color",
-                                                  "verbinder_kreisgroesse": 130, "benutzer_email": "ana@werk.es"})"));
+                                                  "verbinder_kreisgroesse": 130, "benutzer_email": "ana@werk.es",
+                                                  "autospeichern_sekunden": 60})"));
     EXPECT_FALSE(same.language || same.element_color_mode || same.connector_circle_size || same.ui_font_size ||
-                 same.user_email);
+                 same.user_email || same.autosave_seconds);
 
     // A start-up language apart from the diagram's changes only the file.
     SettingsValues startup_only = opened();

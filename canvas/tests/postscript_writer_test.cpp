@@ -308,5 +308,64 @@ TEST_F(PostScriptGhostscript, OnlyTheRegionIsDrawnWithItsCornerAtTheTopLeft) {
     EXPECT_EQ(image.pixelColor(25, 25), QColor(255, 255, 255));
 }
 
+// Items reaching the document reader's limit of 1e9 are written only where
+// they meet the page, so that neither the file nor Ghostscript's work grows
+// with their length (a whole dashed rectangle of 1e9 took Ghostscript a
+// minute and a gigabyte); the page shows what the same items of under 1,000
+// pixels show, written whole onto a larger page. The rectangles' perimeters
+// are alike modulo the dash period, so the dashes of the left side, which
+// the outline passes last, fall alike too.
+TEST_F(PostScriptGhostscript, FarPathsAreWrittenOnlyWhereTheyMeetThePage) {
+    constexpr double kFar = 1e9;
+    struct Case {
+        const char* what;
+        ItemType type;
+        std::vector<double> far, near;
+        std::vector<double> dash;
+    };
+    const Case cases[] = {
+        {"dashed line", ItemType::Line, {0, 40, kFar, 40}, {0, 40, 1000, 40}, {5, 5}},
+        {"dashed polyline", ItemType::Line, {-kFar, 120, 150, 120, 150, kFar}, {-604, 120, 150, 120, 150, 1000}, {4, 2}},
+        {"dashed rectangle", ItemType::Rectangle, {20, 20, kFar, kFar}, {20, 20, 1000, 1000}, {4, 2}},
+        {"filled polygon", ItemType::Polygon, {30, 30, kFar, 30, 30, kFar}, {30, 30, 1000, 30, 30, 1000}, {}},
+    };
+    constexpr int kPage = 240;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto make = [&](ItemCanvas& canvas, const std::vector<double>& coords) {
+            ItemOptions o;
+            o.width = 3;
+            o.dash = c.dash;
+            if (c.type == ItemType::Line) {
+                o.fill = QColor("#969696");
+                canvas.create_line(coords, o, {});
+            } else if (c.type == ItemType::Rectangle) {
+                o.outline = Qt::black;
+                canvas.create_rectangle(coords[0], coords[1], coords[2], coords[3], o, {});
+            } else {
+                o.outline = Qt::black;
+                o.fill = QColor("#4080c0");
+                canvas.create_polygon(coords, o, {});
+            }
+        };
+        ItemCanvas far, near;
+        make(far, c.far);
+        make(near, c.near);
+        const QRectF page(0, 0, kPage, kPage);
+        EXPECT_LT(eps_of(far, page).size(), eps_of(ItemCanvas(), page).size() + 1000);
+        const QImage printed = render(far, page);
+        const QImage whole = render(near, QRectF(-1024, -1024, 2048 + kPage, 2048 + kPage)).copy(1024, 1024, kPage, kPage);
+        ASSERT_EQ(printed.size(), whole.size());
+        int inked = 0, differing = 0;
+        for (int y = 0; y < kPage; ++y)
+            for (int x = 0; x < kPage; ++x) {
+                inked += whole.pixel(x, y) != qRgb(255, 255, 255);
+                differing += printed.pixel(x, y) != whole.pixel(x, y);
+            }
+        ASSERT_GT(inked, 100);
+        EXPECT_LE(differing, inked / 200);
+    }
+}
+
 }  // namespace
 }  // namespace zv::canvas

@@ -6,7 +6,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -76,7 +80,42 @@ TEST_F(UserDataFileTest, ReadGivesEveryKeyOfTheSystemAndOnlyThose) {
     // Values are taken whatever their type; the font size default is the one passed in.
     EXPECT_EQ(values.dump(), R"({"bevorzugte_sprache":"","elementfarbe_modus":"white",)"
                              R"("verbinder_kreisgroesse":"120","schriftgroesse_programmfenster":11,"benutzer_email":"",)"
-                             R"("user_box_field_definitions":{}})");
+                             R"("autospeichern_sekunden":60,"user_box_field_definitions":{}})");
+}
+
+TEST_F(UserDataFileTest, AutosaveHonoursEveryWholeNumberUpToAnHourAndElseTakesSixty) {
+    const std::pair<const char*, int> cases[] = {
+        {R"({})", 60},
+        {R"({"autospeichern_sekunden": 0})", 0},
+        {R"({"autospeichern_sekunden": 1})", 1},
+        {R"({"autospeichern_sekunden": 45})", 45},
+        {R"({"autospeichern_sekunden": 3600})", 3600},
+        {R"({"autospeichern_sekunden": 3601})", 60},
+        {R"({"autospeichern_sekunden": -5})", 60},
+        {R"({"autospeichern_sekunden": 30.5})", 60},
+        {R"({"autospeichern_sekunden": "120"})", 60},
+        {R"({"autospeichern_sekunden": 1e300})", 60},
+        {R"({"autospeichern_sekunden": 18446744073709551615})", 60},
+        {R"([1, 2])", 60},
+    };
+    for (const auto& [file, expected] : cases) {
+        write_file(file);
+        EXPECT_EQ(zv::read_autosave_seconds(), expected) << file;
+    }
+}
+
+TEST_F(UserDataFileTest, AWriteIntoAFolderThatCannotBeMadeNamesTheFolder) {
+    // The user data folder's parent is a file: no folder can be made there.
+    const QString blocker = QDir(appdata_.path()).filePath("blocker");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("APPDATA", blocker.toUtf8());
+    std::string reported;
+    UserData values = {{"benutzer_email", "a@b.c"}};
+    EXPECT_FALSE(zv::_write_user_data_file(values, [&](const std::string& error) { reported = error; }));
+    EXPECT_NE(reported.find("blocker"), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("No such file"), std::string::npos) << reported;
 }
 
 struct StartupCase {
@@ -137,7 +176,7 @@ TEST_F(UserDataFileTest, WriteMergesIntoTheFileKeepingOtherKeysInTheirPlace) {
 })";
     EXPECT_EQ(file_bytes().toStdString(), expected);
     EXPECT_EQ(values, file_json()) << "the caller's map becomes the whole file";
-    EXPECT_FALSE(QFileInfo::exists(file_path() + ".tmp"));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"QELT-Benutzerdaten.json"});
 }
 
 TEST_F(UserDataFileTest, NonObjectTopLevelIsReplacedByAnObject) {
@@ -178,14 +217,23 @@ void expect_write_fails_leaving_file_untouched(const QString& path) {
 TEST_F(UserDataFileTest, UnparsableFileIsNeverOverwritten) {
     write_file(R"({"user_box_field_definitions": {"production": [)");
     expect_write_fails_leaving_file_untouched(file_path());
-    EXPECT_FALSE(QFileInfo::exists(file_path() + ".tmp"));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"QELT-Benutzerdaten.json"});
     expect_write_fails_leaving_file_untouched(file_path());  // and again, until it is mended
 }
 
 TEST_F(UserDataFileTest, FailureToWriteTheTemporaryFileLeavesTheFileUntouched) {
-    write_file(R"({"schriftgroesse_programmfenster": 10})");
-    write_raw(file_path() + ".tmp/blocker", "x");  // a folder where the temporary file should go
+    // A disk with room for the file but not for a second copy of it (the CI
+    // runs as root; the test fails where it cannot mount one).
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QByteArray disk = QFile::encodeName(folder());
+    ASSERT_EQ(::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=16k"), 0) << std::strerror(errno);
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{disk};
+    write_file(R"({"schriftgroesse_programmfenster": 10, "fremd": ")" + QByteArray(10000, 'x') + R"("})");
     expect_write_fails_leaving_file_untouched(file_path());
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"QELT-Benutzerdaten.json"});
 }
 
 TEST_F(UserDataFileTest, HostileFilesReadAsUnreadableAndAreNeverOverwritten) {
@@ -225,7 +273,7 @@ TEST_F(UserDataFileTest, SavingFieldDefinitionsWritesMissingKeysWithTheirDefault
 
     EXPECT_EQ(file_json(), UserData::parse(R"({"fremd": "bleibt", "elementfarbe_modus": "white",
         "bevorzugte_sprache": "", "verbinder_kreisgroesse": 100, "schriftgroesse_programmfenster": 11,
-        "benutzer_email": "",
+        "benutzer_email": "", "autospeichern_sekunden": 60,
         "user_box_field_definitions": {"production": [{"field_id": "neues_textfeld", "field_name": "Rüstzeit",
                                                        "is_primary": false, "source_user": true}]}})"));
 }

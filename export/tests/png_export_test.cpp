@@ -13,6 +13,7 @@
 #include "elements/round_elements.h"
 #include "elements/swimlanes.h"
 #include "elements/tests/element_fixture.h"
+#include "export/tests/language_table_texts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -63,6 +65,7 @@ protected:
 
     // Runs a job to its end on the event loop.
     PngExportOutcome run(const QString& png, PngExportOptions options = {}) {
+        if (!options.replace_file) options.replace_file = replace;
         std::optional<PngExportOutcome> outcome;
         QEventLoop loop;
         PngExportJob job(canvas, png, [&](const PngExportOutcome& o) {
@@ -92,6 +95,35 @@ protected:
     static QStringList temporary_postscript_files() {
         return QDir(QDir::tempPath()).entryList({"zuvudever-*.ps"}, QDir::Files);
     }
+    // What the jobs left in the temporary folder: PostScript files and
+    // Ghostscript's private output folders.
+    static QStringList temporary_leftovers() {
+        return QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    static QStringList entries(const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    static QByteArray contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    static PngExportOptions real_ghostscript() {
+        PngExportOptions options;
+        options.ghostscript_program = "gs";
+        return options;
+    }
+
+    // Stands in for the documents' safe replace, which this folder cannot
+    // see: a save file that takes the target's place in one rename.
+    ReplaceFileContents replace = [](const QString& target, std::string_view bytes, std::string& error) {
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit()) {
+            error = file.errorString().toStdString();
+            return false;
+        }
+        return true;
+    };
 
     // Grid, a production box with its fields filled, a node, a material flow
     // docked between them and a meander sum.
@@ -136,6 +168,9 @@ TEST(PngExportArguments, ExactlyTheGhostscriptCall) {
     EXPECT_EQ(ghostscript_arguments("/out/Linie 3.png", "/tmp/zuvudever-ab.ps"),
               (QStringList{"-dSAFER", "-dNOPAUSE", "-dBATCH", "-dEPSCrop", "-sDEVICE=png16m", "-r300",
                            "-sOutputFile=/out/Linie 3.png", "/tmp/zuvudever-ab.ps"}));
+    // Ghostscript reads "%d" as a page number; "%%" is a "%".
+    EXPECT_EQ(ghostscript_arguments("/tmp/100%/a%d.png", "/tmp/100%/x.ps")[6], "-sOutputFile=/tmp/100%%/a%%d.png");
+    EXPECT_EQ(ghostscript_arguments("/tmp/100%/a%d.png", "/tmp/100%/x.ps")[7], "/tmp/100%/x.ps");
 }
 
 TEST(PngExportMessages, EveryOutcomeHasItsBox) {
@@ -170,6 +205,8 @@ TEST(PngExportMessages, EveryOutcomeHasItsBox) {
          "<language_popup_text_png_not_found>"},
         {outcome_of(PngExportStatus::ghostscript_error, "", "crashed"), QMessageBox::Critical, "language_popup_title_error",
          "<language_popup_text_ghostscript_error_prefix>\ncrashed"},
+        {outcome_of(PngExportStatus::png_write_failed, "", "Permission denied"), QMessageBox::Critical,
+         "language_popup_title_error", "<language_popup_text_png_write_failed>"},
     };
     for (const Case& c : cases) {
         const PngExportMessage m = png_export_message(c.outcome, translate);
@@ -220,7 +257,7 @@ TEST_F(PngExport, RealPngAt300DpiHalvesWithTheZoom) {
     const QStringList before = temporary_postscript_files();
     const auto export_size = [&](const QString& name) {
         const QRectF area = *png_export_area(canvas).area;
-        const PngExportOutcome outcome = run(dir.filePath(name), {"gs"});
+        const PngExportOutcome outcome = run(dir.filePath(name), real_ghostscript());
         EXPECT_EQ(outcome.status, PngExportStatus::saved) << outcome.std_err.toStdString();
         const QSize size = QImageReader(dir.filePath(name)).size();
         // 96 canvas pixels make an inch, printed at 300 dpi.
@@ -331,15 +368,106 @@ TEST_F(PngExport, HangingGhostscriptIsStoppedAfterTheLimitWhileTheLoopRuns) {
     ASSERT_TRUE(outcome.has_value());
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_GT(ticks, 5);
-    EXPECT_EQ(outcome->status, PngExportStatus::ghostscript_error);
-    EXPECT_TRUE(outcome->detail.contains("within")) << outcome->detail.toStdString();
-    const PngExportMessage message = png_export_message(*outcome, [](std::string_view key) {
-        return key == "language_popup_text_ghostscript_error_prefix" ? QString("Fehler beim Ausführen von Ghostscript:")
-                                                                      : QString();
-    });
-    EXPECT_EQ(message.title_key, "language_popup_title_error");
-    EXPECT_TRUE(message.text.startsWith("Fehler beim Ausführen von Ghostscript:\n"));
+    EXPECT_EQ(outcome->status, PngExportStatus::timed_out);
+    EXPECT_EQ(outcome->timeout_ms, 300);
     EXPECT_FALSE(QFile::exists(temporary));
+}
+
+
+// The time-out box in the language table's own words, in each language.
+TEST(PngExportMessages, TheTimeOutTextComesFromTheLanguageTable) {
+    const testing::LanguageTableTexts table(__FILE__);
+    ASSERT_TRUE(table.loaded());
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"de", "Ghostscript wurde nach 120 s ohne Ergebnis abgebrochen; es wurde kein PNG geschrieben."},
+        {"en", "Ghostscript did not finish within 120 s and was stopped; no PNG was written."},
+        {"es", "Ghostscript no terminó en 120 s y se detuvo; no se escribió ningún PNG."},
+    };
+    PngExportOutcome outcome = outcome_of(PngExportStatus::timed_out, "/out/a.png");
+    outcome.timeout_ms = 120'000;
+    for (const auto& [language, text] : cases) {
+        const PngExportMessage m =
+            png_export_message(outcome, [&, language = language](std::string_view key) { return table.text(language, key); });
+        EXPECT_EQ(m.icon, QMessageBox::Critical);
+        EXPECT_EQ(m.title_key, "language_popup_title_error");
+        EXPECT_EQ(m.text, text) << language;
+    }
+    // A PNG that could not be put in place names the reason.
+    const PngExportMessage write_failed = png_export_message(
+        outcome_of(PngExportStatus::png_write_failed, "/out/a.png", "Permission denied"),
+        [&](std::string_view key) { return table.text("en", key); });
+    EXPECT_EQ(write_failed.text, "The PNG was not written:\nPermission denied");
+}
+
+// Whatever stops Ghostscript, and also when the PNG cannot be put in place,
+// a file of the chosen name keeps its bytes and nothing partial appears
+// beside it or stays in the temporary folder.
+TEST_F(PngExport, AFailedOrStoppedExportLeavesTheExistingFileAsItWas) {
+    small_diagram();
+    const QByteArray partial = "printf teil > \"${7#-sOutputFile=}\"; ";
+    struct Case {
+        QByteArray script;
+        PngExportStatus status;
+        bool writer_refuses = false;
+    };
+    const Case cases[] = {
+        {partial + "exit 3", PngExportStatus::conversion_failed},
+        {partial + "kill -9 $$", PngExportStatus::ghostscript_error},
+        {partial + "exec sleep 30", PngExportStatus::timed_out},
+        {"exit 0", PngExportStatus::png_not_found},  // the old file is no output of this run
+        {partial + "exit 0", PngExportStatus::png_write_failed, true},
+    };
+    const ReplaceFileContents refuse = [](const QString&, std::string_view, std::string& error) {
+        error = "No space left on device";
+        return false;
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script.toStdString());
+        const QString folder = dir.filePath(QString("ziel-%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = folder + "/bild.png";
+        {
+            QFile existing(target);
+            ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+            existing.write("alte Bytes");
+        }
+        PngExportOptions options;
+        options.ghostscript_program = fake_ghostscript(QString("gs-fails-%1").arg(n), c.script);
+        if (c.status == PngExportStatus::timed_out) options.timeout_ms = 300;
+        if (c.writer_refuses) options.replace_file = refuse;
+        const PngExportOutcome outcome = run(target, options);
+        EXPECT_EQ(outcome.status, c.status);
+        if (c.writer_refuses) {
+            EXPECT_EQ(outcome.detail, "No space left on device");
+        }
+        EXPECT_EQ(contents(target), "alte Bytes");
+        EXPECT_EQ(entries(folder), QStringList{"bild.png"});
+        EXPECT_EQ(temporary_leftovers(), QStringList{});
+    }
+}
+
+// A "%" in the chosen name or in the temporary folder is a "%" to
+// Ghostscript, not a page pattern: the PNG lands in exactly that file.
+TEST_F(PngExport, PercentSignsInTheNameGiveExactlyThatFile) {
+    if (QStandardPaths::findExecutable("gs").isEmpty()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    small_diagram();
+    const QString temp = own_temp.filePath("tmp 100%d");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    int n = 0;
+    for (const QString name : {"plan 100%.png", "a%d.png"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString folder = dir.filePath(QString("prozent-%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const PngExportOutcome outcome = run(folder + "/" + name, real_ghostscript());
+        EXPECT_EQ(outcome.status, PngExportStatus::saved) << outcome.std_err.toStdString();
+        EXPECT_EQ(entries(folder), QStringList{name});
+        QImageReader reader(folder + "/" + name);
+        EXPECT_EQ(reader.format(), "png");
+        EXPECT_GT(reader.size().width(), 100);
+        EXPECT_EQ(temporary_leftovers(), QStringList{});
+    }
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include "export/workbook_export.h"
 
 #include "elements/tests/element_fixture.h"
+#include "export/tests/language_table_texts.h"
 #include "export/tests/table_texts_fixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -15,6 +17,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <unistd.h>
 
 namespace zv::testing {
@@ -187,6 +190,24 @@ private:
     std::vector<QString> shared_strings_;
 };
 
+// TMPDIR set for one scope, then as it was.
+class ScopedTmpdir {
+public:
+    explicit ScopedTmpdir(const QByteArray& value) : old_(qgetenv("TMPDIR")), was_set_(qEnvironmentVariableIsSet("TMPDIR")) {
+        if (!value.isEmpty()) qputenv("TMPDIR", value);
+    }
+    ~ScopedTmpdir() {
+        if (was_set_)
+            qputenv("TMPDIR", old_);
+        else
+            qunsetenv("TMPDIR");
+    }
+
+private:
+    QByteArray old_;
+    bool was_set_;
+};
+
 const XmlElement* first(const std::vector<XmlElement>& elements, const char* name) {
     for (const XmlElement& e : elements)
         if (e.name == name) return &e;
@@ -232,6 +253,20 @@ protected:
 
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
+    // Stands in for the documents' safe replace, which this folder cannot
+    // see: a save file that takes the target's place in one rename.
+    ReplaceFileContents replace = [this](const QString& target, std::string_view bytes, std::string& error) {
+        ++replacements;
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit()) {
+            error = file.errorString().toStdString();
+            return false;
+        }
+        return true;
+    };
+    int replacements = 0;
+
     FixtureTableTexts table_texts{texts};
     TableContext table_ctx{diagram, canvas, table_texts, box_type_colors, settings};
     QTemporaryDir dir;
@@ -243,7 +278,7 @@ TEST_F(WorkbookExportTest, CellsAreFormulasNumbersOrTextAsTheFieldValuesRead) {
         {9, {"Produktion", "1.000", "= 2 * (1,5 + 1)", "-0,5", "007"}},
     })};
     const QString file = path("werte.xlsx");
-    const WorkbookResult result = _write_tables_to_workbook(file, tables, table_ctx);
+    const WorkbookResult result = _write_tables_to_workbook(file, tables, table_ctx, replace);
     ASSERT_TRUE(result.ok) << result.error.toStdString();
 
     const Workbook book(file);
@@ -303,7 +338,7 @@ TEST_F(WorkbookExportTest, SheetsAreNamedColouredFrozenFilteredAndBarred) {
     const TableSet tables = {production({{7, {"Produktion", "=2*3", "", "", "4"}}, {8, {"Produktion"}}}),
                              {"note", {"ID", "Typ", "Hinweis/Frage"}, {{12, {"Hinweis", "Warum?"}}}}, markers()};
     const QString file = path("blaetter.xlsx");
-    ASSERT_TRUE(_write_tables_to_workbook(file, tables, table_ctx).ok);
+    ASSERT_TRUE(_write_tables_to_workbook(file, tables, table_ctx, replace).ok);
     const Workbook book(file);
 
     const std::vector<QString> names = book.sheet_names();
@@ -357,7 +392,7 @@ TEST_F(WorkbookExportTest, SheetsAreNamedColouredFrozenFilteredAndBarred) {
 
 TEST_F(WorkbookExportTest, HeadingsTakeTheProblemNoteMarkerOrTableFormat) {
     const QString file = path("kopf.xlsx");
-    ASSERT_TRUE(_write_tables_to_workbook(file, {production({{7, {"Produktion"}}}), markers()}, table_ctx).ok);
+    ASSERT_TRUE(_write_tables_to_workbook(file, {production({{7, {"Produktion"}}}), markers()}, table_ctx, replace).ok);
     const Workbook book(file);
     const std::map<QString, SheetCell> box = book.cells(1);
     const std::map<QString, SheetCell> marker = book.cells(2);
@@ -409,11 +444,11 @@ TEST_F(WorkbookExportTest, AFileThatCannotBeWrittenIsAnErrorWithItsReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const WorkbookResult result =
-            _write_tables_to_workbook(c.target, {production({{7, {"Produktion"}}})}, table_ctx);
+            _write_tables_to_workbook(c.target, {production({{7, {"Produktion"}}})}, table_ctx, replace);
         EXPECT_FALSE(result.ok);
         EXPECT_FALSE(result.error.isEmpty());
     }
-    EXPECT_TRUE(_write_tables_to_workbook(path("fehlt/x.xlsx"), {production({})}, table_ctx)
+    EXPECT_TRUE(_write_tables_to_workbook(path("fehlt/x.xlsx"), {production({})}, table_ctx, replace)
                     .error.contains(QDir::toNativeSeparators(path("fehlt"))));
 
 }
@@ -423,7 +458,7 @@ TEST_F(WorkbookExportTest, AReadOnlyFolderIsAnError) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("nur-lesen"));
     QFile::setPermissions(path("nur-lesen"), QFile::ReadOwner | QFile::ExeOwner);
     const WorkbookResult result =
-        _write_tables_to_workbook(path("nur-lesen/export.xlsx"), {production({{7, {"Produktion"}}})}, table_ctx);
+        _write_tables_to_workbook(path("nur-lesen/export.xlsx"), {production({{7, {"Produktion"}}})}, table_ctx, replace);
     QFile::setPermissions(path("nur-lesen"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.contains("schreibgeschützt")) << result.error.toStdString();
@@ -440,7 +475,7 @@ TEST_F(WorkbookExportTest, TwoTablesWithOneSheetNameLeaveTheFileUntouched) {
         existing.write("alt");
     }
     const WorkbookResult result = _write_tables_to_workbook(
-        file, {production({{7, {"Produktion"}}}), {"note", {"ID", "Typ"}, {{12, {"Hinweis"}}}}}, table_ctx);
+        file, {production({{7, {"Produktion"}}}), {"note", {"ID", "Typ"}, {{12, {"Hinweis"}}}}}, table_ctx, replace);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.contains("Ablauf- Schritt eins bis drei,")) << result.error.toStdString();
     QFile existing(file);
@@ -518,11 +553,165 @@ TEST_F(WorkbookExportTest, ALargeSheetKeepsTheFormulasAndNumbersOfItsLastRows) {
         table.rows.push_back(std::move(row));
     }
     const QString file = path("gross.xlsx");
-    const WorkbookResult result = _write_tables_to_workbook(file, {table}, table_ctx);
+    const WorkbookResult result = _write_tables_to_workbook(file, {table}, table_ctx, replace);
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     const std::map<QString, SheetCell> cells = Workbook(file).cells(1);
     EXPECT_EQ(cells.at("D2001").formula, "1*2.5");
     EXPECT_DOUBLE_EQ(cells.at("E2001").value.toDouble(), 2000.5);
+}
+
+
+// Texts longer than a cell holds (32,767 UTF-16 code units) are cut to
+// 32,766 and "…", never in the middle of a surrogate pair; the rest of the
+// workbook is written as usual and the cut cells are listed.
+TEST_F(WorkbookExportTest, TextsLongerThanACellAreCutAndListed) {
+    const QString smile = QString::fromUtf8("😀");
+    const QString ellipsis = QString::fromUtf8("…");
+    struct Case {
+        QString value;
+        QString expected;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {QString(40000, u'x'), QString(32766, u'x') + ellipsis, true},
+        {QString(32767, u'y'), QString(32767, u'y'), false},
+        {QString(32768, u'z'), QString(32766, u'z') + ellipsis, true},
+        // The pair would straddle the cut: it goes whole.
+        {QString(32765, u'a') + smile + QString(100, u'b'), QString(32765, u'a') + ellipsis, true},
+        // The pair ends right at the cut: it stays.
+        {QString(32764, u'a') + smile + QString(100, u'b'), QString(32764, u'a') + smile + ellipsis, true},
+    };
+    std::vector<TableRow> rows;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        rows.push_back({int(i) + 1, {"Produktion", cases[i].value, "=2*3", "", "4"}});
+    // A non-field column too: the marker column, last row.
+    rows.back().cells.resize(8);
+    rows.back().cells[7] = QString(33000, u'M');
+
+    QTemporaryDir own_temp;
+    ASSERT_TRUE(own_temp.isValid());
+    const QString file = path("lang.xlsx");
+    WorkbookResult result;
+    {
+        const ScopedTmpdir tmpdir(QFile::encodeName(own_temp.path()));
+        result = _write_tables_to_workbook(file, {production(rows)}, table_ctx, replace);
+    }
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_TRUE(QDir(own_temp.path()).isEmpty()) << "the private build folder is gone";
+
+    const std::map<QString, SheetCell> cells = Workbook(file).cells(1);
+    std::vector<QString> expected_cut;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString ref = QStringLiteral("C%1").arg(i + 2);
+        ASSERT_TRUE(cells.count(ref));
+        EXPECT_EQ(cells.at(ref).value.size(), cases[i].expected.size());
+        EXPECT_TRUE(cells.at(ref).value == cases[i].expected);
+        EXPECT_EQ(cells.at(QStringLiteral("D%1").arg(i + 2)).formula, "2*3");  // the row goes on
+        if (cases[i].cut) expected_cut.push_back(ref);
+    }
+    const QString marker_ref = QStringLiteral("I%1").arg(cases.size() + 1);
+    EXPECT_TRUE(cells.at(marker_ref).value == QString(32766, u'M') + ellipsis);
+    expected_cut.push_back(marker_ref);
+
+    std::vector<QString> listed;
+    for (const CutCell& cut : result.cut_cells) {
+        EXPECT_EQ(cut.sheet, "Produktion");
+        listed.push_back(cut.cell);
+    }
+    EXPECT_EQ(listed, expected_cut);
+}
+
+// The success box adds the cut texts' line and one line per cut cell, ten
+// at most, in the table's own texts.
+TEST_F(WorkbookExportTest, TheSuccessTextNamesTheSheetAndCellOfAtMostTenCutTexts) {
+    const LanguageTableTexts table(__FILE__);
+    ASSERT_TRUE(table.loaded());
+    std::vector<TableRow> rows;
+    for (int id = 1; id <= 11; ++id) rows.push_back({id, {"Produktion", QString(40000, u'x')}});
+    const QString file = path("elf.xlsx");
+    const WorkbookResult result = _write_tables_to_workbook(file, {production(rows)}, table_ctx, replace);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_EQ(result.cut_cells.size(), 11u);
+
+    struct Case {
+        const char* language;
+        QString first_lines;
+        QString cell_line;  // with %1 for the row
+    };
+    const std::vector<Case> cases = {
+        {"de",
+         "Die Textfelder wurden exportiert nach:\n/a/elf.xlsx\nTexte, die länger sind, als eine Zelle fassen kann, "
+         "wurden auf 32.766 Zeichen gekürzt:",
+         "Blatt „Produktion“, Zelle C%1"},
+        {"en", "The text fields were exported to:\n/a/elf.xlsx\nTexts longer than a cell can hold were cut to 32,766 characters:",
+         "sheet “Produktion”, cell C%1"},
+        {"es",
+         "Los campos de texto se exportaron a:\n/a/elf.xlsx\nLos textos más largos de lo que cabe en una celda se "
+         "recortaron a 32.766 caracteres:",
+         "hoja «Produktion», celda C%1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const TranslateFunction translate = [&](std::string_view key) { return table.text(c.language, key); };
+        QString expected = c.first_lines;
+        for (int row = 2; row <= 11; ++row) expected += "\n" + c.cell_line.arg(row);
+        EXPECT_EQ(_get_excel_export_success_text(translate, "/a/elf.xlsx", result.cut_cells), expected);
+    }
+    // Nothing cut: the success text alone.
+    const TranslateFunction german = [&](std::string_view key) { return table.text("de", key); };
+    EXPECT_EQ(_get_excel_export_success_text(german, "/a/b.xlsx", {}), "Die Textfelder wurden exportiert nach:\n/a/b.xlsx");
+}
+
+// Whatever stops an export, a file of the chosen name keeps its bytes and no
+// partial workbook appears beside it.
+TEST_F(WorkbookExportTest, AFailedExportLeavesTheExistingFileAndNoPartialFile) {
+    struct Case {
+        const char* name;
+        QByteArray tmpdir;  // empty: the real one
+        bool writer_refuses;
+        const char* reason;  // part of the error
+    };
+    const std::vector<Case> cases = {
+        {"no temporary folder", QFile::encodeName(path("kein-temp/ordner")), false, "temporäre Ordner"},
+        {"the writer refuses (a full disk)", {}, true, "No space left on device"},
+    };
+    const ReplaceFileContents refuse = [](const QString&, std::string_view, std::string& error) {
+        error = "No space left on device";
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString target = folder.filePath("vorhanden.xlsx");
+        {
+            QFile existing(target);
+            ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+            existing.write("alte Bytes");
+        }
+        WorkbookResult result;
+        {
+            const ScopedTmpdir tmpdir(c.tmpdir);
+            result = _write_tables_to_workbook(target, {production({{7, {"Produktion", QString(40000, u'x')}}})},
+                                               table_ctx, c.writer_refuses ? refuse : replace);
+        }
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.contains(c.reason)) << result.error.toStdString();
+        QFile existing(target);
+        ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+        EXPECT_EQ(existing.readAll(), "alte Bytes");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"vorhanden.xlsx"});
+    }
+    EXPECT_EQ(replacements, 0);  // a workbook that was not built is never put in place
+}
+
+TEST(WorkbookCellReference, CountsColumnsLikeTheSheet) {
+    const std::vector<std::tuple<int, int, QString>> cases = {
+        {0, 0, "A1"}, {6, 2, "C7"}, {0, 25, "Z1"}, {0, 26, "AA1"}, {9, 701, "ZZ10"}, {0, 702, "AAA1"},
+    };
+    for (const auto& [row, column, ref] : cases) EXPECT_EQ(_get_cell_reference(row, column), ref);
 }
 
 }  // namespace

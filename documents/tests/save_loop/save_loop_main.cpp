@@ -2,9 +2,9 @@
 // and again with one of two large contents, so that a test can kill it at any
 // moment and look at what is left.
 //
-//   document_save_loop PATH
-//
-// Prints "ready" once the first save is through, then saves until killed.
+//   document_save_loop PATH          prints "ready" once the first save is
+//                                    through, then saves until killed
+//   document_save_loop PATH --once   saves the first content once and ends
 
 #include "documents/safe_file_replace.h"
 #include "documents/tests/save_loop/save_loop_contents.h"
@@ -15,8 +15,9 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: document_save_loop PATH" << std::endl;
+    const bool once = argc == 3 && std::string(argv[2]) == "--once";
+    if (argc != 2 && !once) {
+        std::cerr << "usage: document_save_loop PATH [--once]" << std::endl;
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
             std::cerr << "save failed: " << error << std::endl;
             return 1;
         }
+        if (once) return 0;
         if (round == 0) std::cout << "ready" << std::endl;
     }
 }
