@@ -121,6 +121,17 @@ void ValueStreamTool::show_error(std::string_view text_key, const std::string& r
     document_dialogs_.show_message(QMessageBox::Critical, _translate("language_popup_title_error"), text);
 }
 
+// A text over the limit is a reason of the language table's; any other
+// parser failure shows the parser's own words.
+void ValueStreamTool::show_unreadable_document(const JsonReadResult& json) {
+    if (json.fault == JsonReadFault::text_too_long) {
+        const DocumentRefusal refusal = _text_too_long_refusal([this](std::string_view key) { return _translate(key); });
+        document_dialogs_.show_message(QMessageBox::Critical, refusal.title, refusal.text);
+        return;
+    }
+    show_error("language_popup_text_document_unreadable", json.error);
+}
+
 // ---- Save ----------------------------------------------------------------------
 
 void ValueStreamTool::show_current_filename() {
@@ -221,7 +232,7 @@ bool ValueStreamTool::open_document(const QString& path) {
     const JsonReadResult json = read_json_text(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (!json.value) {
         std::cout << "Fehler beim Öffnen der Datei: " << json.error << std::endl;
-        show_error("language_popup_text_document_unreadable", json.error);
+        show_unreadable_document(json);
         return false;
     }
     if (!_load_state(*json.value)) return false;

@@ -1,9 +1,9 @@
 #include "app/header_icons.h"
 
 #include "elements/lanczos.h"
+#include "elements/resource_image.h"
 
 #include <QDir>
-#include <QImageReader>
 
 #include <algorithm>
 
@@ -39,14 +39,13 @@ namespace {
 
 QImage load_rgba(const QDir& folder, const char* file_name, std::ostream& console) {
     const QString path = folder.filePath(QString::fromLatin1(file_name));
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        console << "⚠️ Header-Icon nicht geladen: " << path.toStdString() << " ("
-                << reader.errorString().toStdString() << ")" << std::endl;
+    const ResourceImage read = read_resource_image(path);
+    if (read.image.isNull()) {
+        console << "⚠️ Header-Icon nicht geladen: " << path.toStdString() << " (" << read.problem.toStdString() << ")"
+                << std::endl;
         return {};
     }
-    return image.convertToFormat(QImage::Format_RGBA8888);
+    return read.image.convertToFormat(QImage::Format_RGBA8888);
 }
 
 }  // namespace

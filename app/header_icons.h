@@ -28,8 +28,10 @@ QImage _crop_to_alpha_box(const QImage& image);
 QImage _prepare_flag_image(const QImage& image);
 
 // Every header icon and flag from `icons_folder`, as RGBA. A missing or
-// unreadable file is reported on `console` and leaves a null image (a flag: a
-// transparent 24 × 16 one, so the selector keeps its size).
+// unreadable file, or one over MAX_RESOURCE_IMAGE_SIDE pixels wide or tall
+// (refused before decoding, its line naming the size), is reported on
+// `console` and leaves a null image (a flag: a transparent 24 × 16 one, so
+// the selector keeps its size).
 HeaderIcons _load_header_icons(const QString& icons_folder, std::ostream& console = std::cout);
 
 }  // namespace zv

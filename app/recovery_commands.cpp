@@ -95,6 +95,7 @@ bool ValueStreamTool::open_recovery_copy(OrphanedCopy& copy) {
     const RecoveryCopyContent content = read_recovery_copy(copy.path);
     const JsonReadResult json =
         read_json_text(std::string_view(content.bytes.constData(), std::size_t(content.bytes.size())));
+    if (!json.value) show_unreadable_document(json);
     if (!json.value || !_load_state(*json.value)) {
         // The refusal was shown; the copy is kept where the user can find it.
         put_recovery_copy_aside(copy);

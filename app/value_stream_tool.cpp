@@ -8,6 +8,7 @@
 #include "canvas/layering.h"
 #include "documents/user_data_file.h"
 #include "elements/box_types.h"
+#include "elements/resource_image.h"
 #include "elements/boxes.h"
 #include "elements/connectors.h"
 #include "elements/rhombs.h"
@@ -152,14 +153,13 @@ void ValueStreamTool::_set_window_icon(const QString& path) {
         return;
     }
     // QIcon accepts any path and fails only when painted; reading the image
-    // tells a broken file at once.
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        std::cout << "Fehler beim Setzen des Icons: " << reader.errorString().toStdString() << std::endl;
+    // tells a broken (or a huge) file at once.
+    const ResourceImage read = read_resource_image(path);
+    if (read.image.isNull()) {
+        std::cout << "Fehler beim Setzen des Icons: " << read.problem.toStdString() << std::endl;
         return;
     }
-    setWindowIcon(QIcon(path));
+    setWindowIcon(QIcon(QPixmap::fromImage(read.image)));
 }
 
 void ValueStreamTool::update_window_title() {

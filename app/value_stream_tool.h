@@ -19,6 +19,7 @@
 #include "elements/relayout.h"
 #include "documents/document_capture.h"
 #include "documents/document_history.h"
+#include "documents/json_reader.h"
 #include "elements/symbols.h"
 #include "export/png_export.h"
 #include "export/textfield_tables.h"
@@ -289,6 +290,7 @@ private:
     // Delete, Control+C and Control+V act on the canvas, not in the search field.
     void install_canvas_shortcuts();
     void show_error(std::string_view text_key, const std::string& reason);
+    void show_unreadable_document(const JsonReadResult& json);
     void show_current_filename();
     // The header's search button and field show whether the search runs.
     void _update_search_ui_state();

@@ -1,5 +1,6 @@
 #include "documents/document_reader.h"
 
+#include "core/constants.h"
 #include "documents/document_migrations.h"
 #include "elements/record_fields.h"
 #include "elements/registry.h"
@@ -478,11 +479,35 @@ private:
 
 DocumentRefusal malformed(const TranslateFunction& translate, const std::string& reason) {
     DocumentRefusal refusal;
+    refusal.reason = DocumentRefusalReason::malformed;
     refusal.title = translate("language_popup_title_error");
     refusal.text = translate("language_popup_text_document_invalid");
     refusal.text.replace(QStringLiteral("{reason}"), qstring(reason));
     refusal.console_line = "❌ Dokument nicht geladen: " + reason;
     return refusal;
+}
+
+// Whether any string of the value, or any key, is longer than the text limit.
+// Walked with a list instead of recursion: a value built elsewhere than by
+// the bounded reader may nest deeper than the stack allows.
+bool holds_text_over_limit(const ordered_json& value) {
+    constexpr auto longest = std::size_t(MAX_TEXT_BYTES);
+    std::vector<const ordered_json*> pending{&value};
+    while (!pending.empty()) {
+        const ordered_json& v = *pending.back();
+        pending.pop_back();
+        if (v.is_string()) {
+            if (v.get_ref<const std::string&>().size() > longest) return true;
+        } else if (v.is_object()) {
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                if (it.key().size() > longest) return true;
+                pending.push_back(&it.value());
+            }
+        } else if (v.is_array()) {
+            for (const ordered_json& item : v) pending.push_back(&item);
+        }
+    }
+    return false;
 }
 
 // The version as read: format 1 when there is none, the refusal when it is
@@ -494,6 +519,7 @@ std::variant<int, DocumentRefusal> read_version(const ordered_json& document) {
         return static_cast<int>(n);
     DocumentRefusal refusal;
     if (!version || (whole_number(*version, n) == WholeCheck::ok && n == 1)) {
+        refusal.reason = DocumentRefusalReason::format_one;
         refusal.information = true;
         refusal.title = QStringLiteral("Hinweis");
         refusal.text = QStringLiteral(
@@ -503,6 +529,7 @@ std::variant<int, DocumentRefusal> read_version(const ordered_json& document) {
         return refusal;
     }
     const std::string shown = shown_value(*version);
+    refusal.reason = DocumentRefusalReason::unknown_version;
     refusal.title = QStringLiteral("Fehler");
     refusal.text = QStringLiteral("Unbekannte JSON-Speicher-Version: %1\n"
                                   "Diese Datei kann mit dieser Programmversion nicht geladen werden.")
@@ -512,6 +539,14 @@ std::variant<int, DocumentRefusal> read_version(const ordered_json& document) {
 }
 
 }  // namespace
+
+DocumentRefusal _text_too_long_refusal(const TranslateFunction& translate) {
+    DocumentRefusal refusal = malformed(translate, "ein Text ist länger als 1 MiB");
+    refusal.reason = DocumentRefusalReason::text_too_long;
+    refusal.text = translate("language_popup_text_document_invalid");
+    refusal.text.replace(QStringLiteral("{reason}"), translate("language_popup_text_document_text_too_long"));
+    return refusal;
+}
 
 DocumentReadResult _read_document(const ordered_json& document, const TranslateFunction& translate,
                                   std::ostream& console) {
@@ -527,6 +562,10 @@ DocumentReadResult _read_document(const ordered_json& document, const TranslateF
             return result;
         }
         const int version_as_read = std::get<int>(version);
+        if (holds_text_over_limit(document)) {
+            result.refusal = _text_too_long_refusal(translate);
+            return result;
+        }
         const ordered_json migrated = version_as_read < LAST_VERSION
                                           ? _migrate_document_to_current(document, version_as_read, console)
                                           : ordered_json();

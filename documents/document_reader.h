@@ -25,9 +25,18 @@ namespace zv {
 // pixels and conversions to int overflow.
 inline constexpr double MAX_DOCUMENT_COORDINATE = 1e9;
 
+// Why a document is not loaded.
+enum class DocumentRefusalReason {
+    format_one,       // no version or version 1
+    unknown_version,  // a version that is not a whole number from 2 to 12
+    malformed,        // of the wrong shape; the text names the fault
+    text_too_long,    // a string or key longer than MAX_TEXT_BYTES
+};
+
 // The message box to show for a document that is not loaded. `information`
 // selects an information box (format 1), otherwise an error box.
 struct DocumentRefusal {
+    DocumentRefusalReason reason = DocumentRefusalReason::malformed;
     bool information = false;
     QString title;
     QString text;
@@ -112,11 +121,20 @@ struct DocumentReadResult {
     std::optional<DocumentRefusal> refusal;
 };
 
+// The refusal of a document holding a text longer than MAX_TEXT_BYTES: the
+// error box `language_popup_text_document_invalid` whose {reason} is
+// `language_popup_text_document_text_too_long`. Also what to show when the
+// file's text was refused for it (JsonReadFault::text_too_long) before it
+// became a document.
+DocumentRefusal _text_too_long_refusal(const TranslateFunction& translate);
+
 // Reads a parsed document: its version (none: format 1), the migrations of
 // older formats (their lines go to `console`), then every record, checked
 // and defaulted. Refused: format 1 (information box), a version that is not
 // a whole number from 2 to 12 (error box naming the value as its JSON text,
-// so a string shows with its quotes), and a document of the wrong shape: a
+// so a string shows with its quotes), a document holding any string or key
+// longer than MAX_TEXT_BYTES (`_text_too_long_refusal`, before anything of it
+// is migrated or read), and a document of the wrong shape: a
 // list that is not a list, a record that is not an object, a required field
 // missing, a value of the wrong type, a number outside 1..MAX_ELEMENT_ID, a
 // number used twice within one kind, a position that is not finite (error

@@ -1,9 +1,9 @@
 #include "elements/symbols.h"
 
 #include "elements/lanczos.h"
+#include "elements/resource_image.h"
 
 #include <QDir>
-#include <QImageReader>
 
 #include <cmath>
 #include <optional>
@@ -63,11 +63,12 @@ void _load_connector_symbols(SymbolImages& images, const QString& symbol_root, c
         auto found = read_files.find(file);
         if (found == read_files.end()) {
             const QString path = folder.filePath(file);
-            QImageReader reader(path);
-            QImage image = reader.read();
-            if (!image.isNull()) image = image.convertToFormat(QImage::Format_RGBA8888);
+            ResourceImage read = read_resource_image(path);
+            QImage image = read.image.isNull() ? QImage() : read.image.convertToFormat(QImage::Format_RGBA8888);
             if (image.isNull()) {
-                console << "⚠️ Symbolbild nicht geladen: " << path.toStdString() << std::endl;
+                console << "⚠️ Symbolbild nicht geladen: " << path.toStdString();
+                if (read.too_large) console << " (" << read.problem.toStdString() << ")";
+                console << std::endl;
             }
             found = read_files.emplace(file, image).first;
         }

@@ -36,8 +36,10 @@ QString symbol_folder(const QString& symbol_root, const QString& language, Color
 
 // Empties both maps and loads every catalogue key from symbol_folder(...)
 // (in white mode the three unclear keys share the white file). A missing or
-// unreadable file leaves its keys without a master: every user of the images
-// copes with that, so one console line per file is all the loader does about it.
+// unreadable file, or one over MAX_RESOURCE_IMAGE_SIDE pixels wide or tall
+// (refused before decoding, its line naming the size), leaves its keys
+// without a master: every user of the images copes with that, so one console
+// line per file is all the loader does about it.
 void _load_connector_symbols(SymbolImages& images, const QString& symbol_root, const QString& language,
                              ColorMode mode, std::ostream& console = std::cout);
 

@@ -3,9 +3,12 @@
 // read, migrate and check the document. Each outcome is checked against the
 // rules of reading a document, not against the reader's own constants: one
 // result, never both; format 1 and unknown versions refused with the boxes
-// the rules name; an accepted document holds only what can be restored.
+// the rules name, each refusal with its reason; a text refused as longer
+// than 1 MiB only where the input is that long; an accepted document holds
+// only what can be restored.
 
 #include "documents/document_reader.h"
+#include "core/constants.h"
 #include "documents/json_reader.h"
 #include "elements/registry.h"
 #include "fuzz/fuzz_check.h"
@@ -63,6 +66,7 @@ void check_refusal(const ordered_json& document, const zv::DocumentRefusal& refu
     const auto version = document.find("version");
     const bool absent = version == document.end() || version->is_null();
     if (absent) ZV_FUZZ_CHECK(refusal.information);
+    ZV_FUZZ_CHECK(refusal.information == (refusal.reason == zv::DocumentRefusalReason::format_one));
     if (refusal.information) {
         ZV_FUZZ_CHECK(refusal.title == "Hinweis");
         return;
@@ -71,10 +75,13 @@ void check_refusal(const ordered_json& document, const zv::DocumentRefusal& refu
     const std::optional<double> number = stored_version(document);
     const bool loadable_version = number && std::floor(*number) == *number && *number >= 2 && *number <= 12;
     if (!loadable_version) {
+        ZV_FUZZ_CHECK(refusal.reason == zv::DocumentRefusalReason::unknown_version);
         ZV_FUZZ_CHECK(refusal.title == "Fehler");
         ZV_FUZZ_CHECK(refusal.text.startsWith("Unbekannte JSON-Speicher-Version: "));
     } else {
         // Otherwise the document was malformed: the translated error texts.
+        // Its texts passed the JSON reader, so none is over the limit.
+        ZV_FUZZ_CHECK(refusal.reason == zv::DocumentRefusalReason::malformed);
         ZV_FUZZ_CHECK(refusal.title == "language_popup_title_error");
     }
 }
@@ -137,6 +144,9 @@ void check_document(const ordered_json& document, const zv::LoadedDocument& d) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const zv::JsonReadResult json = zv::read_json_text(text);
+    // A text is never longer, decoded, than the bytes it is written in.
+    if (json.fault == zv::JsonReadFault::text_too_long) ZV_FUZZ_CHECK(size > std::size_t(zv::MAX_TEXT_BYTES));
+    ZV_FUZZ_CHECK(json.value.has_value() == (json.fault == zv::JsonReadFault::none));
     if (!json.value) return 0;
 
     NullBuffer buffer;

@@ -11,7 +11,10 @@
 //
 // Each line that begins with "@@ " starts a part and names it; the part's
 // bytes run up to the line break before the next such line. Text before the
-// first part is ignored.
+// first part is ignored. Inside a part, "{{N*text}}" stands for the text
+// repeated N times, and every part is stored compressed (DEFLATE), so a few
+// bytes of input can inflate to many megabytes: far columns in many rows, an
+// entity used millions of times, a part beyond the reader's limit.
 //
 // The replay build (ZV_FUZZ_REPLAY) also writes each workbook to a file and
 // checks that reading the file gives exactly what reading the bytes gave.
@@ -24,9 +27,11 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #ifdef ZV_FUZZ_REPLAY
@@ -62,8 +67,114 @@ QList<PackagePart> parts_of(const QByteArray& text) {
     return parts;
 }
 
-// The parts stored, uncompressed, in an archive made in memory. Parts whose
-// names the archive refuses are left out; that only narrows the input.
+// A run of a part's bytes: `bytes` `repeats` times.
+struct Segment {
+    QByteArray bytes;
+    qint64 repeats = 1;
+};
+
+// Beyond the reader's own limit for one part, so that the limit is reached,
+// and small enough to compress in a fraction of a second.
+constexpr qint64 MAX_EXPANDED_PART_BYTES = 24LL * 1024 * 1024;
+constexpr qint64 MAX_REPEATS = 1'000'000'000;
+
+// The runs of a part's text: "{{N*text}}" is text repeated N times (no
+// nesting); anything else, a malformed repeat too, stands for itself. The
+// whole is cut at MAX_EXPANDED_PART_BYTES.
+QList<Segment> segments_of(const QByteArray& text) {
+    QList<Segment> segments;
+    qint64 expanded = 0;
+    const auto add = [&](const QByteArray& bytes, qint64 repeats) {
+        if (bytes.isEmpty() || repeats <= 0) return;
+        repeats = std::min(repeats, (MAX_EXPANDED_PART_BYTES - expanded) / bytes.size());
+        if (repeats <= 0) return;
+        segments.append({bytes, repeats});
+        expanded += bytes.size() * repeats;
+    };
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype open = text.indexOf("{{", at);
+        const qsizetype star = open < 0 ? -1 : text.indexOf('*', open + 2);
+        const qsizetype close = star < 0 ? -1 : text.indexOf("}}", star + 1);
+        bool ok = false;
+        const qint64 repeats = star < 0 ? 0 : text.mid(open + 2, star - open - 2).toLongLong(&ok);
+        if (close < 0 || !ok || repeats < 0 || star - open - 2 > 10) {
+            add(text.mid(at), 1);
+            break;
+        }
+        add(text.mid(at, open - at), 1);
+        add(text.mid(star + 1, close - star - 1), std::min(repeats, MAX_REPEATS));
+        at = close + 2;
+    }
+    return segments;
+}
+
+// A libzip source that produces a part's runs while the archive is written,
+// so that an expanded part is never held in memory.
+struct SegmentSource {
+    QList<Segment> segments;
+    qsizetype segment = 0;
+    qint64 repeat = 0;
+    qsizetype offset = 0;
+
+    qint64 size() const {
+        qint64 total = 0;
+        for (const Segment& s : segments) total += s.bytes.size() * s.repeats;
+        return total;
+    }
+
+    qint64 read(char* out, qint64 length) {
+        qint64 done = 0;
+        while (done < length && segment < segments.size()) {
+            const Segment& current = segments[segment];
+            const qint64 count = std::min<qint64>(length - done, current.bytes.size() - offset);
+            std::memcpy(out + done, current.bytes.constData() + offset, static_cast<std::size_t>(count));
+            done += count;
+            offset += count;
+            if (offset == current.bytes.size()) {
+                offset = 0;
+                if (++repeat == current.repeats) {
+                    repeat = 0;
+                    ++segment;
+                }
+            }
+        }
+        return done;
+    }
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto* self = static_cast<SegmentSource*>(state);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            self->segment = 0;
+            self->repeat = 0;
+            self->offset = 0;
+            return 0;
+        case ZIP_SOURCE_READ: return self->read(static_cast<char*>(data), static_cast<qint64>(length));
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = static_cast<zip_stat_t*>(data);
+            zip_stat_init(stat);
+            stat->size = static_cast<zip_uint64_t>(self->size());
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: {
+            zip_error_t error;
+            zip_error_init(&error);
+            const zip_int64_t size = zip_error_to_data(&error, data, length);
+            zip_error_fini(&error);
+            return size;
+        }
+        case ZIP_SOURCE_FREE: delete self; return 0;
+        case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_READABLE;
+        default: return -1;
+        }
+    }
+};
+
+// The parts, compressed, in an archive made in memory. Parts whose names the
+// archive refuses are left out; that only narrows the input.
 QByteArray archive_of(const QList<PackagePart>& parts) {
     zip_error_t error;
     zip_error_init(&error);
@@ -77,16 +188,19 @@ QByteArray archive_of(const QList<PackagePart>& parts) {
         return {};
     }
     for (const PackagePart& part : parts) {
-        // The archive reads the part's bytes on close, while `parts` still holds them.
-        zip_source_t* source =
-            zip_source_buffer(archive, part.bytes.constData(), static_cast<zip_uint64_t>(part.bytes.size()), 0);
-        if (source == nullptr) continue;
+        auto* generator = new SegmentSource{segments_of(part.bytes)};
+        zip_source_t* source = zip_source_function(archive, &SegmentSource::callback, generator);
+        if (source == nullptr) {
+            delete generator;
+            continue;
+        }
         const zip_int64_t index = zip_file_add(archive, part.name.constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             continue;
         }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        // The fastest level: what matters is that the reader has to inflate.
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     QByteArray bytes;
     if (zip_close(archive) != 0) {
@@ -128,6 +242,13 @@ void check_file_reads_the_same(const QByteArray& workbook, const zv::language::X
 #endif
 
 }  // namespace
+
+#ifndef ZV_FUZZ_REPLAY
+// The fuzz run's memory limit is meant for what the reader holds. Large freed
+// buffers (a part stopped at the reader's limit) would otherwise sit in the
+// sanitizer's 256 MB quarantine and count against it too.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=64"; }
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

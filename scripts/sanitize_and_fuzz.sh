@@ -65,6 +65,9 @@ zv_fuzz_one() {
   cp -R "$ZV_ROOT/fuzz/corpus/$target/." "$work/corpus/"
   [ -d "$ZV_ROOT/fuzz/regressions/$target" ] && inputs+=("$ZV_ROOT/fuzz/regressions/$target")
   [ -f "$ZV_ROOT/fuzz/dictionaries/$target.dict" ] && options+=("-dict=$ZV_ROOT/fuzz/dictionaries/$target.dict")
+  # The workbook reader stays far below these whatever an input inflates to, so
+  # an amplification is a finding; they come after the general limit and win.
+  [ "$target" = workbook ] && options+=(-rss_limit_mb=512 -malloc_limit_mb=256)
   if ! (zv_sanitizer_environment
         "$ZV_ROOT/build-fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="$(zv_fuzz_max_len "$target")" \
           -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$work/findings/" \

@@ -1,8 +1,13 @@
 #include "textfields/auto_growing_text_field.h"
 
+#include "core/constants.h"
+#include "textfields/text_limit.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -19,6 +24,33 @@ namespace {
 // Inner space between the border and the text.
 constexpr int INNER_SPACE_X = 3;
 constexpr int INNER_SPACE_Y = 2;
+
+// The UTF-8 length of what `_get_autogrow_text_value` makes of the text,
+// counted without building it: carriage returns go, line and paragraph
+// separators become one blank each.
+qsizetype value_length(QStringView text) {
+    qsizetype bytes = utf8_length(text);
+    for (const QChar c : text) {
+        if (c == u'\r')
+            bytes -= 1;
+        else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            bytes -= 2;
+    }
+    return bytes;
+}
+
+// Characters of the longest run without white space in the document.
+qsizetype longest_word(const QTextDocument& document) {
+    qsizetype longest = 0;
+    for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+        qsizetype run = 0;
+        for (const QChar c : block.text()) {
+            run = c.isSpace() ? 0 : run + 1;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
 
 }  // namespace
 
@@ -45,6 +77,8 @@ AutoGrowingTextField::AutoGrowingTextField(const QString& initial_text, QWidget*
     const QFontMetrics metrics(font());
     setMinimumWidth(width_chars * metrics.horizontalAdvance(QLatin1Char('0')) + 2 * INNER_SPACE_X + 2);
 
+    // Told before the layout is, so the mode is right when the text is laid out.
+    connect(document(), &QTextDocument::contentsChange, this, &AutoGrowingTextField::choose_wrap_mode);
     setPlainText(initial_text);
     moveCursor(QTextCursor::Start);
     shown_lines_ = 1;
@@ -54,7 +88,25 @@ AutoGrowingTextField::AutoGrowingTextField(const QString& initial_text, QWidget*
     QTimer::singleShot(0, this, &AutoGrowingTextField::adjust_height);
 }
 
+void AutoGrowingTextField::choose_wrap_mode() {
+    const QTextOption::WrapMode mode = longest_word(*document()) > LONGEST_WORD_WRAPPED_AT_BOUNDARIES
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode) setWordWrapMode(mode);
+}
+
 QString AutoGrowingTextField::value() const { return _get_autogrow_text_value(*this); }
+
+bool AutoGrowingTextField::value_fits_limit() const { return value_length(toPlainText()) <= MAX_TEXT_BYTES; }
+
+bool AutoGrowingTextField::may_insert(const QString& inserted) {
+    const QTextCursor cursor = textCursor();
+    const qsizetype after =
+        value_length(toPlainText()) - value_length(cursor.selectedText()) + value_length(inserted);
+    if (after <= MAX_TEXT_BYTES) return true;
+    emit text_refused();
+    return false;
+}
 
 int AutoGrowingTextField::line_height() const {
     const QTextBlock first = document()->firstBlock();
@@ -87,7 +139,26 @@ void AutoGrowingTextField::keyPressEvent(QKeyEvent* event) {
         emit enter_pressed();
         return;
     }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.front().isPrint() && !isReadOnly() && !may_insert(typed)) {
+        event->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void AutoGrowingTextField::insertFromMimeData(const QMimeData* source) {
+    // A paste or drop that would go over the limit is refused whole, not cut.
+    if (source && source->hasText() && !may_insert(source->text())) return;
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void AutoGrowingTextField::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty() && !may_insert(event->commitString())) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 void AutoGrowingTextField::keyReleaseEvent(QKeyEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "textfields/auto_growing_text_field.h"
 #include "textfields/field_definitions.h"
+#include "textfields/text_limit.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -121,6 +122,8 @@ BoxTextEditor::BoxTextEditor(QWidget* parent, BoxEditorState state, const BoxEdi
     grid->setColumnStretch(0, 0);
     grid->setColumnStretch(1, 1);
 
+    too_long_line_ = new_text_too_long_line(translate("language_popup_text_text_too_long"));
+
     int row = 0;
     for (const FieldDefinition& field : state_.shown_fields) {
         const QString name = QString::fromStdString(field.field_name);
@@ -132,6 +135,7 @@ BoxTextEditor::BoxTextEditor(QWidget* parent, BoxEditorState state, const BoxEdi
 
         auto* text_field = new AutoGrowingTextField(box_editor_initial_text(state_, field));
         connect(text_field, &AutoGrowingTextField::enter_pressed, this, &BoxTextEditor::confirm);
+        connect(text_field, &AutoGrowingTextField::text_refused, too_long_line_, &QWidget::show);
         fields_.push_back(text_field);
         grid->addWidget(padded(text_field, 8, 4, 8, 4), row, 1);
         ++row;
@@ -177,6 +181,10 @@ BoxTextEditor::BoxTextEditor(QWidget* parent, BoxEditorState state, const BoxEdi
 
     if (QRadioButton* chosen = bulk_button(state_.bulk_choice)) chosen->setChecked(true);
 
+    // Hidden, it takes no room.
+    too_long_line_->setContentsMargins(8, 0, 8, 6);
+    grid->addWidget(too_long_line_, row++, 0, 1, 2);
+
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 8);
     buttons->setSpacing(5);
@@ -206,6 +214,12 @@ QRadioButton* BoxTextEditor::bulk_button(std::string_view choice) const {
 }
 
 void BoxTextEditor::confirm() {
+    for (AutoGrowingTextField* field : fields_) {
+        if (field->value_fits_limit()) continue;
+        too_long_line_->show();
+        field->setFocus();
+        return;
+    }
     std::vector<QString> texts;
     texts.reserve(fields_.size());
     for (const AutoGrowingTextField* field : fields_) texts.push_back(field->value());

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 
@@ -80,8 +81,11 @@ public:
     QRadioButton* bulk_button(std::string_view choice) const;
     QPushButton* ok_button() const { return ok_; }
     QPushButton* cancel_button() const { return cancel_; }
+    // The red line shown when a text over MAX_TEXT_BYTES was refused.
+    QLabel* too_long_line() const { return too_long_line_; }
 
 private:
+    // OK or Return: refused, the editor staying open, while a text is over the limit.
     void confirm();
 
     BoxEditorState state_;
@@ -89,6 +93,7 @@ private:
     std::vector<std::pair<std::string, QRadioButton*>> bulk_buttons_;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QLabel* too_long_line_ = nullptr;
 };
 
 // Runs the editor modally; the confirmed state after OK, nothing after Cancel,

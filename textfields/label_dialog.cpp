@@ -1,5 +1,7 @@
 #include "textfields/label_dialog.h"
 
+#include "textfields/text_limit.h"
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -58,12 +60,17 @@ LabelDialog::LabelDialog(QWidget* parent, LabelDialogKind kind, const std::vecto
         grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
         auto* entry = new QLineEdit(dialog_row.text);
         entry->setMinimumWidth(chars_wide(*entry, ENTRY_WIDTH_CHARS));
+        limit_entry_text(entry, [this] { show_too_long(); });
         grid->addWidget(entry, row, 1);
         entries_.push_back(entry);
         ++row;
     }
     grid->setColumnStretch(1, 1);
     outer->addLayout(grid);
+
+    too_long_line_ = new_text_too_long_line(tr_key("language_popup_text_text_too_long"));
+    too_long_line_->setContentsMargins(8, 0, 8, 0);
+    outer->addWidget(too_long_line_);
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 4, 8, 4);
@@ -83,7 +90,7 @@ LabelDialog::LabelDialog(QWidget* parent, LabelDialogKind kind, const std::vecto
     buttons->addStretch(1);
     outer->addLayout(buttons);
 
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok_, &QPushButton::clicked, this, &LabelDialog::confirm);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
     move(screen_position);
@@ -91,6 +98,22 @@ LabelDialog::LabelDialog(QWidget* parent, LabelDialogKind kind, const std::vecto
         entries_.front()->setFocus();
         entries_.front()->selectAll();
     }
+}
+
+void LabelDialog::confirm() {
+    // The clearing check box takes over no entry text.
+    const bool clearing = clear_box_ != nullptr && clear_box_->isChecked();
+    for (QLineEdit* entry : entries_) {
+        if (clearing || fits_text_limit(entry->text())) continue;
+        show_too_long();
+        entry->setFocus();
+        return;
+    }
+    accept();
+}
+
+void LabelDialog::show_too_long() {
+    if (too_long_line_) too_long_line_->show();
 }
 
 LabelDialogResult LabelDialog::result_values() const {

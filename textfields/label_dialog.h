@@ -16,6 +16,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -56,11 +57,18 @@ public:
     QCheckBox* clear_box() const { return clear_box_; }  // nullptr where the kind has none
     QPushButton* ok_button() const { return ok_; }
     QPushButton* cancel_button() const { return cancel_; }
+    // The red line shown when a text over MAX_TEXT_BYTES was refused.
+    QLabel* too_long_line() const { return too_long_line_; }
     LabelDialogResult result_values() const;
 
 private:
+    // OK: refused, the dialog staying open, while a text is over the limit.
+    void confirm();
+    void show_too_long();
+
     std::vector<QLineEdit*> entries_;
     QCheckBox* clear_box_ = nullptr;
+    QLabel* too_long_line_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

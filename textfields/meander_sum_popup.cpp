@@ -1,6 +1,7 @@
 #include "textfields/meander_sum_popup.h"
 
 #include "core/constants.h"
+#include "textfields/text_limit.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -120,6 +121,11 @@ MeanderSumPopup::MeanderSumPopup(QWidget* parent, const Translate& translate, co
         connect(modes_[i], &QButtonGroup::idClicked, this, [this] { emit display_mode_chosen(this->values()); });
     }
 
+    too_long_line_ = new_text_too_long_line(translate("language_popup_text_text_too_long"));
+    layout->addWidget(too_long_line_);
+    for (QLineEdit* entry : {title_, auto_[0], auto_[1], manual_[0], manual_[1]})
+        limit_entry_text(entry, [this] { too_long_line_->show(); });
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     ok_ = new QPushButton(translate("language_button_ok"));
@@ -181,6 +187,12 @@ QRadioButton* MeanderSumPopup::mode_choice(MeanderSumSide side, MeanderSumDispla
 
 void MeanderSumPopup::accept() {
     if (ended_) return;
+    for (QLineEdit* entry : {title_, auto_[0], auto_[1], manual_[0], manual_[1]}) {
+        if (fits_text_limit(entry->text())) continue;
+        too_long_line_->show();
+        entry->setFocus();
+        return;
+    }
     ended_ = true;
     emit accepted_values(values());
     QDialog::accept();

@@ -16,6 +16,7 @@
 
 class QButtonGroup;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -66,9 +67,13 @@ public:
     QRadioButton* mode_choice(MeanderSumSide side, MeanderSumDisplayMode mode) const;
     QPushButton* ok_button() const { return ok_; }
     QPushButton* cancel_button() const { return cancel_; }
+    // The red line shown when a text over MAX_TEXT_BYTES was refused.
+    QLabel* too_long_line() const { return too_long_line_; }
 
     // OK (the button or Return) and Cancel (the button, Escape or the window's
-    // close button) end the popup; each reports once, then it closes.
+    // close button) end the popup; each reports once, then it closes. OK is
+    // refused, the popup staying open, while an entry holds a text over the
+    // limit.
     void accept() override;
     void reject() override;
 
@@ -96,6 +101,7 @@ private:
     std::array<QFrame*, 2> rings_{};
     std::array<QLineEdit*, 2> manual_{};
     std::array<QButtonGroup*, 2> modes_{};
+    QLabel* too_long_line_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     MeanderSumSide active_side_ = MeanderSumSide::top;

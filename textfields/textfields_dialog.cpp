@@ -1,6 +1,7 @@
 #include "textfields/textfields_dialog.h"
 
 #include "core/constants.h"
+#include "textfields/text_limit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -295,6 +296,7 @@ void TextfieldsDialog::rebuild_content() {
             const QString name = QString::fromStdString(row.field_name);
             w.entry = new QLineEdit(look_.field_label ? look_.field_label(box_type, row.field_id, name) : name);
             w.entry->setFixedWidth(column_widths_[2] - side_space(2));
+            limit_entry_text(w.entry, [this] { show_message("language_popup_text_text_too_long"); });
             if (row.is_builtin) {
                 w.entry->setReadOnly(true);
                 w.entry->setStyleSheet(
@@ -440,9 +442,16 @@ void TextfieldsDialog::confirm() {
             if (w.field_id != field_id) continue;
             const bool kept = (w.user && w.user->isChecked()) || (w.state && w.state->isChecked());
             if (!kept || !w.entry->text().trimmed().isEmpty()) continue;
-            message_->setText(look_.translate ? look_.translate("language_fieldsettings_error_empty_name")
-                                              : QStringLiteral("language_fieldsettings_error_empty_name"));
-            message_->show();
+            show_message("language_fieldsettings_error_empty_name");
+            scroll_->ensureWidgetVisible(w.entry);
+            w.entry->setFocus();
+            return;
+        }
+    }
+    for (const auto& [box_type, widgets] : rows_) {
+        for (const RowWidgets& w : widgets) {
+            if (w.entry->isReadOnly() || fits_text_limit(w.entry->text().trimmed())) continue;
+            show_message("language_popup_text_text_too_long");
             scroll_->ensureWidgetVisible(w.entry);
             w.entry->setFocus();
             return;
@@ -451,6 +460,12 @@ void TextfieldsDialog::confirm() {
     sync_model_from_widgets();
     if (is_rule(overall_rule_)) _set_overall_rule(model_, overall_rule_);
     accept();
+}
+
+void TextfieldsDialog::show_message(std::string_view text_key) {
+    message_->setText(look_.translate ? look_.translate(text_key)
+                                      : QString::fromUtf8(text_key.data(), qsizetype(text_key.size())));
+    message_->show();
 }
 
 // ---- Dragging a row ------------------------------------------------------------

@@ -102,7 +102,10 @@ private:
     void update_overall_choice();
     void choose_overall_rule(std::string_view rule);
     void add_field(const std::string& box_type);
+    // OK: refused, the dialog staying open, while an added field has no name
+    // or a name is longer than MAX_TEXT_BYTES.
     void confirm();
+    void show_message(std::string_view text_key);
 
     void begin_drag(QLabel* handle, QPoint global);
     void drag_to(QPoint global);

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -17,18 +19,93 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// Limits that keep a hostile or broken file from exhausting memory.
-constexpr qint64 MAX_FILE_BYTES = 256LL * 1024 * 1024;
-constexpr qint64 MAX_PART_BYTES = 256LL * 1024 * 1024;
-constexpr int MAX_COLUMNS = 16384;  // column XFD, the format's last column
+// Limits that keep a hostile or broken file from exhausting memory or time.
+// A language table holds a few thousand cells of short text; these leave it
+// ample room, and they hold whatever sizes the archive states and however far
+// its parts inflate.
+constexpr qint64 MAX_FILE_BYTES = 64LL * 1024 * 1024;
+constexpr qint64 MAX_PART_BYTES = 16LL * 1024 * 1024;  // inflated bytes of one part
+constexpr qint64 MAX_ROWS = 100'000;
+constexpr qint64 MAX_CELLS = 1'000'000;
+// Entries of all rows together, the empty ones before a far column included,
+// so that a cell at column XFD costs its row 16,384 entries of this budget.
+constexpr qint64 MAX_CELL_SLOTS = 1'000'000;
+// Characters of the shared strings and of every cell's text (a shared string
+// counts again for each cell that shows it, as each cell may be copied).
+constexpr qint64 MAX_TEXT_CHARS = 8LL * 1024 * 1024;
+constexpr qint64 MAX_SHARED_STRINGS = 500'000;
+constexpr qint64 MAX_LIST_ENTRIES = 10'000;  // relationships of a part, sheets of the workbook
+constexpr int MAX_COLUMNS = 16384;           // column XFD, the format's last column
 
 QString file_too_large() { return QStringLiteral("Datei zu groß"); }
 
 const QString RELATIONSHIPS_NS = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
-struct Part {
-    QByteArray data;
-    QString error;  // set when the part is missing or could not be read completely
+// What one reading of a workbook has used so far.
+struct ReadBudget {
+    qint64 rows = 0;
+    qint64 cells = 0;
+    qint64 cell_slots = 0;
+    qint64 text_chars = 0;
+    qint64 shared_strings = 0;
+};
+
+// Adds `amount` to `used`; the error once that passes `limit`, else the empty text.
+QString spend(qint64& used, qint64 amount, qint64 limit, const char* what) {
+    used += amount;
+    if (used <= limit) return {};
+    return QStringLiteral("Grenze überschritten: mehr als %1 %2").arg(limit).arg(QString::fromUtf8(what));
+}
+
+// One part, inflated while it is read, so that only what the XML reader
+// holds is in memory. The sizes the archive states are not trusted: reading
+// fails once more than MAX_PART_BYTES came out.
+class PartDevice : public QIODevice {
+public:
+    PartDevice(zip_file_t* file, QString name) : file_(file), name_(std::move(name)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~PartDevice() override {
+        close();
+        zip_fclose(file_);
+    }
+    PartDevice(const PartDevice&) = delete;
+    PartDevice& operator=(const PartDevice&) = delete;
+
+    bool isSequential() const override { return true; }
+    // The XML reader asks this after the data stopped short of the document's end.
+    bool atEnd() const override { return finished_ || !failure_.isEmpty(); }
+
+    const QString& name() const { return name_; }
+    // Why reading stopped early; empty when the part was read to its end.
+    const QString& failure() const { return failure_; }
+
+protected:
+    qint64 readData(char* data, qint64 max_size) override {
+        if (atEnd()) return failure_.isEmpty() ? 0 : -1;
+        const zip_int64_t count = zip_fread(file_, data, static_cast<zip_uint64_t>(max_size));
+        if (count < 0) {
+            failure_ = QStringLiteral("Teil %1 beschädigt: %2").arg(name_, QString::fromUtf8(zip_file_strerror(file_)));
+            return -1;
+        }
+        if (count == 0) finished_ = true;
+        inflated_ += count;
+        if (inflated_ > MAX_PART_BYTES) {
+            failure_ = QStringLiteral("Teil %1 zu groß (mehr als %2 MB entpackt)")
+                           .arg(name_)
+                           .arg(MAX_PART_BYTES / (1024 * 1024));
+            return -1;
+        }
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* file_;
+    QString name_;
+    qint64 inflated_ = 0;
+    bool finished_ = false;
+    QString failure_;
 };
 
 // One open archive over bytes held in memory, so that paths with any
@@ -66,37 +143,15 @@ public:
 
     bool contains(const QString& name) const { return locate(name) >= 0; }
 
-    // The part's bytes; on a read error the bytes before it come with the error.
-    Part read(const QString& name) const {
-        Part part;
+    // The part, ready to be read; null with the error when it is missing or
+    // cannot be opened.
+    std::pair<std::unique_ptr<PartDevice>, QString> open_part(const QString& name) const {
         const zip_int64_t index = locate(name);
-        if (index < 0) {
-            part.error = QStringLiteral("Teil %1 fehlt").arg(name);
-            return part;
-        }
+        if (index < 0) return {nullptr, QStringLiteral("Teil %1 fehlt").arg(name)};
         zip_file_t* file = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
-        if (file == nullptr) {
-            part.error = QStringLiteral("Teil %1 nicht lesbar: %2")
-                             .arg(name, QString::fromUtf8(zip_strerror(zip_)));
-            return part;
-        }
-        char buffer[64 * 1024];
-        for (;;) {
-            const zip_int64_t count = zip_fread(file, buffer, sizeof buffer);
-            if (count == 0) break;
-            if (count < 0) {
-                part.error = QStringLiteral("Teil %1 beschädigt: %2")
-                                 .arg(name, QString::fromUtf8(zip_file_strerror(file)));
-                break;
-            }
-            if (part.data.size() + count > MAX_PART_BYTES) {
-                part.error = QStringLiteral("Teil %1 zu groß").arg(name);
-                break;
-            }
-            part.data.append(buffer, static_cast<qsizetype>(count));
-        }
-        zip_fclose(file);
-        return part;
+        if (file == nullptr)
+            return {nullptr, QStringLiteral("Teil %1 nicht lesbar: %2").arg(name, QString::fromUtf8(zip_strerror(zip_)))};
+        return {std::make_unique<PartDevice>(file, name), QString()};
     }
 
 private:
@@ -116,6 +171,22 @@ QString xml_error(const QString& part_name, const QXmlStreamReader& xml) {
         .arg(part_name)
         .arg(xml.lineNumber())
         .arg(xml.errorString());
+}
+
+// Why reading a part ended early, if it did: the part's own failure first, as
+// it cuts the XML short, then the stop the caller chose, then the XML's error.
+QString part_error(const PartDevice& part, const QXmlStreamReader& xml, const QString& stop = QString()) {
+    if (!part.failure().isEmpty()) return part.failure();
+    if (!stop.isEmpty()) return stop;
+    if (xml.hasError()) return xml_error(part.name(), xml);
+    return {};
+}
+
+// Workbook parts never carry a document type declaration; refusing it keeps
+// out entities that expand a small part into gigabytes of text.
+QString refused_dtd(const QXmlStreamReader& xml, const PartDevice& part) {
+    if (xml.tokenType() != QXmlStreamReader::DTD) return {};
+    return QStringLiteral("Teil %1 enthält eine Dokumenttypdeklaration (DTD), die nicht erlaubt ist").arg(part.name());
 }
 
 // Resolves a relationship target against the folder of the part that owns it.
@@ -141,20 +212,24 @@ std::pair<QList<Relationship>, QString> read_relationships(const ZipArchive& zip
     const QString rels_name = rels_part_of(source_part);
     QList<Relationship> relationships;
     if (!zip.contains(rels_name)) return {relationships, QString()};
-    const Part part = zip.read(rels_name);
-    if (!part.error.isEmpty()) return {relationships, part.error};
+    const auto [part, open_error] = zip.open_part(rels_name);
+    if (!part) return {relationships, open_error};
 
-    QXmlStreamReader xml(part.data);
-    while (!xml.atEnd()) {
+    QXmlStreamReader xml(part.get());
+    qint64 entries = 0;
+    QString stop;
+    while (!xml.atEnd() && stop.isEmpty()) {
         xml.readNext();
+        stop = refused_dtd(xml, *part);
         if (!xml.isStartElement() || xml.name() != u"Relationship") continue;
+        stop = spend(entries, 1, MAX_LIST_ENTRIES, "Beziehungen in einem Teil");
+        if (!stop.isEmpty()) break;
         const auto attributes = xml.attributes();
         if (attributes.value("TargetMode"_L1) == u"External") continue;
         relationships.append({attributes.value("Id"_L1).toString(), attributes.value("Type"_L1).toString(),
                               resolve_target(source_part, attributes.value("Target"_L1).toString())});
     }
-    if (xml.hasError()) return {relationships, xml_error(rels_name, xml)};
-    return {relationships, QString()};
+    return {relationships, part_error(*part, xml, stop)};
 }
 
 std::optional<QString> target_of_type(const QList<Relationship>& relationships, QStringView type_suffix) {
@@ -184,32 +259,37 @@ QString decode_escapes(const QString& text) {
     return decoded;
 }
 
-std::pair<QStringList, QString> read_shared_strings(const ZipArchive& zip, const QString& part_name) {
+std::pair<QStringList, QString> read_shared_strings(const ZipArchive& zip, const QString& part_name,
+                                                    ReadBudget& budget) {
     QStringList strings;
-    const Part part = zip.read(part_name);
-    if (!part.error.isEmpty()) return {strings, part.error};
+    const auto [part, open_error] = zip.open_part(part_name);
+    if (!part) return {strings, open_error};
 
-    QXmlStreamReader xml(part.data);
+    QXmlStreamReader xml(part.get());
     int open_items = 0;
     QString current;
-    while (!xml.atEnd()) {
+    QString stop;
+    while (!xml.atEnd() && stop.isEmpty()) {
         xml.readNext();
+        stop = refused_dtd(xml, *part);
         if (xml.isStartElement()) {
             if (xml.name() == u"si") {
                 ++open_items;
                 current.clear();
             } else if (xml.name() == u"t" && open_items > 0) {
-                current += xml.readElementText();
+                const QString text = xml.readElementText();
+                stop = spend(budget.text_chars, text.size(), MAX_TEXT_CHARS, "Zeichen Text");
+                if (stop.isEmpty()) current += text;
             } else if (xml.name() == u"rPh" || xml.name() == u"phoneticPr") {
                 xml.skipCurrentElement();
             }
         } else if (xml.isEndElement() && xml.name() == u"si") {
             --open_items;
-            strings.append(decode_escapes(current));
+            stop = spend(budget.shared_strings, 1, MAX_SHARED_STRINGS, "gemeinsame Texte");
+            if (stop.isEmpty()) strings.append(decode_escapes(current));
         }
     }
-    if (xml.hasError()) return {strings, xml_error(part_name, xml)};
-    return {strings, QString()};
+    return {strings, part_error(*part, xml, stop)};
 }
 
 struct SheetLocation {
@@ -224,15 +304,18 @@ std::pair<SheetLocation, QString> locate_active_sheet(const ZipArchive& zip) {
     const QString workbook_part =
         target_of_type(package_rels, u"/officeDocument").value_or(QStringLiteral("xl/workbook.xml"));
 
-    const Part workbook = zip.read(workbook_part);
-    if (!workbook.error.isEmpty()) return {location, workbook.error};
+    const auto [workbook, open_error] = zip.open_part(workbook_part);
+    if (!workbook) return {location, open_error};
 
     QStringList sheet_ids;  // relationship ids of the sheets, in tab order
     int active_tab = 0;
     bool seen_view = false;
-    QXmlStreamReader xml(workbook.data);
-    while (!xml.atEnd()) {
+    QXmlStreamReader xml(workbook.get());
+    qint64 sheets = 0;
+    QString stop;
+    while (!xml.atEnd() && stop.isEmpty()) {
         xml.readNext();
+        stop = refused_dtd(xml, *workbook);
         if (!xml.isStartElement()) continue;
         const auto attributes = xml.attributes();
         if (xml.name() == u"workbookView" && !seen_view) {
@@ -241,10 +324,11 @@ std::pair<SheetLocation, QString> locate_active_sheet(const ZipArchive& zip) {
             const int tab = attributes.value("activeTab"_L1).toInt(&ok);
             if (ok && tab >= 0) active_tab = tab;
         } else if (xml.name() == u"sheet") {
-            sheet_ids.append(attributes.value(RELATIONSHIPS_NS, "id"_L1).toString());
+            stop = spend(sheets, 1, MAX_LIST_ENTRIES, "Tabellenblätter");
+            if (stop.isEmpty()) sheet_ids.append(attributes.value(RELATIONSHIPS_NS, "id"_L1).toString());
         }
     }
-    if (xml.hasError()) return {location, xml_error(workbook_part, xml)};
+    if (const QString error = part_error(*workbook, xml, stop); !error.isEmpty()) return {location, error};
     if (sheet_ids.isEmpty()) return {location, QStringLiteral("die Arbeitsmappe enthält kein Tabellenblatt")};
     if (active_tab >= sheet_ids.size()) active_tab = 0;
 
@@ -341,37 +425,57 @@ CellValue read_cell(QXmlStreamReader& xml) {
 }
 
 void place_cell(QStringList& cells, int column, QString text) {
-    while (cells.size() <= column) cells.append(QString());
+    if (cells.size() <= column) cells.resize(column + 1);
     cells[column] = std::move(text);
 }
 
+// Charges the budget for a cell about to be placed into `cells`; the error
+// when the sheet asks for more than the budget holds.
+QString spend_on_cell(ReadBudget& budget, const QStringList& cells, int column, const QString& text) {
+    const qsizetype new_slots = std::max<qsizetype>(0, column + 1 - cells.size());
+    if (QString stop = spend(budget.cell_slots, new_slots, MAX_CELL_SLOTS, "Zelleinträge"); !stop.isEmpty())
+        return stop;
+    return spend(budget.text_chars, text.size(), MAX_TEXT_CHARS, "Zeichen Text");
+}
+
 // Reads every <row> of the sheet. Only rows whose end was reached are kept,
-// so a sheet cut off inside a row yields the complete rows before it.
+// so a sheet cut off inside a row, or stopped by a limit, yields the complete
+// rows before it.
 QString read_sheet_rows(const ZipArchive& zip, const QString& sheet_part, const QStringList& shared_strings,
-                        QList<XlsxRow>& rows) {
-    const Part part = zip.read(sheet_part);
-    QXmlStreamReader xml(part.data);
+                        ReadBudget& budget, QList<XlsxRow>& rows) {
+    const auto [part, open_error] = zip.open_part(sheet_part);
+    if (!part) return open_error;
+    QXmlStreamReader xml(part.get());
     int last_row_number = 0;
     std::optional<XlsxRow> row;
     int last_column = -1;
-    while (!xml.atEnd()) {
+    QString stop;
+    while (!xml.atEnd() && stop.isEmpty()) {
         xml.readNext();
+        stop = refused_dtd(xml, *part);
         if (xml.isStartElement()) {
             if (xml.name() == u"row") {
+                stop = spend(budget.rows, 1, MAX_ROWS, "Zeilen");
                 bool ok = false;
                 const int number = xml.attributes().value("r"_L1).toInt(&ok);
                 row = XlsxRow{ok && number > 0 ? number : last_row_number + 1, {}};
                 last_row_number = row->number;
                 last_column = -1;
             } else if (xml.name() == u"c" && row) {
+                stop = spend(budget.cells, 1, MAX_CELLS, "Zellen");
+                if (!stop.isEmpty()) break;
                 const auto reference = xml.attributes().value("r"_L1);
-                int column = reference.isEmpty() ? last_column + 1 : column_of_reference(reference);
+                const int column = reference.isEmpty() ? last_column + 1 : column_of_reference(reference);
                 if (column < 0 || column >= MAX_COLUMNS) {
-                    return QStringLiteral("ungültiger Zellbezug \"%1\" in %2").arg(reference.toString(), sheet_part);
+                    stop = QStringLiteral("ungültiger Zellbezug \"%1\" in %2").arg(reference.toString(), sheet_part);
+                    break;
                 }
                 const CellValue cell = read_cell(xml);
                 if (xml.hasError()) break;
-                place_cell(row->cells, column, cell_text(cell, shared_strings));
+                QString text = cell_text(cell, shared_strings);
+                stop = spend_on_cell(budget, row->cells, column, text);
+                if (!stop.isEmpty()) break;
+                place_cell(row->cells, column, std::move(text));
                 last_column = column;
             }
         } else if (xml.isEndElement() && xml.name() == u"row" && row) {
@@ -379,9 +483,7 @@ QString read_sheet_rows(const ZipArchive& zip, const QString& sheet_part, const 
             row.reset();
         }
     }
-    if (!part.error.isEmpty()) return part.error;
-    if (xml.hasError()) return xml_error(sheet_part, xml);
-    return QString();
+    return part_error(*part, xml, stop);
 }
 
 }  // namespace
@@ -406,16 +508,17 @@ XlsxSheet read_active_sheet_from_bytes(const QByteArray& bytes) {
         sheet.error = locate_error;
         return sheet;
     }
+    ReadBudget budget;
     QStringList shared_strings;
     if (!location.shared_strings_part.isEmpty() && zip->contains(location.shared_strings_part)) {
-        auto [strings, strings_error] = read_shared_strings(*zip, location.shared_strings_part);
+        auto [strings, strings_error] = read_shared_strings(*zip, location.shared_strings_part, budget);
         if (!strings_error.isEmpty()) {
             sheet.error = strings_error;
             return sheet;
         }
         shared_strings = std::move(strings);
     }
-    sheet.error = read_sheet_rows(*zip, location.sheet_part, shared_strings, sheet.rows);
+    sheet.error = read_sheet_rows(*zip, location.sheet_part, shared_strings, budget, sheet.rows);
     return sheet;
 }
 

@@ -21,7 +21,11 @@ struct XlsxSheet {
 
 // Reads the workbook's active sheet, which is the first sheet unless the
 // workbook names another. On a damaged file the rows read before the damage
-// are returned together with the error.
+// are returned together with the error. The work is bounded whatever the file
+// holds: a part that inflates too far, more rows, cells, column entries or
+// text than a language table could need, or a document type declaration (the
+// door to entity expansion) stops reading the same way, with the rows read
+// before it.
 XlsxSheet read_active_sheet(const QString& path);
 
 // The same for a workbook held in memory, for example the bytes of a file

@@ -2,6 +2,7 @@
 // answers given by the test.
 
 #include "app/value_stream_tool.h"
+#include "core/constants.h"
 #include "elements/boxes.h"
 #include "elements/connectors.h"
 #include "elements/docking.h"
@@ -173,6 +174,59 @@ TEST_F(DocumentCommandsTest, UnreadableOrRefusedFilesChangeNothing) {
     EXPECT_TRUE(messages_.back().text.startsWith("Unbekannte JSON-Speicher-Version: ")) << messages_.back().text.toStdString();
 }
 
+static bool wait_for(const std::function<bool()>& done, int ms = 60000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) QTest::qWait(20);
+    return done();
+}
+
+TEST_F(DocumentCommandsTest, ADocumentWithATextOverOneMebibyteIsRefusedWholeWithTheReasonOfTheLanguageTable) {
+    ValueStreamTool& tool = start();
+    save_path_ = file("kept.qelt");
+    _create_box(tool.element_context(), "production", 100, 100);
+    ASSERT_TRUE(tool._save_state());
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(read(file("kept.qelt")).toStdString());
+    document["boxes"][0]["dict_box_field_values"]["Name/Menge"] = std::string(MAX_TEXT_BYTES + 1, 'x');
+    write(file("huge.qelt"), QByteArray::fromStdString(document.dump()));
+
+    EXPECT_FALSE(tool.open_document(file("huge.qelt")));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text,
+              "Die Datei ist kein gültiges Wertstrom-Dokument und wurde nicht geöffnet:\nein Text ist länger als 1 MiB");
+    EXPECT_EQ(tool.document().current_filename, file("kept.qelt"));
+    EXPECT_EQ(tool.registries().boxes.size(), 1u);
+}
+
+TEST_F(DocumentCommandsTest, ThePngExportStoppedByItsTimeLimitLeavesTheExistingFileAndSaysSoInTheLanguage) {
+    ValueStreamTool& tool = start();
+    _create_box(tool.element_context(), "production", 100, 100);
+    export_path_ = file("Bild.png");
+    write(*export_path_, "the picture of last week");
+    // A Ghostscript that never finishes.
+    const QString slow = file("gs-slow");
+    write(slow, "#!/bin/sh\nexec sleep 30\n");
+    QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    PngExportOptions options;
+    options.ghostscript_program = slow;
+    options.timeout_ms = 300;
+    tool.set_png_export_options_for_tests(options);
+    const std::pair<const char*, QString> languages[] = {
+        {"de", "Ghostscript wurde nach 0,3 s ohne Ergebnis abgebrochen; es wurde kein PNG geschrieben."},
+        {"en", "Ghostscript did not finish within 0.3 s and was stopped; no PNG was written."},
+    };
+    for (const auto& [language, text] : languages) {
+        tool._set_language(language);
+        messages_.clear();
+        tool._export_to_png();
+        ASSERT_TRUE(wait_for([&] { return !messages_.empty(); })) << language;
+        EXPECT_EQ(messages_[0].icon, QMessageBox::Critical) << language;
+        EXPECT_TRUE(messages_[0].text.startsWith(text.left(20))) << messages_[0].text.toStdString();
+        EXPECT_EQ(read(*export_path_), "the picture of last week") << language;
+        EXPECT_EQ(QDir(files_.path()).entryList(QDir::Files), (QStringList{"Bild.png", "gs-slow"})) << language;
+    }
+}
+
 TEST_F(DocumentCommandsTest, TheZoomAndTheDisplaySettingsComeBackWithTheDocument) {
     ValueStreamTool& tool = start();
     for (int i = 0; i < 2; ++i) tool._zoom(-ZOOM_STEP);
@@ -286,12 +340,6 @@ TEST_F(DocumentCommandsTest, TheExcelExportWritesTheTablesOrSaysWhyNot) {
 }
 
 // Waits for the messages of a running export, without blocking the window.
-static bool wait_for(const std::function<bool()>& done, int ms = 60000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QTest::qWait(20);
-    return done();
-}
 
 TEST_F(DocumentCommandsTest, ThePngExportRunsGhostscriptWhileTheWindowResponds) {
     ValueStreamTool& tool = start();

@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace zv {
 namespace {
@@ -17,6 +18,7 @@ using nlohmann::ordered_json;
 QString translate(std::string_view key) {
     if (key == "language_popup_title_error") return "Error";
     if (key == "language_popup_text_document_invalid") return "Not a document:\n{reason}";
+    if (key == "language_popup_text_document_text_too_long") return "a text is longer than 1 MiB";
     return QString::fromUtf8(key.data(), qsizetype(key.size()));
 }
 
@@ -289,6 +291,93 @@ TEST(DocumentReader, AnOlderFormatIsMigratedBeforeItIsChecked) {
     EXPECT_EQ(result.document->version, 6);
     EXPECT_EQ(result.document->boxes[0].record.dict_box_id, 4);
     EXPECT_EQ(result.document->boxes[0].record.dict_box_log_y, 40);
+}
+
+// ---- Texts longer than 1 MiB ---------------------------------------------------
+
+constexpr std::size_t MIB = 1024 * 1024;
+
+std::string repeated(std::size_t count, std::string_view unit) {
+    std::string text;
+    text.reserve(count * unit.size());
+    for (std::size_t i = 0; i < count; ++i) text += unit;
+    return text;
+}
+
+// A document of the given format whose one box holds a value, written into
+// the file as it stands (escapes included).
+std::string document_with_value(const std::string& written, int version = 12) {
+    return R"({"version": )" + std::to_string(version) +
+           R"(, "boxes": [{"dict_box_id": 1, "dict_box_type": "production", "dict_box_log_x": 40,
+              "dict_box_log_y": 60, "dict_box_field_values": {"sonstiges": ")" +
+           written + R"("}}]})";
+}
+
+TEST(DocumentText, ATextOfExactlyTheLimitOpensHoweverItIsWritten) {
+    // Escapes take more room in the file than the text they stand for.
+    const std::pair<const char*, std::string> cases[] = {
+        {"ascii", repeated(MIB, "a")},
+        {"two-byte characters", repeated(MIB / 2, "ä")},
+        {"escaped two-byte characters", repeated(MIB / 2, "\\u00e4")},
+        {"escaped surrogate pairs", repeated(MIB / 4, "\\ud83d\\ude00")},
+        {"escaped quotes and line feeds", repeated(MIB / 2, "\\\"\\n")},
+    };
+    for (const auto& [name, written] : cases) {
+        SCOPED_TRACE(name);
+        const JsonReadResult json = read_json_text(document_with_value(written));
+        ASSERT_TRUE(json.value) << json.error;
+        EXPECT_EQ(json.fault, JsonReadFault::none);
+        std::ostringstream console;
+        const DocumentReadResult result = _read_document(*json.value, translate, console);
+        ASSERT_TRUE(result.document);
+        ASSERT_EQ(result.document->boxes.size(), 1u);
+        const QString* value = result.document->boxes[0].record.dict_box_field_values.find("sonstiges");
+        ASSERT_TRUE(value);
+        EXPECT_EQ(std::size_t(value->toUtf8().size()), MIB);
+    }
+}
+
+TEST(DocumentText, ADocumentWithATextOneByteOverTheLimitIsRefusedWhole) {
+    const std::string box = R"({"dict_box_id": 1, "dict_box_type": "production", "dict_box_log_x": 40, "dict_box_log_y": 60})";
+    const std::pair<const char*, std::string> cases[] = {
+        {"ascii", document_with_value(repeated(MIB + 1, "a"))},
+        {"two-byte characters", document_with_value(repeated(MIB / 2 + 1, "ä"))},
+        {"escaped two-byte characters", document_with_value(repeated(MIB / 2, "\\u00e4") + "a")},
+        {"an older format, before it is migrated", document_with_value(repeated(MIB + 1, "a"), 6)},
+        // The whole document goes, also for a text no record reads.
+        {"an entry no record reads", R"({"version": 12, "boxes": [)" + box + R"(], "notiz": ")" +
+                                         repeated(MIB + 1, "a") + R"("})"},
+        {"a key", R"({"version": 12, "boxes": [)" + box + R"(], ")" + repeated(MIB + 1, "a") + R"(": 1})"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        // The file's text is refused before a value of it is built.
+        const JsonReadResult json = read_json_text(text);
+        EXPECT_FALSE(json.value);
+        EXPECT_EQ(json.fault, JsonReadFault::text_too_long);
+
+        // A document that arrives parsed is refused by the reader, with the
+        // reason the open-failure box names.
+        const ordered_json parsed = ordered_json::parse(text);
+        std::ostringstream console;
+        const DocumentReadResult result = _read_document(parsed, translate, console);
+        EXPECT_FALSE(result.document);
+        ASSERT_TRUE(result.refusal);
+        EXPECT_EQ(result.refusal->reason, DocumentRefusalReason::text_too_long);
+        EXPECT_FALSE(result.refusal->information);
+        EXPECT_EQ(result.refusal->title, "Error");
+        EXPECT_EQ(result.refusal->text, "Not a document:\na text is longer than 1 MiB");
+    }
+    // The refusal a caller shows for a text the JSON reader refused is the same.
+    EXPECT_EQ(_text_too_long_refusal(translate).text, "Not a document:\na text is longer than 1 MiB");
+}
+
+TEST(DocumentText, OtherRefusalsKeepTheirReasons) {
+    EXPECT_EQ(read(R"({"boxes": []})").refusal->reason, DocumentRefusalReason::format_one);
+    EXPECT_EQ(read(R"({"version": 13})").refusal->reason, DocumentRefusalReason::unknown_version);
+    EXPECT_EQ(read_with(R"("boxes": {})").refusal->reason, DocumentRefusalReason::malformed);
+    EXPECT_EQ(read_json_text(std::string(100, '[')).fault, JsonReadFault::too_deep);
+    EXPECT_EQ(read_json_text("{").fault, JsonReadFault::unreadable);
 }
 
 }  // namespace

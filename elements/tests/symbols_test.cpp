@@ -1,5 +1,6 @@
 #include "elements/symbols.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -176,6 +177,67 @@ TEST_F(SymbolFolder, MissingOrBrokenFileLeavesItsKeyWithoutImage) {
     // A master 0 pixels wide (never loaded from a file) yields no image either.
     images_.connector_symbol_master["unklar_blau"] = QImage();
     EXPECT_EQ(_get_scaled_symbol_image(images_, "unklar_blau", 64), nullptr);
+}
+
+// PNG bytes whose header states `stated` but whose pixels are those of a 4 × 4
+// picture: decoded, they would fail; only a reader that trusts the header
+// before decoding names the stated size.
+QByteArray png_stating_size(QSize stated) {
+    QImage small(4, 4, QImage::Format_RGBA8888);
+    small.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    // Signature (8), then the header chunk: length (4), "IHDR", width, height, ..., its CRC at 29.
+    const auto put_u32 = [&png](qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i) png[at + i] = char((value >> (24 - 8 * i)) & 0xff);
+    };
+    put_u32(16, quint32(stated.width()));
+    put_u32(20, quint32(stated.height()));
+    quint32 crc = 0xffffffffu;
+    for (qsizetype i = 12; i < 29; ++i) {
+        crc ^= quint8(png[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    put_u32(29, ~crc);
+    return png;
+}
+
+TEST_F(SymbolFolder, PicturesOverTheSizeLimitAreRefusedBeforeDecodingAndCountAsMissing) {
+    write_folder("DE", ColorMode::color, Qt::blue);
+    const QString ship = file_path("DE", "color", "QELT-Symbol round Push-Material 01 Ship 256x256.png");
+    const QString airplane = file_path("DE", "color", "QELT-Symbol round Push-Material 02 Airplane 256x256.png");
+    const QString train = file_path("DE", "color", "QELT-Symbol round Push-Material 03 Train 256x256.png");
+    const QString truck = file_path("DE", "color", "QELT-Symbol round Push-Material 04 Truck 256x256.png");
+    const auto solid = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGBA8888);
+        image.fill(Qt::green);
+        return image;
+    };
+    ASSERT_TRUE(solid(1025, 1025).save(ship));
+    ASSERT_TRUE(solid(1024, 1024).save(airplane));
+    QFile stated(train);
+    ASSERT_TRUE(stated.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stated.write(png_stating_size({5500, 5500}));
+    stated.close();
+    ASSERT_TRUE(solid(1025, 16).save(truck));
+
+    EXPECT_EQ(load("de", ColorMode::color),
+              "⚠️ Symbolbild nicht geladen: " + ship.toStdString() + " (1025 × 1025 Pixel, größer als 1024 × 1024)\n" +
+                  "⚠️ Symbolbild nicht geladen: " + train.toStdString() +
+                  " (5500 × 5500 Pixel, größer als 1024 × 1024)\n" + "⚠️ Symbolbild nicht geladen: " +
+                  truck.toStdString() + " (1025 × 16 Pixel, größer als 1024 × 1024)\n");
+    for (const char* key : {"push_material_01", "push_material_03", "push_material_04"}) {
+        EXPECT_EQ(images_.connector_symbol_master.count(key), 0u) << key;
+        EXPECT_EQ(_get_scaled_symbol_image(images_, key, 64), nullptr) << key;
+    }
+    ASSERT_EQ(images_.connector_symbol_master.count("push_material_02"), 1u);
+    EXPECT_EQ(images_.connector_symbol_master.at("push_material_02").size(), QSize(1024, 1024));
+    EXPECT_EQ(master_colour("push_material_02"), QColor(Qt::green));
+    const std::vector<std::string> offered =
+        keys_with_master_image(images_, symbol_keys_for_element_type(ElementKind::connector, "push_material_connector"));
+    EXPECT_EQ(offered.size(), 16u);
 }
 
 TEST_F(SymbolFolder, LanguageSwitchReadsTheEnglishFolder) {
