@@ -18,6 +18,10 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <functional>
+
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zv::testing {
@@ -453,15 +457,49 @@ TEST_F(WorkbookExportTest, AFileThatCannotBeWrittenIsAnErrorWithItsReason) {
 
 }
 
+// Runs `run` in a child process as the unprivileged user and answers what it
+// reported: root may write anything, which would hide the case. A child that
+// cannot drop its privileges reports that, and the test fails.
+QString as_nobody(const std::function<QString()>& run) {
+    constexpr uid_t NOBODY = 65534;
+    int channel[2];
+    if (::pipe(channel) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        QString report;
+        if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(NOBODY, NOBODY, NOBODY) != 0 ||
+                                ::setresuid(NOBODY, NOBODY, NOBODY) != 0))
+            report = "cannot drop to the unprivileged user";
+        else
+            report = run();
+        const QByteArray bytes = report.toUtf8();
+        (void)!::write(channel[1], bytes.constData(), std::size_t(bytes.size()));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, qsizetype(n));
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return QString::fromUtf8(report);
+}
+
 TEST_F(WorkbookExportTest, AReadOnlyFolderIsAnError) {
-    if (geteuid() == 0) GTEST_SKIP() << "as root every folder is writable";
     ASSERT_TRUE(QDir(dir.path()).mkdir("nur-lesen"));
-    QFile::setPermissions(path("nur-lesen"), QFile::ReadOwner | QFile::ExeOwner);
-    const WorkbookResult result =
-        _write_tables_to_workbook(path("nur-lesen/export.xlsx"), {production({{7, {"Produktion"}}})}, table_ctx, replace);
+    const QFile::Permissions open_to_all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                           QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup;
+    QFile::setPermissions(dir.path(), open_to_all);
+    QFile::setPermissions(path("nur-lesen"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    const QString error = as_nobody([&] {
+        const WorkbookResult result = _write_tables_to_workbook(path("nur-lesen/export.xlsx"),
+                                                                {production({{7, {"Produktion"}}})}, table_ctx, replace);
+        return result.ok ? QString("written") : result.error;
+    });
     QFile::setPermissions(path("nur-lesen"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.error.contains("schreibgeschützt")) << result.error.toStdString();
+    EXPECT_TRUE(error.contains("schreibgeschützt")) << error.toStdString();
+    EXPECT_TRUE(QDir(path("nur-lesen")).isEmpty());
 }
 
 TEST_F(WorkbookExportTest, TwoTablesWithOneSheetNameLeaveTheFileUntouched) {
