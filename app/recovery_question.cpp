@@ -13,7 +13,12 @@
 namespace zv {
 
 QString recovery_time_text(const QDateTime& written, const QString& language) {
-    return QLocale(language).toString(written, QLocale::ShortFormat);
+    // The locale's short form, with the year written whole: a copy may be
+    // older than this year.
+    const QLocale locale(language);
+    QString date_format = locale.dateFormat(QLocale::ShortFormat);
+    if (!date_format.contains(QStringLiteral("yyyy"))) date_format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return locale.toString(written, date_format + u' ' + locale.timeFormat(QLocale::ShortFormat));
 }
 
 RecoveryQuestion::RecoveryQuestion(QWidget* parent, const QString& title, const QString& text,

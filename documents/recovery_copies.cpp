@@ -30,6 +30,9 @@ std::optional<InstanceCopy> claim_instance_copy(const QString& folder, std::stri
         error = "cannot create the folder " + folder.toStdString();
         return std::nullopt;
     }
+    // The copies are the user's diagrams, whatever mode their documents have:
+    // nobody else may look into the folder.
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = QStringLiteral("%1-%2-%3%4")

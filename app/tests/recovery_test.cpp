@@ -80,6 +80,8 @@ TEST_F(RecoveryTest, ACopyIsWrittenOnlyWhileThereAreUnsavedChangesAndGoesWithThe
     ASSERT_TRUE(document.contains("boxes"));
     EXPECT_EQ(document["boxes"].size(), 1u);
     EXPECT_TRUE(QFileInfo::exists(recovery_lock_path(copy))) << "the copy is held while the instance runs";
+    EXPECT_EQ(QFileInfo(recovery_folder()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
+        << "the copies are private";
 
     const QString saved = QDir(appdata_.path()).filePath("plan.qelt");
     tool.document_dialogs().choose_save_path = [&](const QString&, const QString&) { return saved; };
@@ -233,6 +235,32 @@ TEST_F(RecoveryTest, TheCopyOfARunningInstanceIsNeverOffered) {
     ASSERT_TRUE(QFileInfo::exists(tool.autosave().copy_path()));
     // Another instance starting now sees a lock whose owner runs.
     EXPECT_TRUE(find_orphaned_copies(recovery_folder()).empty());
+}
+
+TEST(RecoveryQuestionKeys, ReturnOpensNoRemovesAndEscapeOrClosingKeeps) {
+    const std::pair<const char*, std::function<void(RecoveryQuestion&)>> cases[] = {
+        {"Return", [](RecoveryQuestion& q) { QTest::keyClick(&q, Qt::Key_Return); }},
+        {"No", [](RecoveryQuestion& q) { q.findChild<QPushButton*>("recovery_remove")->click(); }},
+        {"Escape", [](RecoveryQuestion& q) { QTest::keyClick(&q, Qt::Key_Escape); }},
+        {"close", [](RecoveryQuestion& q) { q.close(); }},
+    };
+    const RecoveryAnswer expected[] = {RecoveryAnswer::open, RecoveryAnswer::remove, RecoveryAnswer::keep,
+                                       RecoveryAnswer::keep};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        RecoveryQuestion question(nullptr, "Wiederherstellung", "?", {"Ja", "Nein"});
+        question.show();
+        // Return opens wherever the focus is, even on the no button.
+        question.findChild<QPushButton*>("recovery_remove")->setFocus();
+        cases[i].second(question);
+        EXPECT_EQ(question.answer(), expected[i]) << cases[i].first;
+    }
+}
+
+TEST(RecoveryTime, IsWrittenTheLanguagesWayWithTheWholeYear) {
+    const QDateTime written(QDate(2027, 3, 12), QTime(14, 5));
+    EXPECT_EQ(recovery_time_text(written, "de"), "12.03.2027 14:05");
+    EXPECT_EQ(recovery_time_text(written, "es"), "12/3/2027 14:05");
+    EXPECT_TRUE(recovery_time_text(written, "en").contains("2027")) << recovery_time_text(written, "en").toStdString();
 }
 
 TEST_F(RecoveryTest, TheSettingsDialogOffersTheIntervalsAndOkWritesAndAppliesTheChoice) {
