@@ -59,7 +59,7 @@ void Autosave::on_tick() {
     if (!claim_copy()) return;
     // The capture may settle what a save settles (the field setup), which
     // moves the revision on: what is written is the revision after it.
-    nlohmann::ordered_json document = capture_();
+    Capture document = capture_();
     write_in_background(std::move(document), moment_().revision);
 }
 
@@ -78,7 +78,7 @@ bool Autosave::claim_copy() {
     return true;
 }
 
-void Autosave::write_in_background(nlohmann::ordered_json document, std::uint64_t revision) {
+void Autosave::write_in_background(Capture document, std::uint64_t revision) {
     writing_ = true;
     copy_kept_ = true;
     const QString path = copy_path_;
@@ -87,7 +87,7 @@ void Autosave::write_in_background(nlohmann::ordered_json document, std::uint64_
         std::string error;
         bool ok = false;
         try {
-            ok = replace_file_contents(path, document_text(document), error);
+            ok = replace_file_contents(path, document_text(document()), error);
         } catch (const std::exception& e) {  // a text that is not valid UTF-8
             error = e.what();
         }

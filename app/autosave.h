@@ -1,9 +1,10 @@
 #pragma once
 // Autosave: every few seconds, while the diagram has unsaved changes, the
 // window's capture becomes this instance's recovery copy. The capture runs on
-// the user-interface thread (it reads the records); turning it into text and
-// writing it run on one worker thread, in the order they were asked for, so
-// that a removal never overtakes the write before it.
+// the user-interface thread (it copies the records); making the document of
+// the copy, turning it into text and writing it run on one worker thread, in
+// the order they were asked for, so that a removal never overtakes the write
+// before it.
 
 #include "documents/recovery_copies.h"
 
@@ -35,8 +36,10 @@ class Autosave : public QObject {
     Q_OBJECT
 public:
     using MomentFunction = std::function<AutosaveMoment()>;
-    // The document a save would write now.
-    using CaptureFunction = std::function<nlohmann::ordered_json()>;
+    // The capture: run on the user-interface thread, it answers the work
+    // that gives the document a save would write now, which the worker runs.
+    using Capture = std::function<nlohmann::ordered_json()>;
+    using CaptureFunction = std::function<Capture()>;
 
     Autosave(MomentFunction moment, CaptureFunction capture, QObject* parent = nullptr);
     // Waits for the worker. A copy not discarded stays for the next start.
@@ -66,7 +69,7 @@ signals:
 private:
     void on_tick();
     bool claim_copy();
-    void write_in_background(nlohmann::ordered_json document, std::uint64_t revision);
+    void write_in_background(Capture document, std::uint64_t revision);
     void remove_in_background();
     void on_written(bool ok, std::optional<std::uint64_t> revision, const QString& error);
 

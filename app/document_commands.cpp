@@ -162,7 +162,8 @@ bool ValueStreamTool::write_document(const QString& path) {
     // handler committed yet becomes a step. The field setup the save
     // normalises is no step of the user's.
     cancel_interrupted_gesture();
-    const std::string text = document_text(capture_for_save(path));
+    settle_for_capture();
+    const std::string text = document_text(_get_state(diagram_, save_metadata(path)));
     std::string error;
     if (!replace_file_contents(path, text, error)) {
         std::cout << "Fehler beim Speichern der Datei: " << error << std::endl;

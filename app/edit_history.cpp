@@ -100,9 +100,21 @@ void ValueStreamTool::reset_history() {
     update_history_ui();
 }
 
+// Only the records that differ from the committed ones are captured, as in
+// a commit: an amend after a save's field settling costs what it changed.
 void ValueStreamTool::amend_history() {
-    history_.amend(_get_history_state(diagram_));
-    committed_records_ = diagram_.registries;
+    const std::vector<ElementKey> changed = elements_changed_since_commit();
+    history_.amend(_get_history_entries(diagram_), element_states_of(changed));
+    for (const ElementKey& key : changed) keep_committed_record(key);
+}
+
+std::vector<ElementState> ValueStreamTool::element_states_of(const std::vector<ElementKey>& keys) const {
+    const auto states = _get_element_states(diagram_.registries, keys);
+    std::vector<ElementState> elements;
+    elements.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        elements.push_back({_document_list_key(keys[i].kind), keys[i].id, states[i]});
+    return elements;
 }
 
 std::vector<ElementKey> ValueStreamTool::elements_changed_since_commit() const {
@@ -123,12 +135,7 @@ bool ValueStreamTool::commit_edit(std::string_view name) {
     // Only the records that changed are captured, so a step costs what it
     // changed, not what the diagram holds.
     const std::vector<ElementKey> changed = elements_changed_since_commit();
-    const auto states = _get_element_states(diagram_.registries, changed);
-    std::vector<ElementState> elements;
-    elements.reserve(changed.size());
-    for (std::size_t i = 0; i < changed.size(); ++i)
-        elements.push_back({_document_list_key(changed[i].kind), changed[i].id, states[i]});
-    const bool recorded = history_.commit(std::string(name), _get_history_entries(diagram_), elements);
+    const bool recorded = history_.commit(std::string(name), _get_history_entries(diagram_), element_states_of(changed));
     for (const ElementKey& key : changed) keep_committed_record(key);
     if (recorded) update_history_ui();
     return recorded;

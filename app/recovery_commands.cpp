@@ -14,12 +14,21 @@
 #include <QFileInfo>
 
 #include <iostream>
+#include <memory>
 
 namespace zv {
 
 void ValueStreamTool::build_autosave() {
+    // What the user-interface thread does is settle the diagram as a save
+    // does and copy its records; the worker turns the copy into the document.
     autosave_ = std::make_unique<Autosave>([this] { return autosave_moment(); },
-                                           [this] { return capture_for_save(document_path()); });
+                                           [this]() -> Autosave::Capture {
+                                               settle_for_capture();
+                                               auto copy = std::make_shared<const Diagram>(diagram_);
+                                               return [copy, meta = save_metadata(document_path())] {
+                                                   return _get_state(*copy, meta);
+                                               };
+                                           });
     autosave_->set_interval_seconds(read_autosave_seconds());
 }
 
@@ -36,12 +45,15 @@ AutosaveMoment ValueStreamTool::autosave_moment() const {
     return moment;
 }
 
-// What a save to `path` writes now. The field setup the save settles is no
-// step of the user's; what the handlers left uncommitted becomes one.
-nlohmann::ordered_json ValueStreamTool::capture_for_save(const QString& path) {
+// Before a capture for a file: what the handlers left uncommitted becomes a
+// step; the field setup the save settles is no step of the user's.
+void ValueStreamTool::settle_for_capture() {
     commit_edit("pending");
     _prepare_field_setup_for_capture(diagram_);
     amend_history();
+}
+
+CaptureMetadata ValueStreamTool::save_metadata(const QString& path) const {
     CaptureMetadata meta;
     meta.created_at = capture_time_now();
     meta.file_name = path.toStdString();
@@ -50,7 +62,7 @@ nlohmann::ordered_json ValueStreamTool::capture_for_save(const QString& path) {
     meta.language = current_language();
     meta.element_color_mode = settings_.ELEMENT_COLOR_MODE;
     meta.connector_circle_size = settings_.CONNECTOR_CIRCLE_SIZE;
-    return _get_state(diagram_, meta);
+    return meta;
 }
 
 void ValueStreamTool::offer_recovery_copies() {

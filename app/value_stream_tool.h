@@ -266,6 +266,7 @@ private:
     // The elements whose records differ from the last step's, with those
     // whose document entries follow from them.
     std::vector<ElementKey> elements_changed_since_commit() const;
+    std::vector<ElementState> element_states_of(const std::vector<ElementKey>& keys) const;
     void keep_committed_record(const ElementKey& key);
     // The diagram shown becomes the committed state without a step of its
     // own (a save's field setup, the world's growth, a restore's loading).
@@ -303,7 +304,8 @@ private:
     // The user's own field definitions from the user data file, normalised.
     FieldDefinitionsByBoxType user_box_field_definitions() const;
     bool write_document(const QString& path);
-    nlohmann::ordered_json capture_for_save(const QString& path);
+    void settle_for_capture();
+    CaptureMetadata save_metadata(const QString& path) const;
     void build_autosave();
     AutosaveMoment autosave_moment() const;
     void offer_recovery_copy(OrphanedCopy copy);
