@@ -105,8 +105,9 @@ void ValueStreamTool::install_document_dialogs() {
         QString text = _translate("language_popup_text_recovery");
         text.replace("{document}", document)
             .replace("{time}", recovery_time_text(written, QString::fromStdString(current_language())));
-        return run_recovery_question(this, _translate("language_popup_title_recovery"), text,
-                                     {_translate("language_button_yes"), _translate("language_button_no")});
+        return ask_recovery_question(this, _translate("language_popup_title_recovery"), text,
+                                     {_translate("language_button_yes"), _translate("language_button_no"),
+                                      _translate("language_button_cancel")});
     };
 }
 

@@ -33,10 +33,6 @@ bool inside(const QRectF& box, const QRectF& r) {
     return box.left() >= r.left() && box.right() <= r.right() && box.top() >= r.top() && box.bottom() <= r.bottom();
 }
 
-namespace {
-
-// Liang-Barsky: the part [t0, t1] of a + t (b - a), t in [0, 1], within `r`;
-// false when none of it is.
 bool clip_segment(QPointF a, QPointF b, const QRectF& r, double& t0, double& t1) {
     t0 = 0;
     t1 = 1;
@@ -54,6 +50,8 @@ bool clip_segment(QPointF a, QPointF b, const QRectF& r, double& t0, double& t1)
     }
     return t0 <= t1;
 }
+
+namespace {
 
 QPointF along(QPointF a, QPointF b, double t) { return t == 0 ? a : t == 1 ? b : a + (b - a) * t; }
 

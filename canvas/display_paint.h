@@ -67,6 +67,10 @@ QRectF stroke_reach(const QRectF& area, double width);
 
 bool inside(const QRectF& box, const QRectF& r);
 
+// Liang-Barsky: the part [t0, t1] of a + t (b - a), t in [0, 1], within `r`;
+// false when none of it is.
+bool clip_segment(QPointF a, QPointF b, const QRectF& r, double& t0, double& t1);
+
 // A stretch of a path within a clip rectangle, and how far along the whole
 // path it starts: where a dash pattern takes up again.
 struct Run {

@@ -483,21 +483,8 @@ private:
         const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
         const double reach = std::max(o.width, 1.0) + 2;
         const QRectF r = region.adjusted(-reach, -reach, reach, reach);
-        // Liang-Barsky clipping of a + t (b - a), t in [0, 1].
         double t0 = 0, t1 = 1;
-        const double d[2] = {b.x() - a.x(), b.y() - a.y()};
-        const double lo[2] = {r.left() - a.x(), r.top() - a.y()}, hi[2] = {r.right() - a.x(), r.bottom() - a.y()};
-        for (int k = 0; k < 2; ++k) {
-            if (d[k] == 0) {
-                if (lo[k] > 0 || hi[k] < 0) return false;
-                continue;
-            }
-            double enter = lo[k] / d[k], leave = hi[k] / d[k];
-            if (enter > leave) std::swap(enter, leave);
-            t0 = std::max(t0, enter);
-            t1 = std::min(t1, leave);
-        }
-        if (t0 > t1) return false;
+        if (!detail::clip_segment(a, b, r, t0, t1)) return false;
         double period = 0;
         for (double v : o.dash) period += std::max(v, 0.01);
         if (o.dash.size() % 2) period *= 2;

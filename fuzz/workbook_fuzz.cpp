@@ -21,6 +21,7 @@
 
 #include "app/language/xlsx_reader.h"
 #include "fuzz/fuzz_check.h"
+#include "testing/repeated_zip_source.h"
 
 #include <QByteArray>
 #include <QList>
@@ -68,10 +69,7 @@ QList<PackagePart> parts_of(const QByteArray& text) {
 }
 
 // A run of a part's bytes: `bytes` `repeats` times.
-struct Segment {
-    QByteArray bytes;
-    qint64 repeats = 1;
-};
+using Segment = zv::test_support::RepeatedSegment;
 
 // Beyond the reader's own limit for one part, so that the limit is reached,
 // and small enough to compress in a fraction of a second.
@@ -109,69 +107,6 @@ QList<Segment> segments_of(const QByteArray& text) {
     return segments;
 }
 
-// A libzip source that produces a part's runs while the archive is written,
-// so that an expanded part is never held in memory.
-struct SegmentSource {
-    QList<Segment> segments;
-    qsizetype segment = 0;
-    qint64 repeat = 0;
-    qsizetype offset = 0;
-
-    qint64 size() const {
-        qint64 total = 0;
-        for (const Segment& s : segments) total += s.bytes.size() * s.repeats;
-        return total;
-    }
-
-    qint64 read(char* out, qint64 length) {
-        qint64 done = 0;
-        while (done < length && segment < segments.size()) {
-            const Segment& current = segments[segment];
-            const qint64 count = std::min<qint64>(length - done, current.bytes.size() - offset);
-            std::memcpy(out + done, current.bytes.constData() + offset, static_cast<std::size_t>(count));
-            done += count;
-            offset += count;
-            if (offset == current.bytes.size()) {
-                offset = 0;
-                if (++repeat == current.repeats) {
-                    repeat = 0;
-                    ++segment;
-                }
-            }
-        }
-        return done;
-    }
-
-    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-        auto* self = static_cast<SegmentSource*>(state);
-        switch (command) {
-        case ZIP_SOURCE_OPEN:
-            self->segment = 0;
-            self->repeat = 0;
-            self->offset = 0;
-            return 0;
-        case ZIP_SOURCE_READ: return self->read(static_cast<char*>(data), static_cast<qint64>(length));
-        case ZIP_SOURCE_CLOSE: return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* stat = static_cast<zip_stat_t*>(data);
-            zip_stat_init(stat);
-            stat->size = static_cast<zip_uint64_t>(self->size());
-            stat->valid |= ZIP_STAT_SIZE;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR: {
-            zip_error_t error;
-            zip_error_init(&error);
-            const zip_int64_t size = zip_error_to_data(&error, data, length);
-            zip_error_fini(&error);
-            return size;
-        }
-        case ZIP_SOURCE_FREE: delete self; return 0;
-        case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_READABLE;
-        default: return -1;
-        }
-    }
-};
 
 // The parts, compressed, in an archive made in memory. Parts whose names the
 // archive refuses are left out; that only narrows the input.
@@ -188,12 +123,8 @@ QByteArray archive_of(const QList<PackagePart>& parts) {
         return {};
     }
     for (const PackagePart& part : parts) {
-        auto* generator = new SegmentSource{segments_of(part.bytes)};
-        zip_source_t* source = zip_source_function(archive, &SegmentSource::callback, generator);
-        if (source == nullptr) {
-            delete generator;
-            continue;
-        }
+        zip_source_t* source = zv::test_support::RepeatedZipSource::create(archive, segments_of(part.bytes));
+        if (source == nullptr) continue;
         const zip_int64_t index = zip_file_add(archive, part.name.constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);

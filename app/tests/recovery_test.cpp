@@ -4,6 +4,7 @@
 
 #include "window_fixture.h"
 
+#include "app/close_prompt.h"
 #include "app/settings_dialog.h"
 #include "documents/recovery_copies.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLockFile>
 #include <QPushButton>
 
@@ -237,22 +239,27 @@ TEST_F(RecoveryTest, TheCopyOfARunningInstanceIsNeverOffered) {
     EXPECT_TRUE(find_orphaned_copies(recovery_folder()).empty());
 }
 
-TEST(RecoveryQuestionKeys, ReturnOpensNoRemovesAndEscapeOrClosingKeeps) {
-    const std::pair<const char*, std::function<void(RecoveryQuestion&)>> cases[] = {
-        {"Return", [](RecoveryQuestion& q) { QTest::keyClick(&q, Qt::Key_Return); }},
-        {"No", [](RecoveryQuestion& q) { q.findChild<QPushButton*>("recovery_remove")->click(); }},
-        {"Escape", [](RecoveryQuestion& q) { QTest::keyClick(&q, Qt::Key_Escape); }},
-        {"close", [](RecoveryQuestion& q) { q.close(); }},
+TEST_F(RecoveryTest, TheQuestionOpensOnReturnRemovesOnNoAndKeepsOnEscape) {
+    start_without_timer();
+    const std::pair<const char*, std::function<void(ClosePromptDialog&)>> cases[] = {
+        {"Return", [](ClosePromptDialog& q) { QTest::keyClick(&q, Qt::Key_Return); }},
+        {"No", [](ClosePromptDialog& q) { q.findChild<QPushButton*>("close_no")->click(); }},
+        {"Escape", [](ClosePromptDialog& q) { QTest::keyClick(&q, Qt::Key_Escape); }},
+        {"close", [](ClosePromptDialog& q) { q.close(); }},
     };
     const RecoveryAnswer expected[] = {RecoveryAnswer::open, RecoveryAnswer::remove, RecoveryAnswer::keep,
                                        RecoveryAnswer::keep};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        RecoveryQuestion question(nullptr, "Wiederherstellung", "?", {"Ja", "Nein"});
-        question.show();
-        // Return opens wherever the focus is, even on the no button.
-        question.findChild<QPushButton*>("recovery_remove")->setFocus();
-        cases[i].second(question);
-        EXPECT_EQ(question.answer(), expected[i]) << cases[i].first;
+        QString text;
+        when_dialog_opens<ClosePromptDialog>([&](ClosePromptDialog& question) {
+            text = question.findChild<QLabel*>()->text();
+            cases[i].second(question);
+        });
+        const RecoveryAnswer answer =
+            tool_->document_dialogs().ask_recover_copy("Linie 3.qelt", QDateTime(QDate(2027, 3, 12), QTime(14, 5)));
+        EXPECT_EQ(answer, expected[i]) << cases[i].first;
+        EXPECT_EQ(text, "Von „Linie 3.qelt“ gibt es eine automatisch gesicherte Kopie vom 12.03.2027 14:05, die nicht "
+                        "gespeichert wurde. Möchten Sie sie öffnen?");
     }
 }
 

@@ -15,12 +15,9 @@
 // most 300 ms.
 
 #include "app/value_stream_tool.h"
-#include "bench/bench_box_services.h"
+#include "bench/bench_value_stream_file.h"
 #include "bench/bench_main.h"
-#include "documents/document_capture.h"
-#include "documents/safe_file_replace.h"
 #include "elements/relayout.h"
-#include "elements/round_elements.h"
 
 #include <QTemporaryDir>
 
@@ -46,21 +43,9 @@ struct AutosaveScene {
     AutosaveScene() {
         qputenv("APPDATA", appdata.path().toUtf8());
         const QString path = files.filePath("Wertstrom.qelt");
-        const int fifths = elements_wanted() / 10;  // boxes and flows 2/5 each, nodes and markers 1/10 each
-        boxes = 4 * fifths;
-        {
-            bench::BenchDiagram source;
-            bench::add_filled_boxes_with_flows(source, boxes, [](int i, const FieldDefinition& field) {
-                return QString("Wert %1 für %2").arg(i).arg(QString::fromStdString(field.field_name));
-            });
-            for (int i = 0; i < fifths; ++i) {
-                _create_node(source.ctx, 200 + (i % 40) * 240, 680 + (i / 40) * 700);
-                _create_marker(source.ctx, "pacemaker", 260 + (i % 40) * 240, 680 + (i / 40) * 700);
-            }
-            _prepare_field_setup_for_capture(source.diagram);
-            std::string error;
-            replace_file_contents(path, document_text(_get_state(source.diagram, CaptureMetadata{})), error);
-        }
+        const int tenth = elements_wanted() / 10;  // boxes and flows 4/10 each, nodes and markers 1/10 each
+        boxes = 4 * tenth;
+        bench::write_value_stream_file(path, boxes, tenth);
         tool = std::make_unique<ValueStreamTool>();
         tool->set_close_prompt_for_tests([] { return CloseAnswer::No; });
         tool->open_document(path);
@@ -81,14 +66,19 @@ struct AutosaveScene {
 
 AutosaveScene& scene() { return bench::made_once<AutosaveScene>(); }
 
+// One unsaved change, made outside the timing: a box to one side and back.
+void change_outside_timing(benchmark::State& state, AutosaveScene& s, double& dx) {
+    state.PauseTiming();
+    s.move_one_box(dx);
+    dx = -dx;
+    state.ResumeTiming();
+}
+
 void BM_AutosavePause(benchmark::State& state) {
     AutosaveScene& s = scene();
     double dx = 20;
     for (auto _ : state) {
-        state.PauseTiming();
-        s.move_one_box(dx);
-        dx = -dx;
-        state.ResumeTiming();
+        change_outside_timing(state, s, dx);
         s.tool->autosave().autosave_now();
         state.PauseTiming();
         s.tool->autosave().wait_for_worker();
@@ -101,10 +91,7 @@ void BM_AutosaveWhole(benchmark::State& state) {
     AutosaveScene& s = scene();
     double dx = 20;
     for (auto _ : state) {
-        state.PauseTiming();
-        s.move_one_box(dx);
-        dx = -dx;
-        state.ResumeTiming();
+        change_outside_timing(state, s, dx);
         s.tool->autosave().autosave_now();
         s.tool->autosave().wait_for_worker();
     }

@@ -14,13 +14,10 @@
 // most 150 ms, 1,000 moves at most 20 MB.
 
 #include "app/value_stream_tool.h"
-#include "bench/bench_box_services.h"
+#include "bench/bench_value_stream_file.h"
 #include "bench/bench_main.h"
-#include "documents/document_capture.h"
-#include "documents/safe_file_replace.h"
 #include "elements/boxes.h"
 #include "elements/relayout.h"
-#include "elements/round_elements.h"
 #include "interaction/selection.h"
 #include "interaction/selection_commands.h"
 
@@ -41,19 +38,7 @@ struct UndoScene {
     UndoScene() {
         qputenv("APPDATA", appdata.path().toUtf8());
         const QString path = files.filePath("Wertstrom.qelt");
-        {
-            bench::BenchDiagram source;
-            bench::add_filled_boxes_with_flows(source, 2000, [](int i, const FieldDefinition& field) {
-                return QString("Wert %1 für %2").arg(i).arg(QString::fromStdString(field.field_name));
-            });
-            for (int i = 0; i < 500; ++i) {
-                _create_node(source.ctx, 200 + (i % 40) * 240, 680 + (i / 40) * 700);
-                _create_marker(source.ctx, "pacemaker", 260 + (i % 40) * 240, 680 + (i / 40) * 700);
-            }
-            _prepare_field_setup_for_capture(source.diagram);
-            std::string error;
-            replace_file_contents(path, document_text(_get_state(source.diagram, CaptureMetadata{})), error);
-        }
+        bench::write_value_stream_file(path, 2000, 500);
         tool = std::make_unique<ValueStreamTool>();
         tool->set_close_prompt_for_tests([] { return CloseAnswer::No; });
         tool->open_document(path);

@@ -2,6 +2,7 @@
 // "Ghostscript" scripts for the ways it can fail.
 
 #include "export/png_export.h"
+#include "export/tests/save_file_replace.h"
 
 #include "canvas/world.h"
 #include "elements/boxes.h"
@@ -113,17 +114,7 @@ protected:
         return options;
     }
 
-    // Stands in for the documents' safe replace, which this folder cannot
-    // see: a save file that takes the target's place in one rename.
-    ReplaceFileContents replace = [](const QString& target, std::string_view bytes, std::string& error) {
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit()) {
-            error = file.errorString().toStdString();
-            return false;
-        }
-        return true;
-    };
+    ReplaceFileContents replace = export_test::replace_with_save_file;
 
     // Grid, a production box with its fields filled, a node, a material flow
     // docked between them and a meander sum.

@@ -5,6 +5,7 @@
 
 #include "elements/tests/element_fixture.h"
 #include "export/tests/language_table_texts.h"
+#include "export/tests/save_file_replace.h"
 #include "export/tests/table_texts_fixture.h"
 
 #include <QDir>
@@ -257,17 +258,9 @@ protected:
 
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
-    // Stands in for the documents' safe replace, which this folder cannot
-    // see: a save file that takes the target's place in one rename.
     ReplaceFileContents replace = [this](const QString& target, std::string_view bytes, std::string& error) {
         ++replacements;
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit()) {
-            error = file.errorString().toStdString();
-            return false;
-        }
-        return true;
+        return export_test::replace_with_save_file(target, bytes, error);
     };
     int replacements = 0;
 

@@ -1,5 +1,7 @@
 #include "app/language/tests/workbook_fixtures.h"
 
+#include "testing/repeated_zip_source.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -56,80 +58,13 @@ void copy_with_part(const QString& source, const QString& target, const QString&
     ASSERT_EQ(zip_close(zip), 0);
 }
 
-namespace {
-
-// A libzip source that produces a RepeatedPart's bytes on demand.
-struct RepeatedSource {
-    RepeatedPart part;
-    qint64 position = 0;
-
-    qint64 size() const { return part.head.size() + part.filler.size() * part.repeats + part.tail.size(); }
-
-    // Copies what lies at `position` into `out`, at most `length` bytes of one piece.
-    qint64 read_some(char* out, qint64 length) {
-        qint64 at = position;
-        const QByteArray* piece = &part.head;
-        if (at >= part.head.size()) {
-            at -= part.head.size();
-            const qint64 repeated = part.filler.size() * part.repeats;
-            if (at < repeated) {
-                piece = &part.filler;
-                at %= part.filler.size();
-            } else {
-                piece = &part.tail;
-                at -= repeated;
-            }
-        }
-        const qint64 count = std::min<qint64>(length, piece->size() - at);
-        if (count <= 0) return 0;
-        std::memcpy(out, piece->constData() + at, static_cast<size_t>(count));
-        position += count;
-        return count;
-    }
-
-    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-        auto* self = static_cast<RepeatedSource*>(state);
-        switch (command) {
-        case ZIP_SOURCE_OPEN: self->position = 0; return 0;
-        case ZIP_SOURCE_READ: {
-            qint64 done = 0;
-            while (done < qint64(length)) {
-                const qint64 count = self->read_some(static_cast<char*>(data) + done, qint64(length) - done);
-                if (count == 0) break;
-                done += count;
-            }
-            return done;
-        }
-        case ZIP_SOURCE_CLOSE: return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* stat = static_cast<zip_stat_t*>(data);
-            zip_stat_init(stat);
-            stat->size = static_cast<zip_uint64_t>(self->size());
-            stat->valid |= ZIP_STAT_SIZE;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR: {
-            zip_error_t error;
-            zip_error_init(&error);
-            const zip_int64_t size = zip_error_to_data(&error, data, length);
-            zip_error_fini(&error);
-            return size;
-        }
-        case ZIP_SOURCE_FREE: delete self; return 0;
-        case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_READABLE;
-        default: return -1;
-        }
-    }
-};
-
-}  // namespace
-
 void write_deflated_archive(const QString& path, const std::vector<RepeatedPart>& parts) {
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(zip, nullptr);
     for (const RepeatedPart& part : parts) {
-        zip_source_t* source = zip_source_function(zip, &RepeatedSource::callback, new RepeatedSource{part});
+        zip_source_t* source = zv::test_support::RepeatedZipSource::create(
+            zip, {{part.head, 1}, {part.filler, part.repeats}, {part.tail, 1}});
         ASSERT_NE(source, nullptr);
         const zip_int64_t index = zip_file_add(zip, part.name.toUtf8().constData(), source, 0);
         ASSERT_GE(index, 0);
