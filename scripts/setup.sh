@@ -5,7 +5,7 @@ set -euo pipefail
 
 ZV_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev ghostscript
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev ghostscript
   libzip-dev libxlsxwriter-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans fonts-material-design-icons-iconfont fonts-dejavu-core
@@ -13,8 +13,9 @@ ZV_PACKAGES=(
 )
 
 # What test.sh needs on top: the fuzz build (libFuzzer is in the clang runtime
-# package) and readable sanitizer stacks (llvm-symbolizer).
-ZV_CHECK_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
+# package), readable sanitizer stacks (llvm-symbolizer), and the independent
+# readers the export tests check the written files with.
+ZV_CHECK_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14 poppler-utils librsvg2-bin python3-openpyxl)
 
 # zv_missing_packages [PACKAGE...]: those of ZV_PACKAGES and the ones given
 # that are not installed.
