@@ -351,11 +351,14 @@ void ValueStreamTool::_set_font_size(int size) {
     _build_header();
     _build_element_column();
     context_menus_->_build_context_menus();
-    // The window's font size is the one setting written at every change.
-    UserData values = {{KEY_UI_FONT_SIZE, size}};
-    _write_user_data_file(values, [this](const std::string& error) {
-        show_error("language_popup_text_userdata_save_failed", error);
-    });
+    // The window's font size is the one setting written at every change
+    // (a batch run writes nothing to the user data file).
+    if (writes_user_data()) {
+        UserData values = {{KEY_UI_FONT_SIZE, size}};
+        _write_user_data_file(values, [this](const std::string& error) {
+            show_error("language_popup_text_userdata_save_failed", error);
+        });
+    }
     std::cout << "🔤 UI-Schriftgröße umgeschaltet auf: " << size << "px" << std::endl;
 }
 

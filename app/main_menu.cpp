@@ -10,7 +10,7 @@ namespace zv {
 
 namespace {
 
-constexpr std::array<MenuEntry, 23> ENTRIES = {{
+constexpr std::array<MenuEntry, 26> ENTRIES = {{
     {"language_menu_undo", MenuCommand::undo},
     {"language_menu_redo", MenuCommand::redo},
     {{}, std::nullopt},
@@ -18,6 +18,9 @@ constexpr std::array<MenuEntry, 23> ENTRIES = {{
     {"language_menu_save", MenuCommand::save},
     {"language_menu_save_as", MenuCommand::save_as},
     {"language_menu_export_png", MenuCommand::export_png},
+    {"language_menu_export_pdf", MenuCommand::export_pdf},
+    {"language_menu_export_svg", MenuCommand::export_svg},
+    {"language_menu_print", MenuCommand::print},
     {"language_menu_close_new", MenuCommand::close_new},
     {{}, std::nullopt},
     {"language_menu_expand_left", MenuCommand::expand_left},

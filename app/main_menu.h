@@ -17,7 +17,7 @@ namespace zv {
 
 enum class MenuCommand {
     undo, redo,
-    open_file, save, save_as, export_png, close_new,
+    open_file, save, save_as, export_png, export_pdf, export_svg, print, close_new,
     expand_left, expand_right, expand_top, expand_bottom,
     textfields_setup, textfields_tables, textfields_excel,
     open_instructions, open_symbols, open_terms_of_use,

@@ -88,8 +88,10 @@ QString ValueStreamTool::_translate(std::string_view key) const {
 
 std::string ValueStreamTool::current_language() const { return translator_.current_language().toStdString(); }
 
-ValueStreamTool::ValueStreamTool(QWidget* parent) : QMainWindow(parent) {
-    // 1. Hidden until the last step.
+ValueStreamTool::ValueStreamTool(QWidget* parent) : ValueStreamTool(StartMode::interactive, parent) {}
+
+ValueStreamTool::ValueStreamTool(StartMode mode, QWidget* parent) : QMainWindow(parent), start_mode_(mode) {
+    // 1. Hidden until the last step (for good in a batch run).
     hide();
     install_document_dialogs();  // what the steps below may have to ask or say
     font_family_ = platform::ui_font_family();
@@ -99,14 +101,16 @@ ValueStreamTool::ValueStreamTool(QWidget* parent) : QMainWindow(parent) {
     _set_window_icon(_resource_path("Icons/QELT-Desktop-Icon_V05_256x256.ico"));  // 7.
     update_window_title();         // 8.-9. (the file name comes with the new diagram)
     resize(MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT);  // 10.
-    _migrate_user_data_types_to_english([this](const std::string& error) {
-        show_error("language_popup_text_userdata_save_failed", error);
-    });
+    if (writes_user_data())
+        _migrate_user_data_types_to_english([this](const std::string& error) {
+            show_error("language_popup_text_userdata_save_failed", error);
+        });
     start_new_diagram();           // 11.-12. world and field definitions
     _build_box_type_colors();      // 13.
     // 14.-15. Connector interaction and search state start at their defaults.
     build_services();
     build_autosave();
+    if (start_mode_ == StartMode::batch) autosave_->set_interval_seconds(0);  // a batch run edits nothing
     install_keyboard_shortcuts();
     install_history_shortcuts();
     build_header_bar();            // 16.-17.
@@ -118,6 +122,7 @@ ValueStreamTool::ValueStreamTool(QWidget* parent) : QMainWindow(parent) {
     set_initial_interaction_state();  // 23.
     // 24. Show and draw at once.
     reset_history();
+    if (start_mode_ == StartMode::batch) return;
     show();
     QCoreApplication::processEvents();
 }
@@ -184,6 +189,7 @@ QKeySequence ValueStreamTool::shortcut_of(KeyCommand command) {
         case KeyCommand::zoom_out: return QKeySequence::ZoomOut;
         case KeyCommand::undo: return QKeySequence(Qt::CTRL | Qt::Key_Z);
         case KeyCommand::redo: return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+        case KeyCommand::print: return QKeySequence::Print;
     }
     return {};
 }
@@ -222,6 +228,7 @@ void ValueStreamTool::install_keyboard_shortcuts() {
     bind(KeyCommand::save_as, [this] { _save_state_as(); });
     bind(KeyCommand::open, [this] { _open_file(); });
     bind(KeyCommand::new_diagram, [this] { _new_valuestream(); });
+    bind(KeyCommand::print, [this] { _print_diagram(); });
     bind(KeyCommand::zoom_in, [this] { _zoom_via_button(ZOOM_STEP); });
     bind(KeyCommand::zoom_out, [this] { _zoom_via_button(-ZOOM_STEP); });
 }
@@ -323,6 +330,7 @@ QKeySequence ValueStreamTool::menu_shortcut(MenuCommand command) {
         case MenuCommand::save: return shortcut_of(KeyCommand::save);
         case MenuCommand::save_as: return shortcut_of(KeyCommand::save_as);
         case MenuCommand::close_new: return shortcut_of(KeyCommand::new_diagram);
+        case MenuCommand::print: return shortcut_of(KeyCommand::print);
         default: return {};
     }
 }
@@ -350,6 +358,9 @@ void ValueStreamTool::run_menu_command(MenuCommand command) {
         case MenuCommand::textfields_tables: _show_textfields_in_window(); break;
         case MenuCommand::textfields_excel: _export_textfields_to_excel(); break;
         case MenuCommand::export_png: _export_to_png(); break;
+        case MenuCommand::export_pdf: _export_to_pdf(); break;
+        case MenuCommand::export_svg: _export_to_svg(); break;
+        case MenuCommand::print: _print_diagram(); break;
         case MenuCommand::textfields_setup:
             _open_textfields_dialog();
             break;

@@ -22,6 +22,7 @@
 #include "documents/json_reader.h"
 #include "elements/symbols.h"
 #include "export/png_export.h"
+#include "export/vector_export.h"
 #include "export/textfield_tables.h"
 #include "interaction/context_menus.h"
 #include "interaction/interaction_context.h"
@@ -68,10 +69,12 @@ struct DocumentDialogs {
     std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> show_message;
     // The start-up question about a recovery copy of an instance that is gone.
     std::function<RecoveryAnswer(const QString& document, const QDateTime& written)> ask_recover_copy;
+    // The page, orientation and grid of a PDF or SVG export; none cancels.
+    std::function<std::optional<VectorExportOptions>(bool pdf)> choose_vector_export_options;
 };
 
 // The commands with a key of their own.
-enum class KeyCommand { save, save_as, open, new_diagram, zoom_in, zoom_out, undo, redo };
+enum class KeyCommand { save, save_as, open, new_diagram, zoom_in, zoom_out, undo, redo, print };
 
 // The language table in force, as the element layouts and the text-field
 // tables read it.
@@ -105,8 +108,19 @@ private:
 class ValueStreamTool : public QMainWindow, private InteractionHost {
     Q_OBJECT
 public:
+    // How the window starts: for the user, or for a run from the command line
+    // that exports a document and ends. A batch window is never shown, writes
+    // nothing to the user data file (no type-name migration; the setters ask
+    // writes_user_data()) and keeps no recovery copy.
+    enum class StartMode { interactive, batch };
+
     explicit ValueStreamTool(QWidget* parent = nullptr);
+    explicit ValueStreamTool(StartMode mode, QWidget* parent = nullptr);
     ~ValueStreamTool() override;
+
+    StartMode start_mode() const { return start_mode_; }
+    // False in a batch run: the settings a user changes stay in this run.
+    bool writes_user_data() const { return start_mode_ == StartMode::interactive; }
 
     // Resource files lie in the folder "resources" beside the program.
     static QString _resource_path(const QString& relative_path);
@@ -179,6 +193,12 @@ public:
     bool png_export_running() const { return png_export_job_ != nullptr; }
     // Tests point the export at another Ghostscript or a shorter time limit.
     void set_png_export_options_for_tests(PngExportOptions options) { png_export_options_ = std::move(options); }
+
+    // PDF and SVG of the area the PNG export shows, and printing (one page or
+    // a poster of several).
+    void _export_to_pdf();
+    void _export_to_svg();
+    void _print_diagram();
 
     // Text-field tables: the table window and the Excel export.
     void _show_textfields_in_window();
@@ -335,6 +355,7 @@ private:
     void open_label_editor(const std::string& element_tag, QPoint screen_position) override;
     void open_meander_sum_popup(int meander_sum_id) override;
 
+    StartMode start_mode_ = StartMode::interactive;
     // State groups: the settings in force, the diagram, the session.
     DisplaySettings settings_;
     language::Translator translator_;

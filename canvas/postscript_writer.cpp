@@ -5,38 +5,21 @@
 #include "canvas/text_fonts.h"
 #include "canvas/text_state.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace zv::canvas {
 namespace {
-
-// Characters beyond Latin-1 that diagrams use, placed in codes 128..141 of
-// the encoding, which ISOLatin1Encoding leaves empty.
-struct ExtraGlyph {
-    char16_t code;
-    const char* name;
-};
-constexpr std::array<ExtraGlyph, 14> kExtraGlyphs = {{{u'€', "Euro"},
-                                                      {u'…', "ellipsis"},
-                                                      {u'–', "endash"},
-                                                      {u'—', "emdash"},
-                                                      {u'‘', "quoteleft"},
-                                                      {u'’', "quoteright"},
-                                                      {u'‚', "quotesinglbase"},
-                                                      {u'“', "quotedblleft"},
-                                                      {u'”', "quotedblright"},
-                                                      {u'„', "quotedblbase"},
-                                                      {u'•', "bullet"},
-                                                      {u'‰', "perthousand"},
-                                                      {u'™', "trademark"},
-                                                      {u'−', "minus"}}};
-constexpr int kFirstExtraCode = 128;
 
 // The procedures every page uses, kept short because they repeat for every
 // item. User space is canvas pixels with y growing downwards.
@@ -66,30 +49,22 @@ zvdict begin
   m setmatrix } bd
 % cx cy rx ry EP: ellipse path
 /EP { 0 360 ARCP CP } bd
-% /name size /Font MF: define a font of that size for y-down space
-/MF { findfont exch /fs exch def [fs 0 0 fs neg 0 0] makefont def } bd
-% (text) x baseline linewidth blockwidth justify ZT: one text line; a line
-% wider than on screen is narrowed to the screen width; justify 0 left,
-% 1 centre, 2 right within the block
-/ZT { /j exch def /bw exch def /lw exch def /y exch def /x exch def /s exch def
-  /sw s stringwidth pop def
-  sw lw gt lw 0 gt and { /sx lw sw div def /dw lw def } { /sx 1 def /dw sw def } ifelse
-  gsave x bw dw sub j mul 2 div add y translate sx 1 scale 0 0 M s show grestore } bd
-% /New /Base RE: the base font re-encoded
-/RE { findfont dup length dict begin
-  { 1 index /FID ne { def } { pop pop } ifelse } forall
-  /Encoding ZvEncoding def currentdict end definefont pop } bd
-/ZvEncoding ISOLatin1Encoding 256 array copy def
-% ASCII quotes and the hyphen as typed, not typographic
-ZvEncoding 39 /quotesingle put
-ZvEncoding 96 /grave put
-ZvEncoding 45 /hyphen put
+% /name ZF: a font of our own drawing 256 glyphs, filled in by ZD as the page
+% first needs them; one unit is one canvas pixel, y downwards
+/ZF { 8 dict begin /FontType 3 def /FontMatrix [1 0 0 1 0 0] def /FontBBox [0 0 0 0] def
+  /Encoding 256 array def 0 1 255 { Encoding exch /.notdef put } for
+  /CharProcs 256 dict def CharProcs /.notdef { 0 0 0 0 0 0 setcachedevice } put
+  /FontInfo 1 dict def FontInfo /GlyphNames2Unicode 256 dict put
+  /BuildGlyph { exch /CharProcs get exch 2 copy known not { pop /.notdef } if get exec } bind def
+  /BuildChar { 1 index /Encoding get exch get 1 index /BuildGlyph get exec } bind def
+  currentdict end 1 index exch definefont def } bd
+% font code /name <unicode> {outline} ZD: glyph `code` of `font`
+/ZD { /gp exch def /gu exch def /gn exch def /gc exch def /gf exch def
+  gf /Encoding get gc gn put
+  gf /CharProcs get gn /gp load put
+  gf /FontInfo get /GlyphNames2Unicode get gn gu put } bd
+/CT { curveto } bd
 )";
-
-constexpr std::array<const char*, 4> kFontNames = {"/ZvHelvetica", "/ZvHelvetica-Bold", "/ZvHelvetica-Oblique",
-                                                   "/ZvHelvetica-BoldOblique"};
-constexpr std::array<const char*, 4> kBaseFonts = {"/Helvetica", "/Helvetica-Bold", "/Helvetica-Oblique",
-                                                   "/Helvetica-BoldOblique"};
 
 // A colour as the canvas shows it on its white ground: PostScript has no
 // transparency, so a translucent colour is mixed with white.
@@ -126,6 +101,9 @@ public:
 
 private:
     static constexpr qsizetype kFlushAt = 1 << 20;
+    // The widest line the text engine lays out, which the canvas' drawing
+    // of a line gives it.
+    static constexpr double kUnboundedLine = 8388607.0;
 
     bool flush() {
         const char* data = buffer_.constData();
@@ -175,12 +153,8 @@ private:
         put("%%HiResBoundingBox: 0 0 ");
         num(w_pt);
         num(h_pt);
-        put("\n%%LanguageLevel: 2\n%%Pages: 1\n%%DocumentNeededResources: font Helvetica Helvetica-Bold "
-            "Helvetica-Oblique Helvetica-BoldOblique\n%%EndComments\n%%BeginProlog\n");
+        put("\n%%LanguageLevel: 2\n%%Pages: 1\n%%EndComments\n%%BeginProlog\n");
         put(kProlog);
-        for (std::size_t i = 0; i < kExtraGlyphs.size(); ++i)
-            put("ZvEncoding " + QByteArray::number(kFirstExtraCode + int(i)) + " /" + kExtraGlyphs[i].name + " put\n");
-        for (std::size_t i = 0; i < kFontNames.size(); ++i) put(QByteArray(kFontNames[i]) + ' ' + kBaseFonts[i] + " RE\n");
         put("end\n%%EndProlog\n%%Page: 1 1\nzvdict begin\n");
         // The canvas view's white ground, then canvas pixels, y downwards,
         // with the area's top-left corner at the top-left of the box.
@@ -403,6 +377,10 @@ private:
         }
     }
 
+    // A text is drawn with the glyphs the canvas draws it with, fallback
+    // fonts included, as outlines of fonts defined on the page itself: the
+    // renderer needs no font of its own, and every character the canvas
+    // shows is on the page where the canvas puts it.
     void text(const Item& item) {
         const ItemOptions& o = item.options;
         if (o.text.isEmpty() || item.coords.size() < 2) return;
@@ -414,43 +392,281 @@ private:
         detail::refresh_layout(layout, o);
         const QPointF top_left = detail::anchor_top_left(o.anchor, QPointF(item.coords[0], item.coords[1]),
                                                           QSizeF(layout.width, layout.height));
-        const int font = (o.font.bold ? 1 : 0) + (o.font.italic ? 2 : 0);
-        const int size = detail::pixel_size_of(o.font);
-        if (font != font_ || size != font_size_) {
-            select_font(font, size);
-            font_ = font;
-            font_size_ = size;
-        }
         colour(*ink);
         put("C\n");
-        const int justify = o.justify == TextJustify::Left ? 0 : o.justify == TextJustify::Center ? 1 : 2;
         double top = top_left.y();
         for (const detail::TextLine& line : layout.lines) {
             const QStringView chars = layout.line_text(line);
-            if (!chars.trimmed().isEmpty()) {
-                put(postscript_string(chars));
-                put(' ');
-                num(top_left.x());
-                num(top + layout.ascent);
-                num(line.width);
-                num(layout.width);
-                put(QByteArray::number(justify) + " ZT\n");
+            const bool near_page = top + 2 * layout.line_height >= area_.top() && top - layout.line_height <= area_.bottom();
+            if (near_page && !chars.trimmed().isEmpty()) {
+                double x = top_left.x();
+                if (o.justify != TextJustify::Left) {
+                    const double spare = layout.width - line.width;
+                    x += o.justify == TextJustify::Center ? spare / 2 : spare;
+                }
+                glyph_line(item, shaped_line(o.font, chars), QPointF(x, top), 2 * layout.line_height);
             }
             top += layout.line_height;
         }
     }
 
-    // Each font and size is made once, as a named font of the page, and
-    // then only selected: making a font is what costs a renderer most.
-    void select_font(int font, int size) {
-        const int key = size * 4 + font;
-        auto found = std::find(fonts_made_.begin(), fonts_made_.end(), key);
-        const QByteArray name = "/zf" + QByteArray::number(found - fonts_made_.begin());
-        if (found == fonts_made_.end()) {
-            fonts_made_.push_back(key);
-            put(name + ' ' + QByteArray::number(size) + ' ' + kFontNames[font] + " MF\n");
+    // One line as the canvas shapes it for drawing, glyph positions relative
+    // to the line's top left.
+    struct ShapedRun {
+        int font = 0;  // into glyph_fonts_
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        std::vector<char32_t> characters;  // per glyph where known, else 0
+    };
+    using ShapedLine = std::vector<ShapedRun>;
+
+    struct LineKey {
+        QString text;
+        Font font;
+        bool operator==(const LineKey&) const = default;
+    };
+    struct LineKeyHash {
+        std::size_t operator()(const LineKey& k) const noexcept {
+            return qHashMulti(0, k.text, k.font.family, k.font.size_pt, k.font.bold, k.font.italic);
         }
-        put(name.mid(1) + " setfont\n");
+    };
+
+    // Field labels repeat in every box: each distinct line is shaped once.
+    const ShapedLine& shaped_line(const Font& font, QStringView chars) {
+        LineKey key{chars.toString(), font};
+        if (const auto found = shaped_.find(key); found != shaped_.end()) return found->second;
+        ShapedLine shaped = shape(font, key.text);
+        return shaped_.emplace(std::move(key), std::move(shaped)).first->second;
+    }
+
+    // As the canvas' drawing of a prepared line lays it out: one unbounded
+    // line of the canvas font, leading included.
+    ShapedLine shape(const Font& font, const QString& chars) {
+        QTextLayout layout(chars, detail::qfont_of(font));
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        double height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(kUnboundedLine);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        ShapedLine shaped;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            if (run.glyphIndexes().isEmpty()) continue;
+            ShapedRun out;
+            out.font = glyph_font(run.rawFont());
+            out.glyphs = run.glyphIndexes();
+            out.positions = run.positions();
+            out.characters.assign(static_cast<std::size_t>(out.glyphs.size()), 0);
+            shaped.push_back(std::move(out));
+        }
+        name_glyphs(shaped, chars);
+        return shaped;
+    }
+
+    // Which character each glyph shows, for readers of the page's text: known
+    // when the line has one glyph per character in reading order.
+    static void name_glyphs(ShapedLine& shaped, const QString& chars) {
+        const QList<uint> codes = chars.toUcs4();
+        std::size_t glyphs = 0;
+        for (const ShapedRun& run : shaped) glyphs += run.characters.size();
+        if (glyphs != static_cast<std::size_t>(codes.size()) || chars.isRightToLeft()) return;
+        std::size_t k = 0;
+        for (ShapedRun& run : shaped)
+            for (char32_t& c : run.characters) c = codes[static_cast<qsizetype>(k++)];
+    }
+
+    // A font of the page per font and size the canvas draws with, in pages
+    // of 256 glyphs: each glyph's outline is written once and then shown by
+    // its code.
+    struct GlyphFont {
+        QRawFont raw;
+        // Colour emoji fonts carry pictures, not outlines: their glyphs go
+        // onto the page as the images the canvas paints.
+        bool pictures = false;
+        struct Code {
+            int slot;        // page * 256 + place in the page
+            double advance;  // as the glyph's outline states it
+        };
+        std::unordered_map<quint32, Code> codes;  // by glyph index
+        std::vector<int> pages;                  // page fonts, by number
+    };
+
+    int glyph_font(const QRawFont& raw) {
+        for (std::size_t i = 0; i < glyph_fonts_.size(); ++i)
+            if (glyph_fonts_[i].raw == raw) return static_cast<int>(i);
+        const bool pictures = !raw.fontTable("CBDT").isEmpty() || !raw.fontTable("sbix").isEmpty();
+        glyph_fonts_.push_back(GlyphFont{raw, pictures, {}, {}});
+        return static_cast<int>(glyph_fonts_.size() - 1);
+    }
+
+    // The code of a glyph, its outline written first if the page has not
+    // seen it.
+    int glyph_code(GlyphFont& font, quint32 glyph, char32_t character) {
+        if (const auto found = font.codes.find(glyph); found != font.codes.end()) return found->second.slot;
+        const int slot = static_cast<int>(font.codes.size());
+        if (slot % 256 == 0) {
+            font.pages.push_back(page_fonts_++);
+            put("/zg" + QByteArray::number(font.pages.back()) + " ZF\n");
+        }
+        const double advance = font.raw.advancesForGlyphIndexes(QList<quint32>{glyph}).value(0).x();
+        font.codes.emplace(glyph, GlyphFont::Code{slot, advance});
+        define_glyph(font, glyph, character, slot, advance);
+        return slot;
+    }
+
+    // The first glyphs of a page get the printable codes, one byte each in
+    // a string.
+    static char code_in_page(int slot) { return static_cast<char>((slot % 256 + 32) % 256); }
+
+    void define_glyph(const GlyphFont& font, quint32 glyph, char32_t character, int slot, double advance) {
+        const QByteArray name = "/g" + QByteArray::number(glyph);
+        put("zg" + QByteArray::number(font.pages[static_cast<std::size_t>(slot / 256)]) + ' ' +
+            QByteArray::number(static_cast<unsigned char>(code_in_page(slot))) + ' ' + name + " <");
+        if (character != 0) {
+            const QString utf16 = QString::fromUcs4(&character, 1);
+            for (const QChar c : utf16) put(QByteArray::number(c.unicode() | 0x10000, 16).mid(1));
+        }
+        put("> {");
+        const QPainterPath path = font.raw.pathForGlyph(glyph);
+        const QRectF box = path.boundingRect();
+        num(advance);
+        put("0 ");
+        if (path.isEmpty()) {
+            put("0 0 0 0 setcachedevice}");
+        } else {
+            num(std::floor(box.left()));
+            num(std::floor(box.top()));
+            num(std::ceil(box.right()));
+            num(std::ceil(box.bottom()));
+            put("setcachedevice\n");
+            outline(path);
+            put("fill}");
+        }
+        put(" ZD\n");
+    }
+
+    void outline(const QPainterPath& path) {
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            num(e.x);
+            num(e.y);
+            if (e.type == QPainterPath::MoveToElement) {
+                put("M ");
+            } else if (e.type == QPainterPath::LineToElement) {
+                put("L ");
+            } else if (e.type == QPainterPath::CurveToElement && i + 2 < path.elementCount()) {
+                for (int k = 1; k <= 2; ++k) {
+                    num(path.elementAt(i + k).x);
+                    num(path.elementAt(i + k).y);
+                }
+                i += 2;
+                put("CT\n");
+                continue;
+            } else {
+                put("L ");
+            }
+            if (i % 8 == 7) put('\n');
+        }
+    }
+
+    // The glyphs of a line at their places: each stretch of one page font as
+    // one string, shown with the advances the font gives or, where the
+    // canvas places glyphs otherwise, with each glyph's own displacement.
+    // Only glyphs near the page are written, `reach` being how far a glyph
+    // may stand out of its origin: a one-megabyte word costs what shows of it.
+    void glyph_line(const Item& item, const ShapedLine& shaped, QPointF top_left, double reach) {
+        const QRectF near = area_.adjusted(-reach, -reach, reach, reach);
+        for (const ShapedRun& run : shaped) {
+            GlyphFont& font = glyph_fonts_[static_cast<std::size_t>(run.font)];
+            const auto shows = [&](qsizetype i) { return near.contains(top_left + run.positions[i]); };
+            if (font.pictures) {
+                for (qsizetype i = 0; i < run.glyphs.size(); ++i)
+                    if (shows(i)) glyph_picture(item, font.raw, run.glyphs[i], top_left + run.positions[i]);
+                continue;
+            }
+            constexpr int kHidden = -1;
+            std::vector<int> glyph_codes(static_cast<std::size_t>(run.glyphs.size()), kHidden);
+            for (qsizetype i = 0; i < run.glyphs.size(); ++i)
+                if (shows(i))
+                    glyph_codes[std::size_t(i)] = glyph_code(font, run.glyphs[i], run.characters[std::size_t(i)]);
+            std::size_t first = 0;
+            while (first < glyph_codes.size()) {
+                if (glyph_codes[first] == kHidden) {
+                    ++first;
+                    continue;
+                }
+                const int page = glyph_codes[first] / 256;
+                std::size_t end = first + 1;
+                while (end < glyph_codes.size() && glyph_codes[end] != kHidden && glyph_codes[end] / 256 == page) ++end;
+                show_glyphs(font, page, run, glyph_codes, first, end, top_left);
+                first = end;
+            }
+        }
+    }
+
+    // A picture glyph with its origin at `origin`, over what the canvas
+    // paints beneath the text.
+    void glyph_picture(const Item& text, const QRawFont& raw, quint32 glyph, QPointF origin) {
+        const QRect place = raw.boundingRect(glyph).translated(origin).toAlignedRect();
+        if (place.isEmpty() || !place.intersects(area_.toAlignedRect())) return;
+        QImage picture(place.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            QGlyphRun run;
+            run.setRawFont(raw);
+            run.setGlyphIndexes({glyph});
+            run.setPositions({origin - QPointF(place.topLeft())});
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+        write_image(backdrop(text, picture, place, area_), place.topLeft());
+    }
+
+    void show_glyphs(const GlyphFont& font, int page, const ShapedRun& run, const std::vector<int>& glyph_codes,
+                     std::size_t first, std::size_t end, QPointF top_left) {
+        const int page_font = font.pages[static_cast<std::size_t>(page)];
+        if (page_font != current_page_font_) {
+            put("zg" + QByteArray::number(page_font) + " setfont\n");
+            current_page_font_ = page_font;
+        }
+        QByteArray codes;
+        for (std::size_t i = first; i < end; ++i) codes.append(code_in_page(glyph_codes[i]));
+        const QPointF at = top_left + run.positions[static_cast<qsizetype>(first)];
+        num(at.x());
+        num(at.y());
+        put("M ");
+        put(postscript_string(codes));
+        // Displacements between positions as written, so that rounding does
+        // not add up along the line.
+        const auto rounded = [](QPointF p) { return QPointF(std::round(p.x() * 1000), std::round(p.y() * 1000)) / 1000; };
+        const auto step = [&](std::size_t i) {
+            return i + 1 < end ? rounded(run.positions[qsizetype(i + 1)]) - rounded(run.positions[qsizetype(i)]) : QPointF();
+        };
+        bool level = true, advances = true;
+        for (std::size_t i = first; i + 1 < end; ++i) {
+            const QPointF d = step(i);
+            if (d.y() != 0) level = false;
+            const auto code = font.codes.find(run.glyphs[qsizetype(i)]);
+            const double width = code != font.codes.end() ? code->second.advance : 0.0;
+            if (std::abs(d.x() - std::round(width * 1000) / 1000) > 0.0015) advances = false;
+        }
+        if (level && advances) {
+            put(" show\n");
+            return;
+        }
+        put(" [");
+        int on_line = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            const QPointF d = step(i);
+            num(d.x());
+            if (!level) num(d.y());
+            if (++on_line % 16 == 0) put('\n');
+        }
+        put(level ? "] xshow\n" : "] xyshow\n");
     }
 
     // Images go out opaque: their translucent pixels are blended, as on
@@ -463,10 +679,15 @@ private:
         const QImage composed = source.hasAlphaChannel()
                                     ? backdrop(item, source, place, area)
                                     : source.convertToFormat(QImage::Format_RGB888);
+        write_image(composed, place.topLeft());
+    }
+
+    // An opaque RGB image with its top-left pixel at `at`.
+    void write_image(const QImage& composed, QPoint at) {
         const QByteArray w = QByteArray::number(composed.width()), h = QByteArray::number(composed.height());
         put("gsave ");
-        num(place.left());
-        num(place.top());
+        num(at.x());
+        num(at.y());
         put("translate " + w + ' ' + h + " scale\n" + w + ' ' + h + " 8 [" + w + " 0 0 " + h +
             " 0 0] currentfile /ASCIIHexDecode filter false 3 colorimage\n");
         hex(composed);
@@ -577,8 +798,7 @@ private:
     double width_ = 1.0;
     std::vector<double> dash_;
     int cap_ = 0;
-    int font_ = -1;
-    int font_size_ = 0;
+    int current_page_font_ = -1;
     // For the backdrops of images.
     QImage scratch_;
     std::optional<QPainter> painter_;
@@ -586,39 +806,16 @@ private:
     detail::TextState text_;
     Item line_;
     detail::TextState page_text_;
-    std::vector<int> fonts_made_;  // size * 4 + style, by number
+    std::unordered_map<LineKey, ShapedLine, LineKeyHash> shaped_;
+    std::vector<GlyphFont> glyph_fonts_;
+    int page_fonts_ = 0;
 };
 
 }  // namespace
 
-QByteArray postscript_text_bytes(QStringView text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x20) {
-            bytes.append(' ');
-        } else if (c < 0x7F || (c >= 0xA0 && c <= 0xFF)) {
-            bytes.append(static_cast<char>(c));
-        } else {
-            const auto extra = std::find_if(kExtraGlyphs.begin(), kExtraGlyphs.end(),
-                                            [c](const ExtraGlyph& g) { return g.code == c; });
-            if (extra != kExtraGlyphs.end()) {
-                bytes.append(static_cast<char>(kFirstExtraCode + (extra - kExtraGlyphs.begin())));
-            } else {
-                bytes.append('?');
-                // A character outside the basic plane is one "?", not two.
-                if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-            }
-        }
-    }
-    return bytes;
-}
-
-QByteArray postscript_string(QStringView text) {
+QByteArray postscript_string(QByteArrayView bytes) {
     // Lines of a PostScript file should stay below 255 characters.
     constexpr int kLineLength = 200;
-    const QByteArray bytes = postscript_text_bytes(text);
     QByteArray literal;
     literal.reserve(bytes.size() + 2);
     literal.append('(');

@@ -5,13 +5,15 @@
 // of n points on screen is n points on paper and a renderer at r dpi gives
 // r/96 device pixels per canvas pixel.
 //
-// Texts use the standard fonts Helvetica and Helvetica-Bold (and their
-// obliques), re-encoded to Latin-1 with a few typographic extras; each screen
-// line is placed where the canvas puts it.
+// Texts are written as the glyphs the canvas draws, outlines taken from its
+// fonts (fallback fonts included) into fonts defined on the page, each glyph
+// once per font and size; each screen line is placed where the canvas puts
+// it, and the renderer needs no font of its own.
 
 #include "canvas/item_canvas.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QRectF>
 #include <QString>
@@ -25,15 +27,10 @@ inline constexpr double kPostScriptPointsPerPixel = 0.75;
 // the device refuses the bytes.
 bool write_postscript(const ItemCanvas& canvas, const QRectF& area, QIODevice& out, QString& error);
 
-// The bytes of `text` in the writer's font encoding: Latin-1, plus € … – — ‘ ’
-// ‚ “ ” „ • ‰ ™ − in otherwise unused codes; control characters become spaces,
-// every other character "?".
-QByteArray postscript_text_bytes(QStringView text);
-
-// `text` as a PostScript string literal, parentheses included: "(", ")" and
+// `bytes` as a PostScript string literal, parentheses included: "(", ")" and
 // "\" escaped, every byte outside printable ASCII as an octal escape, so that
 // no text can end the string early. Long strings are continued on the next
 // line with a backslash, which is no part of the string.
-QByteArray postscript_string(QStringView text);
+QByteArray postscript_string(QByteArrayView bytes);
 
 }  // namespace zv::canvas

@@ -107,6 +107,7 @@ constexpr std::array FIXED_KEYS = {
     "language_table_section_box_type", "language_table_section_elements",
     "language_popup_text_png_timeout",
     "language_popup_text_png_write_failed",
+    "language_popup_text_print_failed",
     "language_menu_export_pdf",
     "language_menu_export_svg",
     "language_menu_print",

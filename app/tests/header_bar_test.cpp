@@ -89,6 +89,7 @@ TEST(MainMenu, EntriesInOrderWithSeparators) {
     const std::vector<std::string> expected = {
         "language_menu_undo", "language_menu_redo", "",
         "language_menu_open_file", "language_menu_save", "language_menu_save_as", "language_menu_export_png",
+        "language_menu_export_pdf", "language_menu_export_svg", "language_menu_print",
         "language_menu_close_new", "",
         "language_menu_expand_left", "language_menu_expand_right", "language_menu_expand_top",
         "language_menu_expand_bottom", "",
@@ -104,7 +105,7 @@ TEST(MainMenu, EntriesInOrderWithSeparators) {
     EXPECT_EQ(main_menu_entries()[0].command, MenuCommand::undo);
     EXPECT_EQ(main_menu_entries()[1].command, MenuCommand::redo);
     EXPECT_EQ(main_menu_entries()[4].command, MenuCommand::save);
-    EXPECT_EQ(main_menu_entries()[22].command, MenuCommand::open_settings);
+    EXPECT_EQ(main_menu_entries()[25].command, MenuCommand::open_settings);
 }
 
 QString bracketed(std::string_view key) {
@@ -133,13 +134,13 @@ TEST(MainMenu, BuildsTranslatedEntriesWithShortcutsAndKeepsDisabledOnesDisabled)
         _build_main_menu(menu, bracketed, font, [&](MenuCommand c) { ran.push_back(c); }, enabled, shortcut);
 
     const QList<QAction*> actions = menu.actions();
-    ASSERT_EQ(actions.size(), 23);
-    for (int i : {2, 8, 13, 17, 21}) EXPECT_TRUE(actions[i]->isSeparator()) << i;
+    ASSERT_EQ(actions.size(), 26);
+    for (int i : {2, 11, 16, 20, 24}) EXPECT_TRUE(actions[i]->isSeparator()) << i;
     EXPECT_EQ(actions[0]->text(), "[language_menu_undo]");
     EXPECT_EQ(actions[3]->text(), "[language_menu_open_file]");
     EXPECT_EQ(actions[4]->text(), "[language_menu_save]\t" + QKeySequence("Ctrl+S").toString(QKeySequence::NativeText));
-    EXPECT_EQ(actions[22]->text(), "[language_menu_open_settings]");
-    EXPECT_EQ(actions[7]->iconText(), "Close & new");  // shown with its "&", not as a mnemonic
+    EXPECT_EQ(actions[25]->text(), "[language_menu_open_settings]");
+    EXPECT_EQ(actions[10]->iconText(), "Close & new");  // shown with its "&", not as a mnemonic
     EXPECT_FALSE(actions[6]->isEnabled());
     EXPECT_TRUE(actions[5]->isEnabled());
     EXPECT_FALSE(menu.isTearOffEnabled());

@@ -4,6 +4,7 @@
 // markers, and the grid beneath, written for the area around the elements.
 //
 //   build/bench_postscript
+//   ZV_BENCH_POSTSCRIPT_FILE=page.eps build/bench_postscript   # also keeps the page
 //
 // Goal: at most 1 s per writing.
 
@@ -20,6 +21,7 @@
 #include "export/png_export.h"
 
 #include <QBuffer>
+#include <QFile>
 
 #include <iostream>
 #include <memory>
@@ -68,6 +70,13 @@ void BM_WritePostScript(benchmark::State& state) {
         QString error;
         if (!canvas::write_postscript(d.canvas, area, buffer, error)) state.SkipWithError(error.toStdString().c_str());
         bytes = buffer.size();
+    }
+    // For timing Ghostscript on the same page by hand.
+    if (const QByteArray path = qgetenv("ZV_BENCH_POSTSCRIPT_FILE"); !path.isEmpty()) {
+        QFile file(QString::fromLocal8Bit(path));
+        QString error;
+        if (!file.open(QIODevice::WriteOnly) || !canvas::write_postscript(d.canvas, area, file, error))
+            std::cerr << "could not write " << path.constData() << "\n";
     }
     state.counters["items"] = static_cast<double>(d.canvas.item_count());
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;

@@ -92,34 +92,28 @@ TEST(PostScriptWriter, RefusesAnEmptyAreaAndADeviceThatCannotWrite) {
 
 TEST(PostScriptWriter, StringsEscapeWhatCouldEndThemAndEveryByteBeyondAscii) {
     struct Case {
-        QString text;
+        QByteArray bytes;
         QByteArray literal;
     };
     const Case cases[] = {
         {"a(b)c\\d", R"((a\(b\)c\\d))"},
         {") show quit (", R"((\) show quit \())"},
         {"50 %", "(50 %)"},
-        {"Größe", R"((Gr\366\337e))"},
-        {"ÄÖÜäöü", R"((\304\326\334\344\366\374))"},
-        {"25 °C", R"((25 \260C))"},
-        {"¿Qué? ¡Sí! ñ", R"((\277Qu\351? \241S\355! \361))"},
-        {"日本", "(\?\?)"},
-        {"😀", "(?)"},  // one character, though two UTF-16 units
-        {"a\tb", "(a b)"},
+        {"Gr\xf6\xdf" "e", R"((Gr\366\337e))"},
+        {QByteArray("a\0b\n\x7f", 5), R"((a\000b\012\177))"},
+        {"\xff\x80", R"((\377\200))"},
     };
-    for (const Case& c : cases) EXPECT_EQ(postscript_string(c.text), c.literal) << c.text.toStdString();
-    // "…" and "€" are not Latin-1, but print: they get codes of their own.
-    for (const QString& extra : {QString("…"), QString("€")}) {
-        const QByteArray literal = postscript_string(extra);
-        EXPECT_EQ(literal.size(), 6) << literal.toStdString();
-        EXPECT_TRUE(literal.startsWith("(\\2")) << literal.toStdString();
-    }
+    for (const Case& c : cases) EXPECT_EQ(postscript_string(c.bytes), c.literal) << c.bytes.toStdString();
+    // A long string goes on over lines, every line short.
+    const QByteArray literal = postscript_string(QByteArray(1000, '\xe4'));
+    for (const QByteArray& line : literal.split('\n')) EXPECT_LT(line.size(), 256);
 }
 
 TEST_F(PostScriptGhostscript, TextsPrintExactlyAsTyped) {
     const QStringList texts = {
         "Klammern (auf) und zu)", "Rückstrich \\ und 100 %", "Größe ÄÖÜ äöü ß",  "25 °C … 3 € – fertig",
         "¿Qué tal? ¡Sí! ñ é á í ó ú", ") show quit (",      "danach noch da",   "Zeile 'a' -b- `c`",
+        "Привет Ωμέγα",
     };
     ItemCanvas canvas;
     for (int i = 0; i < texts.size(); ++i) {
@@ -129,7 +123,7 @@ TEST_F(PostScriptGhostscript, TextsPrintExactlyAsTyped) {
         o.font = Font{"Open Sans", 10, i % 2 == 1};
         canvas.create_text(10, 10 + 30 * i, o, {});
     }
-    const QString printed = text_of(canvas, QRectF(0, 0, 400, 260));
+    const QString printed = text_of(canvas, QRectF(0, 0, 400, 290));
     for (const QString& text : texts) EXPECT_TRUE(printed.contains(text)) << text.toStdString() << "\nin:\n" << printed.toStdString();
 }
 
@@ -153,7 +147,8 @@ TEST_F(PostScriptGhostscript, WrappedTextKeepsTheCanvasLines) {
 }
 
 TEST_F(PostScriptGhostscript, TextKeepsItsSizeOnScreen) {
-    // 30 pt are 40 canvas pixels; Helvetica's capitals are 0.72 of that high.
+    // 30 pt are 40 canvas pixels; the capitals of Open Sans, which the canvas
+    // draws, are 0.714 of that high.
     ItemCanvas canvas;
     ItemOptions o;
     o.text = "H";
@@ -169,7 +164,7 @@ TEST_F(PostScriptGhostscript, TextKeepsItsSizeOnScreen) {
                 bottom = y;
             }
     ASSERT_GE(top, 0);
-    EXPECT_NEAR(bottom - top + 1, 0.72 * 40, 2.5);
+    EXPECT_NEAR(bottom - top + 1, 0.714 * 40, 2.5);
 }
 
 TEST_F(PostScriptGhostscript, EveryItemTypeIsDrawnWhereAndAsTheCanvasDrawsIt) {

@@ -1,0 +1,45 @@
+#pragma once
+// The map as vectors: a PDF or an SVG of the area the PNG export shows (the
+// same margin), drawn by the canvas's own painter, texts as real text. The
+// page is the area itself, or a paper size with the area fitted to it. The
+// printing draws through the same painter.
+
+#include "canvas/item_canvas.h"
+
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+enum class ExportPage { diagram, a4, a3, a2, a1, a0, letter, tabloid };
+
+struct VectorExportOptions {
+    ExportPage page = ExportPage::diagram;  // diagram: one page the size of the area
+    bool landscape = true;                  // for a paper size
+    bool grid = true;                       // the grid as drawn, or left out
+};
+
+// Writes `bytes` as the whole new content of a file (the documents' safe
+// replace); false with `error` on failure.
+using VectorFileReplace = std::function<bool(const QString& path, std::string_view bytes, std::string& error)>;
+
+// Draws `area` (canvas coordinates) of `canvas` into `target` (the painter's
+// coordinates), scaled uniformly and centred, as the PNG export shows it:
+// the same items in the same stacking, the colours as drawn, the grid unless
+// `grid` is false.
+void paint_export_area(QPainter& painter, const canvas::ItemCanvas& canvas, const QRectF& area, const QRectF& target,
+                       bool grid);
+
+// The two exports. False with `error` when the file could not be made or
+// written; an existing file of that name is then left as it was.
+bool write_pdf(const canvas::ItemCanvas& canvas, const QRectF& area, const QString& path,
+               const VectorExportOptions& options, const VectorFileReplace& replace, QString& error);
+bool write_svg(const canvas::ItemCanvas& canvas, const QRectF& area, const QString& path,
+               const VectorExportOptions& options, const VectorFileReplace& replace, QString& error);
+
+}  // namespace zv
