@@ -5,6 +5,8 @@
 #include "app/print_dialog.h"
 #include "app/value_stream_tool.h"
 
+#include "export/swimlane_names.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -63,9 +65,11 @@ void ValueStreamTool::_print_diagram() {
     }
 
     std::optional<QString> failure;
+    // Swimlane names print as text, as the vector exports write them.
+    const ItemRepaints names = swimlane_name_repaints(diagram_.registries.swimlanes, diagram_.world.zoom_level);
     const PagePrinter print = [&](QPrinter& target) {
         QString error;
-        if (print_area(target, canvas_, area, *choice, error)) return true;
+        if (print_area(target, canvas_, area, *choice, error, names)) return true;
         std::cout << "❌ Drucken fehlgeschlagen: " << error.toStdString() << std::endl;
         failure = error;
         return false;

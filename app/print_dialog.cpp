@@ -124,7 +124,7 @@ std::vector<QLineF> crop_marks(const QRectF& trim, const QSizeF& page_size, doub
 }
 
 bool print_area(QPrinter& printer, const canvas::ItemCanvas& canvas, const QRectF& area, const PrintChoice& choice,
-                QString& error) {
+                QString& error, const ItemRepaints& repaints) {
     const double dots_per_mm = printer.resolution() / MM_PER_INCH;
     const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
     const double overlap = choice.poster ? PRINT_POSTER_OVERLAP_MM * dots_per_mm : 0.0;
@@ -147,7 +147,7 @@ bool print_area(QPrinter& printer, const canvas::ItemCanvas& canvas, const QRect
             painter.save();
             // Items reaching over the tile's edge belong to the next page.
             painter.setClipRect(tile.target);
-            paint_export_area(painter, canvas, tile.source, tile.target, true);
+            paint_export_area(painter, canvas, tile.source, tile.target, true, repaints);
             painter.restore();
         }
         if (!choice.poster) continue;

@@ -5,6 +5,7 @@
 // marks, so that they can be cut and taped together on a wall.
 
 #include "canvas/item_canvas.h"
+#include "export/vector_export.h"
 
 #include <QDialog>
 #include <QLineF>
@@ -67,7 +68,7 @@ std::vector<QLineF> crop_marks(const QRectF& trim, const QSizeF& page_size, doub
 // crop marks) on `printer`; false with `error` when the printer would not
 // start (a PDF file that cannot be written, a printer gone).
 bool print_area(QPrinter& printer, const canvas::ItemCanvas& canvas, const QRectF& area, const PrintChoice& choice,
-                QString& error);
+                QString& error, const ItemRepaints& repaints = {});
 
 // "Value stream.pdf" or the document's base name with ".pdf": the file the
 // print proposes when it goes to a PDF file.

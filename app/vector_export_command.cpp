@@ -7,6 +7,7 @@
 #include "app/export_dialog.h"
 #include "documents/safe_file_replace.h"
 #include "export/png_export.h"
+#include "export/swimlane_names.h"
 #include "export/vector_export.h"
 
 #include <QApplication>
@@ -45,7 +46,8 @@ using Translate = std::function<QString(std::string_view key)>;
 // goes through the dialog hooks, so a caller without a screen can answer
 // them all.
 void export_vector(const VectorFormat& format, DocumentDialogs& dialogs, const Translate& translate,
-                   const canvas::ItemCanvas& canvas, const QString& document, const QString& filters) {
+                   const canvas::ItemCanvas& canvas, const Diagram& diagram, const QString& document,
+                   const QString& filters) {
     const QString proposed_name =
         proposed_vector_name(document, translate(format.default_name_key), QString::fromLatin1(format.suffix));
     const QString proposed = document.isEmpty() ? proposed_name : QFileInfo(document).dir().filePath(proposed_name);
@@ -62,11 +64,13 @@ void export_vector(const VectorFormat& format, DocumentDialogs& dialogs, const T
         dialogs.show_message(QMessageBox::Warning, translate("language_popup_title_warning"), translate(text));
         return;
     }
-    const std::optional<VectorExportOptions> options = dialogs.choose_vector_export_options(format.pdf);
+    std::optional<VectorExportOptions> options = dialogs.choose_vector_export_options(format.pdf);
     if (!options) {
         std::cout << "ℹ️ " << format.suffix << "-Export abgebrochen" << std::endl;
         return;
     }
+    // Swimlane names are written as text, not as the canvas's images of it.
+    options->repaints = swimlane_name_repaints(diagram.registries.swimlanes, diagram.world.zoom_level);
     QString error;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const bool written = format.pdf ? write_pdf(canvas, *area.area, *path, *options, replace_file_contents, error)
@@ -96,14 +100,14 @@ void ValueStreamTool::_export_to_pdf() {
     _reset_armed_element_insert();
     install_options_dialog(document_dialogs_, this);
     export_vector(kPdf, document_dialogs_, [this](std::string_view key) { return _translate(key); }, canvas_,
-                  document_path(), file_filters(kPdf.filter_key, "*.pdf"));
+                  diagram(), document_path(), file_filters(kPdf.filter_key, "*.pdf"));
 }
 
 void ValueStreamTool::_export_to_svg() {
     _reset_armed_element_insert();
     install_options_dialog(document_dialogs_, this);
     export_vector(kSvg, document_dialogs_, [this](std::string_view key) { return _translate(key); }, canvas_,
-                  document_path(), file_filters(kSvg.filter_key, "*.svg"));
+                  diagram(), document_path(), file_filters(kSvg.filter_key, "*.svg"));
 }
 
 }  // namespace zv

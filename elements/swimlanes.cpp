@@ -117,16 +117,19 @@ void _update_swimlane_canvas_geometry(ElementContext& ctx, int swimlane_id) {
                       {MARGIN * s, y1, MARGIN * s + (world_width - 2 * MARGIN) * s, y1});
     place_label(ctx, *lane);
 
-    // Written upwards, the image's width before the turn runs along the
-    // rectangle's height and its height across the rectangle's width. The font
-    // size is in image pixels, truncated to whole pixels.
-    const int font_size = static_cast<int>(1.5 * zoomed_font_size(TEXT_FONT_SIZE, s));
-    lane->dict_swimlane_tkimage = _create_vertical_textimage(
-        lane->dict_swimlane_text, font_size, QColor(COLOR_TEXT_1), static_cast<int>(lane->dict_swimlane_log_width * s),
-        static_cast<int>(lane->dict_swimlane_log_height * s));
+    const SwimlaneNameBox name = _swimlane_name_box(*lane, s);
+    lane->dict_swimlane_tkimage = _create_vertical_textimage(lane->dict_swimlane_text, name.font_size,
+                                                             QColor(COLOR_TEXT_1), name.max_image_height,
+                                                             name.max_image_width);
     canvas.itemconfigure(lane->dict_swimlane_textimage_id,
                          [&](canvas::ItemOptions& o) { o.image = lane->dict_swimlane_tkimage; });
     _ensure_layering_order(canvas);
+}
+
+SwimlaneNameBox _swimlane_name_box(const SwimlaneRecord& lane, double zoom_level) {
+    return {static_cast<int>(1.5 * zoomed_font_size(TEXT_FONT_SIZE, zoom_level)),
+            static_cast<int>(lane.dict_swimlane_log_width * zoom_level),
+            static_cast<int>(lane.dict_swimlane_log_height * zoom_level)};
 }
 
 void _pin_swimlane_labels_to_view(ElementContext& ctx) {

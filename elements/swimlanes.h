@@ -21,6 +21,18 @@ int _register_swimlane(ElementContext& ctx, SwimlaneRecord record);
 // anew and puts its label rectangle 20 units right of the visible left edge.
 void _update_swimlane_canvas_geometry(ElementContext& ctx, int swimlane_id);
 
+// The font size (in image pixels, truncated to whole pixels) and the largest
+// image a lane's name is drawn into at `zoom_level`: written upwards, the
+// image's width before the turn runs along the rectangle's height and its
+// height across the rectangle's width. The canvas draws the image from it and
+// the vector exports write the same text.
+struct SwimlaneNameBox {
+    int font_size = 0;
+    int max_image_height = 0;
+    int max_image_width = 0;
+};
+SwimlaneNameBox _swimlane_name_box(const SwimlaneRecord& lane, double zoom_level);
+
 // After a horizontal view change: moves every lane's label rectangle, label
 // image and handle to the visible left edge without rendering the images
 // again, so that scrolling stays cheap.

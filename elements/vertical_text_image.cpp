@@ -71,10 +71,11 @@ std::vector<Line> wrap_words(const QString& text, const QFontMetricsF& metrics, 
 
 }  // namespace
 
-QImage _create_vertical_textimage(const QString& text, int font_size, const QColor& color, int max_image_height,
-                                  int max_image_width) {
-    const QFont font = label_font(font_size);
-    const QFontMetricsF metrics(font);
+VerticalTextLayout _layout_vertical_text(const QString& text, int font_size, int max_image_height,
+                                         int max_image_width) {
+    VerticalTextLayout layout;
+    layout.font = label_font(font_size);
+    const QFontMetricsF metrics(layout.font);
     const std::vector<Line> lines = wrap_words(text, metrics, max_image_width);
 
     double widest = 0;
@@ -86,22 +87,31 @@ QImage _create_vertical_textimage(const QString& text, int font_size, const QCol
     const int width = static_cast<int>(widest + 4);
     const double natural_height = heights + 4 + 2.0 * (static_cast<double>(lines.size()) + 3);
     const int height = static_cast<int>(std::min(natural_height, static_cast<double>(max_image_height)));
-    if (width <= 0 || height <= 0) return {};
+    if (width <= 0 || height <= 0) return layout;
+    layout.unturned_size = QSize(width, height);
+    // Each line's top (its ascent line) starts at y; the ink below it is h high.
+    double y = -2;
+    for (const Line& line : lines) {
+        const double x = std::floor((width - line.ink.width()) / 2);
+        layout.lines.push_back({line.text, QPointF(x, y + metrics.ascent())});
+        y += line.ink.height() + 6;
+    }
+    return layout;
+}
 
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+QImage _create_vertical_textimage(const QString& text, int font_size, const QColor& color, int max_image_height,
+                                  int max_image_width) {
+    const VerticalTextLayout layout = _layout_vertical_text(text, font_size, max_image_height, max_image_width);
+    if (layout.unturned_size.isEmpty()) return {};
+
+    QImage image(layout.unturned_size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font);
+        painter.setFont(layout.font);
         painter.setPen(color);
-        // Each line's top (its ascent line) starts at y; the ink below it is h high.
-        double y = -2;
-        for (const Line& line : lines) {
-            const double x = std::floor((width - line.ink.width()) / 2);
-            painter.drawText(QPointF(x, y + metrics.ascent()), line.text);
-            y += line.ink.height() + 6;
-        }
+        for (const VerticalTextLine& line : layout.lines) painter.drawText(line.pen, line.text);
     }
     // A quarter turn counter-clockwise: the start of each line goes to the bottom.
     return image.transformed(QTransform().rotate(-90));

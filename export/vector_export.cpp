@@ -1,4 +1,5 @@
 #include "export/vector_export.h"
+#include "export/swimlane_names.h"
 
 #include "canvas/display_paint.h"
 #include "canvas/postscript_writer.h"
@@ -96,6 +97,11 @@ void size_in_pixels(QByteArray& svg, const QSize& size) {
 
 void paint_export_area(QPainter& painter, const canvas::ItemCanvas& canvas, const QRectF& area, const QRectF& target,
                        bool grid) {
+    paint_export_area(painter, canvas, area, target, grid, ItemRepaints{});
+}
+
+void paint_export_area(QPainter& painter, const canvas::ItemCanvas& canvas, const QRectF& area, const QRectF& target,
+                       bool grid, const ItemRepaints& repaints) {
     if (area.width() <= 0 || area.height() <= 0) return;
     const QRectF place = fitted(area, target);
     painter.save();
@@ -111,6 +117,7 @@ void paint_export_area(QPainter& painter, const canvas::ItemCanvas& canvas, cons
         canvas::detail::TextState text;
         for (const canvas::Item* item : canvas.visible_items(area)) {
             if (!grid && item->has_tag("grid")) continue;
+            if (paint_repainted_item(painter, *item, repaints)) continue;
             const canvas::detail::TextState* state = nullptr;
             if (item->type == canvas::ItemType::Text && item->coords.size() >= 2) {
                 canvas::detail::refresh_layout(text, item->options);
@@ -146,7 +153,8 @@ bool write_pdf(const canvas::ItemCanvas& canvas, const QRectF& area, const QStri
                 error = "the PDF could not be started";
                 return false;
             }
-            paint_export_area(painter, canvas, area, QRectF(layout.fullRectPixels(kPdfResolution)), options.grid);
+            paint_export_area(painter, canvas, area, QRectF(layout.fullRectPixels(kPdfResolution)), options.grid,
+                              options.repaints);
             if (!painter.end()) {
                 error = "the PDF could not be finished";
                 return false;
@@ -197,7 +205,7 @@ bool write_svg(const canvas::ItemCanvas& canvas, const QRectF& area, const QStri
                 error = "the SVG could not be started";
                 return false;
             }
-            paint_export_area(painter, canvas, area, target, options.grid);
+            paint_export_area(painter, canvas, area, target, options.grid, options.repaints);
             cover_beyond(painter, view, fitted(area, target));
             if (!painter.end()) {
                 error = "the SVG could not be finished";

@@ -13,8 +13,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace zv {
+
+// Paints one canvas item in place of its own drawing: a swimlane's name as
+// text where the canvas shows it as an image.
+using ItemRepaint = std::function<void(QPainter& painter, const canvas::Item& item)>;
+using ItemRepaints = std::unordered_map<canvas::ItemId, ItemRepaint>;
 
 enum class ExportPage { diagram, a4, a3, a2, a1, a0, letter, tabloid };
 
@@ -22,6 +28,7 @@ struct VectorExportOptions {
     ExportPage page = ExportPage::diagram;  // diagram: one page the size of the area
     bool landscape = true;                  // for a paper size
     bool grid = true;                       // the grid as drawn, or left out
+    ItemRepaints repaints;                  // items drawn otherwise than on the canvas
 };
 
 // Writes `bytes` as the whole new content of a file (the documents' safe
@@ -34,6 +41,9 @@ using VectorFileReplace = std::function<bool(const QString& path, std::string_vi
 // `grid` is false.
 void paint_export_area(QPainter& painter, const canvas::ItemCanvas& canvas, const QRectF& area, const QRectF& target,
                        bool grid);
+// The same, with the items of `repaints` drawn by their painter.
+void paint_export_area(QPainter& painter, const canvas::ItemCanvas& canvas, const QRectF& area, const QRectF& target,
+                       bool grid, const ItemRepaints& repaints);
 
 // The two exports. False with `error` when the file could not be made or
 // written; an existing file of that name is then left as it was.

@@ -100,5 +100,22 @@ TEST(VerticalTextImage, WordWiderThanTheLimitStandsAlone) {
     EXPECT_GT(inked_rows(image), 40);
 }
 
+// The layout a vector export writes is the image's: its lines in reading
+// order, one band each, and the image's size before the turn.
+TEST(VerticalTextImage, LayoutHoldsTheImagesLinesAndSize) {
+    const QString text = "ii WWWWWWWWWWWW ii";
+    const VerticalTextLayout layout = _layout_vertical_text(text, 15, 200, 40);
+    const QImage image = _create_vertical_textimage(text, 15, black, 200, 40);
+    ASSERT_EQ(layout.lines.size(), 3u);
+    EXPECT_EQ(layout.lines[0].text, "ii");
+    EXPECT_EQ(layout.lines[1].text, "WWWWWWWWWWWW");
+    EXPECT_EQ(layout.lines[2].text, "ii");
+    EXPECT_EQ(ink_bands(image), 3);
+    EXPECT_EQ(layout.unturned_size, image.size().transposed());
+    // Lines stack downwards before the turn.
+    EXPECT_LT(layout.lines[0].pen.y(), layout.lines[1].pen.y());
+    EXPECT_TRUE(_layout_vertical_text("  ", 15, 200, 40).lines.empty());
+}
+
 }  // namespace
 }  // namespace zv
