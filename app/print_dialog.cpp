@@ -1,5 +1,7 @@
 #include "app/print_dialog.h"
 
+#include "app/dialog_buttons.h"
+
 #include "export/vector_export.h"
 
 #include <QFileInfo>
@@ -198,23 +200,11 @@ PrintDialog::PrintDialog(const PrintChoice& initial, const std::function<QString
     grid->setColumnStretch(2, 1);
     outer->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(BUTTON_GAP);
-    ok_ = new QPushButton(translate("language_button_ok"), this);
-    cancel_ = new QPushButton(translate("language_button_cancel"), this);
-    for (QPushButton* button : {ok_, cancel_})
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(QString(BUTTON_CHARACTERS, QLatin1Char('0'))));
     // Return confirms wherever the focus is, also in a spin box; Escape cancels.
-    ok_->setDefault(true);
-    cancel_->setAutoDefault(false);
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
-
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelButtons buttons = add_ok_cancel_row(*this, *outer, translate("language_button_ok"),
+                                                      translate("language_button_cancel"), BUTTON_CHARACTERS, BUTTON_GAP);
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
     connect(poster_, &QRadioButton::toggled, this, &PrintDialog::update_enabled);
     update_enabled();
 }

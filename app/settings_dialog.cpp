@@ -1,5 +1,7 @@
 #include "app/settings_dialog.h"
 
+#include "app/dialog_buttons.h"
+
 #include "app/flag_selector.h"
 #include "core/constants.h"
 
@@ -180,23 +182,15 @@ SettingsDialog::SettingsDialog(const SettingsValues& initial, const SettingsDial
     add_row("language_settings_label_autosave", autosave_, false);
     outer->addWidget(content);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->setContentsMargins(CONTENT_SPACE, 0, CONTENT_SPACE, CONTENT_SPACE);
-    buttons->setSpacing(BUTTON_GAP);
-    ok_ = new QPushButton(look.translate("language_button_ok"), this);
-    cancel_ = new QPushButton(look.translate("language_button_cancel"), this);
-    for (QPushButton* button : {ok_, cancel_})
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(QString(BUTTON_CHARACTERS, QLatin1Char('0'))));
     // Return confirms wherever the focus is; Escape and closing the window cancel.
-    ok_->setDefault(true);
-    cancel_->setAutoDefault(false);
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    auto* button_space = new QVBoxLayout();
+    button_space->setContentsMargins(CONTENT_SPACE, 0, CONTENT_SPACE, CONTENT_SPACE);
+    outer->addLayout(button_space);
+    const OkCancelButtons buttons = add_ok_cancel_row(*this, *button_space, look.translate("language_button_ok"),
+                                                      look.translate("language_button_cancel"), BUTTON_CHARACTERS,
+                                                      BUTTON_GAP);
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
 }
 
 SettingsValues SettingsDialog::chosen() const {
