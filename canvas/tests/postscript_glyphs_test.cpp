@@ -4,6 +4,7 @@
 // font.
 
 #include "canvas/postscript_writer.h"
+#include "canvas/tests/postscript_fixture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -23,13 +24,6 @@
 namespace zv::canvas {
 namespace {
 
-QByteArray eps_of(const ItemCanvas& canvas, const QRectF& area) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QString error;
-    EXPECT_TRUE(write_postscript(canvas, area, buffer, error)) << error.toStdString();
-    return buffer.data();
-}
 
 // Ink: darker than mid grey, on the white ground.
 bool ink(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }

@@ -2,6 +2,7 @@
 // where and in the colours the canvas draws them, texts exactly as typed.
 
 #include "canvas/postscript_writer.h"
+#include "canvas/tests/postscript_fixture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,13 +18,6 @@
 namespace zv::canvas {
 namespace {
 
-QByteArray eps_of(const ItemCanvas& canvas, const QRectF& area) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QString error;
-    EXPECT_TRUE(write_postscript(canvas, area, buffer, error)) << error.toStdString();
-    return buffer.data();
-}
 
 class PostScriptGhostscript : public ::testing::Test {
 protected:

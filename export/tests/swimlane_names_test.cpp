@@ -3,6 +3,7 @@
 // rsvg-convert.
 
 #include "export/swimlane_names.h"
+#include "export/tests/external_tools.h"
 #include "export/png_export.h"
 #include "export/tests/save_file_replace.h"
 
@@ -29,20 +30,9 @@ namespace {
 
 const QString kName = QString::fromUtf8("Fertigung Привет");
 
-QByteArray run_tool(const QString& program, const QStringList& arguments) {
-    const QString found = QStandardPaths::findExecutable(program);
-    EXPECT_FALSE(found.isEmpty()) << program.toStdString() << " is not installed";
-    if (found.isEmpty()) return {};
-    QProcess process;
-    process.start(found, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
-}
+using export_test::run_tool;
 
-QString without_spaces(QString text) {
-    return text.normalized(QString::NormalizationForm_KC).remove(QRegularExpression("\\s"));
-}
+using export_test::without_spaces;
 
 // The bounding box of the pixels `inked` accepts inside `within`.
 template <class Inked>

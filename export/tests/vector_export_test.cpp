@@ -3,6 +3,7 @@
 // SVG. The tools are part of the build machine; a missing one fails.
 
 #include "export/vector_export.h"
+#include "export/tests/external_tools.h"
 #include "export/png_export.h"
 #include "export/tests/save_file_replace.h"
 
@@ -32,23 +33,9 @@
 namespace zv {
 namespace {
 
-// Runs a tool to its end; its standard output, or a failure naming it.
-QByteArray run_tool(const QString& program, const QStringList& arguments) {
-    const QString found = QStandardPaths::findExecutable(program);
-    EXPECT_FALSE(found.isEmpty()) << program.toStdString() << " is not installed";
-    if (found.isEmpty()) return {};
-    QProcess process;
-    process.start(found, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
-}
+using export_test::run_tool;
 
-// Readers may give ligatures as one character ("ﬁ"): compared in their
-// compatibility form.
-QString without_spaces(QString text) {
-    return text.normalized(QString::NormalizationForm_KC).remove(QRegularExpression("\\s"));
-}
+using export_test::without_spaces;
 
 // Whether any font on this machine draws `c`; without one the canvas shows
 // no glyph either, and a PDF has no text for it.
