@@ -5,6 +5,7 @@
 #include "app/header_bar.h"
 #include "app/main_menu.h"
 #include "app/pdf_manuals.h"
+#include "app/toolkit_translations.h"
 #include "canvas/layering.h"
 #include "documents/user_data_file.h"
 #include "elements/box_types.h"
@@ -136,6 +137,7 @@ ValueStreamTool::~ValueStreamTool() {
 
 void ValueStreamTool::read_startup_settings() {
     translator_._set_current_language(QString::fromStdString(read_startup_language()));
+    apply_toolkit_language(translator_.current_language());
     settings_.UI_FONT_SIZE = read_startup_ui_font_size();
     settings_.ELEMENT_COLOR_MODE = read_startup_element_color_mode();
     settings_.CONNECTOR_CIRCLE_SIZE = read_startup_connector_circle_size();
@@ -586,6 +588,7 @@ void ValueStreamTool::_set_language(const std::string& language) {
     const QString code = QString::fromStdString(language);
     if (!language::is_supported_language(code) || code == translator_.current_language()) return;
     translator_._set_current_language(code);
+    apply_toolkit_language(code);
     _load_connector_symbols();
     diagram_.document.current_filename =
         translator_._placeholder_filename_after_switch(diagram_.document.current_filename);

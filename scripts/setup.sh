@@ -5,17 +5,19 @@ set -euo pipefail
 
 ZV_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev ghostscript
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev ghostscript
   libzip-dev libxlsxwriter-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans fonts-material-design-icons-iconfont fonts-dejavu-core
+  fonts-noto-color-emoji fonts-wqy-zenhei
   xvfb xauth
 )
 
 # What test.sh needs on top: the fuzz build (libFuzzer is in the clang runtime
 # package), readable sanitizer stacks (llvm-symbolizer), and the independent
-# readers the export tests check the written files with.
-ZV_CHECK_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14 poppler-utils librsvg2-bin python3-openpyxl)
+# readers the export tests check the written files with, and the desktop entry's
+# validator.
+ZV_CHECK_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14 poppler-utils librsvg2-bin python3-openpyxl desktop-file-utils)
 
 # zv_missing_packages [PACKAGE...]: those of ZV_PACKAGES and the ones given
 # that are not installed.
