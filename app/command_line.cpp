@@ -17,6 +17,36 @@ CommandLine failure(const QString& line) {
 
 bool is_option(const QString& argument) { return argument.size() > 1 && argument.startsWith('-'); }
 
+// The toolkit's own options, which QApplication takes out of the arguments it
+// is given: the program lets them through, with their values. The toolkit
+// reads them with one dash or two.
+struct ToolkitOption {
+    const char* name;
+    bool takes_value;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"platform", true},     {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},      {"qwindowtitle", true},  {"session", true},
+    {"display", true},      {"geometry", true},           {"style", true},         {"stylesheet", true},
+    {"qmljsdebugger", true}, {"reverse", false},          {"widgetcount", false},  {"nograb", false},
+    {"dograb", false},
+};
+
+// How many arguments from `at` the toolkit option there takes (the option and
+// its value), 0 when it is none of them, -1 when its value is missing.
+int toolkit_option_length(const QStringList& arguments, int at) {
+    QString argument = arguments.at(at);
+    if (argument.startsWith("--")) argument.remove(0, 1);
+    if (!argument.startsWith('-')) return 0;
+    const QString name = argument.mid(1).section('=', 0, 0);
+    for (const ToolkitOption& option : kToolkitOptions) {
+        if (name != QLatin1String(option.name)) continue;
+        if (!option.takes_value || argument.contains('=')) return argument.contains('=') == option.takes_value ? 1 : 0;
+        return at + 1 < arguments.size() ? 2 : -1;
+    }
+    return 0;
+}
+
 // An option's value: "--name=value" or the next argument. A next argument
 // that is itself an option means the value was forgotten.
 struct OptionValue {
@@ -76,6 +106,11 @@ CommandLine parse_command_line(const QStringList& arguments) {
             options_end = true;
             continue;
         }
+        if (const int taken = toolkit_option_length(arguments, i); taken != 0) {
+            if (taken < 0) return failure(QString("%1 needs a value").arg(argument));
+            i += taken - 1;
+            continue;
+        }
         const bool is_export = argument == "--export" || argument.startsWith("--export=");
         const bool is_language = argument == "--language" || argument.startsWith("--language=");
         if (!is_export && !is_language) return failure(QString("unknown option '%1'").arg(argument));
@@ -126,6 +161,9 @@ QString usage_text() {
         "                     (default: the document's own)\n"
         "  -h, --help         show this help and end\n"
         "  --version          show the program's version and end\n"
+        "\n"
+        "The toolkit's own options (-platform offscreen, -style NAME, -reverse, ...)\n"
+        "are passed on to it.\n"
         "\n"
         "Exit status: 0 when OUT was written, 1 when the document was refused or\n"
         "unreadable or the export failed (the message on standard error), 2 for a\n"

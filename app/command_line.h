@@ -1,7 +1,9 @@
 #pragma once
 // The program's arguments: `zuvudever [DOCUMENT]` starts the window (opening
 // DOCUMENT), `zuvudever --export OUT [--language de|en|es] IN` writes OUT from
-// the document IN without a window. Reading them is pure: the answer is a
+// the document IN without a window. The toolkit's own options (-platform,
+// -style, -reverse, ...) are let through for QApplication to take. Reading
+// them is pure: the answer is a
 // value, the caller prints and exits.
 
 #include <QString>

@@ -1,5 +1,7 @@
 #include "app/dialog_buttons.h"
 
+#include "textfields/return_confirms.h"
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <QPushButton>
@@ -13,8 +15,7 @@ OkCancelButtons add_ok_cancel_row(QDialog& dialog, QBoxLayout& outer, const QStr
     OkCancelButtons buttons{new QPushButton(ok_text, &dialog), new QPushButton(cancel_text, &dialog)};
     for (QPushButton* button : {buttons.ok, buttons.cancel})
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('0'))));
-    buttons.ok->setDefault(true);
-    buttons.cancel->setAutoDefault(false);
+    make_return_confirm(*buttons.ok, {buttons.cancel});
     row->addStretch(1);
     row->addWidget(buttons.ok);
     row->addWidget(buttons.cancel);

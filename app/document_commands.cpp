@@ -31,6 +31,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -122,15 +127,16 @@ void ValueStreamTool::show_error(std::string_view text_key, const std::string& r
     document_dialogs_.show_message(QMessageBox::Critical, _translate("language_popup_title_error"), text);
 }
 
-// A text over the limit is a reason of the language table's; any other
-// parser failure shows the parser's own words.
+// A text over the limit is a refusal of its own; any other failure shows the
+// language table's reason with the parser's own words after it.
 void ValueStreamTool::show_unreadable_document(const JsonReadResult& json) {
     if (json.fault == JsonReadFault::text_too_long) {
         const DocumentRefusal refusal = _text_too_long_refusal([this](std::string_view key) { return _translate(key); });
         document_dialogs_.show_message(QMessageBox::Critical, refusal.title, refusal.text);
         return;
     }
-    show_error("language_popup_text_document_unreadable", json.error);
+    show_error("language_popup_text_document_unreadable",
+               _json_read_reason(json, [this](std::string_view key) { return _translate(key); }).toStdString());
 }
 
 // ---- Save ----------------------------------------------------------------------
@@ -176,6 +182,7 @@ bool ValueStreamTool::write_document(const QString& path) {
     history_.mark_clean();
     autosave_->discard();
     update_history_ui();
+    note_recent_document(path);
     return true;
 }
 
@@ -223,23 +230,147 @@ void ValueStreamTool::_open_file() {
     if (const auto path = document_dialogs_.choose_open_path()) open_document(*path);
 }
 
-bool ValueStreamTool::open_document(const QString& path) {
+std::optional<nlohmann::ordered_json> ValueStreamTool::read_document_file(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::cout << "Fehler beim Öffnen der Datei: " << file.errorString().toStdString() << std::endl;
-        show_error("language_popup_text_document_unreadable", file.errorString().toStdString());
-        return false;
+        show_error("language_popup_text_document_unreadable",
+                   _file_open_reason(file.errorString(), [this](std::string_view key) { return _translate(key); })
+                       .toStdString());
+        return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
-    const JsonReadResult json = read_json_text(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    JsonReadResult json = read_json_text(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (!json.value) {
         std::cout << "Fehler beim Öffnen der Datei: " << json.error << std::endl;
         show_unreadable_document(json);
+        return std::nullopt;
+    }
+    return std::move(*json.value);
+}
+
+bool ValueStreamTool::open_document(const QString& path) {
+    const auto document = read_document_file(path);
+    if (!document || !_load_state(*document)) return false;
+    // The document names its file in full, whatever folder the program
+    // started in (a path given on the command line may be relative).
+    const QString full_path = QFileInfo(path).absoluteFilePath();
+    diagram_.document.current_filename = full_path;
+    show_current_filename();
+    reset_history();
+    autosave_->discard();
+    note_recent_document(full_path);
+    return true;
+}
+
+bool ValueStreamTool::open_document_asking(const QString& path) {
+    _reset_armed_element_insert();
+    if (holds_elements(canvas_) && !may_replace_diagram(document_dialogs_.ask_save_before_open())) return false;
+    return open_document(path);
+}
+
+// ---- Recent files --------------------------------------------------------------
+
+void ValueStreamTool::note_recent_document(const QString& path) {
+    if (!writes_user_data()) return;
+    // A user data file that cannot be written costs only the list: the
+    // console says so, no box interrupts the open or the save.
+    remember_recent_document(path);
+    // Not at once: the menu entry that led here may be the one refilled.
+    QTimer::singleShot(0, this, [this] { update_recent_documents_menu(); });
+}
+
+void ValueStreamTool::update_recent_documents_menu() {
+    if (!main_menu_) return;
+    _fill_recent_documents_menu(*main_menu_, read_recent_documents(), [this](const QString& path) {
+        // Opened once the menu has closed and its entry finished.
+        QTimer::singleShot(0, this, [this, path] {
+            open_recent_document(path);
+            commit_edit("menu");
+        });
+    });
+}
+
+void ValueStreamTool::open_recent_document(const QString& path) {
+    const auto forget_if_gone = [this, &path] {
+        if (QFileInfo::exists(path)) return false;
+        if (writes_user_data()) forget_recent_document(path);
+        std::cout << "Zuletzt geöffnete Datei fehlt: " << path.toStdString() << std::endl;
+        QString text = _translate("language_popup_text_recent_missing");
+        text.replace("{path}", QDir::toNativeSeparators(path)).replace("\\n", "\n");
+        document_dialogs_.show_message(QMessageBox::Warning, _translate("language_popup_title_warning"), text);
+        update_recent_documents_menu();
+        return true;
+    };
+    if (forget_if_gone()) return;
+    _reset_armed_element_insert();
+    if (holds_elements(canvas_) && !may_replace_diagram(document_dialogs_.ask_save_before_open())) return;
+    // The question may have been open a while.
+    if (forget_if_gone()) return;
+    open_document(path);
+}
+
+// ---- Dropped files -------------------------------------------------------------
+
+std::optional<QString> ValueStreamTool::dropped_document(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return std::nullopt;
+    const QList<QUrl> urls = mime->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+    const QString path = urls.front().toLocalFile();
+    if (!path.endsWith(".qelt", Qt::CaseInsensitive) || QFileInfo(path).isDir()) return std::nullopt;
+    return path;
+}
+
+bool ValueStreamTool::handle_file_drag(QEvent* event) {
+    auto* drag = static_cast<QDropEvent*>(event);
+    // Plain text dragged into the search field stays the field's.
+    if (!drag->mimeData() || !drag->mimeData()->hasUrls()) return false;
+    const auto path = dropped_document(drag->mimeData());
+    // While a dialog is up, or for any other file: no drop cursor.
+    if (!path || QApplication::activeModalWidget()) {
+        drag->ignore();
+        return true;
+    }
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+    if (event->type() == QEvent::Drop)
+        // The drag source waits for the drop to end: the question comes after.
+        QTimer::singleShot(0, this, [this, file = *path] {
+            open_dropped_document(file);
+            commit_edit("drop");
+        });
+    return true;
+}
+
+void ValueStreamTool::open_dropped_document(const QString& path) { open_document_asking(path); }
+
+// ---- The example ---------------------------------------------------------------
+
+QString ValueStreamTool::example_document_path(const std::string& language) {
+    return _resource_path(QString("Beispiele/Wertstrom-Beispiel_%1.qelt").arg(QString::fromStdString(language)));
+}
+
+void ValueStreamTool::_open_example_value_stream() {
+    open_example_document(example_document_path(current_language()));
+}
+
+bool ValueStreamTool::open_example_document(const QString& path) {
+    _reset_armed_element_insert();
+    if (!QFileInfo(path).isFile()) {
+        std::cout << "Beispiel-Wertstrom nicht gefunden: " << path.toStdString() << std::endl;
+        QString text = _translate("language_popup_text_example_missing");
+        text.replace("{path}", QDir::toNativeSeparators(path)).replace("\\n", "\n");
+        document_dialogs_.show_message(QMessageBox::Critical, _translate("language_popup_title_error"), text);
         return false;
     }
-    if (!_load_state(*json.value)) return false;
-    diagram_.document.current_filename = path;
+    if (holds_elements(canvas_) && !may_replace_diagram(document_dialogs_.ask_save_before_open())) return false;
+    const auto document = read_document_file(path);
+    if (!document || !_load_state(*document)) return false;
+    // A new diagram that happens to hold the example: a save asks for a
+    // file, so the installed example is never written over.
+    diagram_.document.current_filename = _translate("language_default_filename_qelt");
     show_current_filename();
+    update_window_title();
     reset_history();
     autosave_->discard();
     return true;
@@ -298,10 +429,12 @@ void ValueStreamTool::_new_valuestream() {
     _clear_canvas_and_state();
     // The start-up values of the user data file come back; the zoom, the world
     // and the field setup of the diagram stay.
-    const StartupSettings startup = zv::read_startup_settings();
-    _set_language(startup.language);
-    _set_element_color_mode(startup.element_color_mode);
-    _set_connector_circle_size(startup.connector_circle_size);
+    // A value the setters do not take ("fr", "purple", 130) leaves the one
+    // in force.
+    const NewDiagramSettings startup = read_new_diagram_settings();
+    if (startup.language) _set_language(*startup.language);
+    if (startup.element_color_mode) _set_element_color_mode(*startup.element_color_mode);
+    if (startup.connector_circle_size) _set_connector_circle_size(*startup.connector_circle_size);
     diagram_.document.user_email = QString::fromStdString(startup.user_email);
     diagram_.document.current_filename = _translate("language_default_filename_qelt");
     show_current_filename();
@@ -341,16 +474,7 @@ void ValueStreamTool::_set_connector_circle_size(int percent) {
 }
 
 void ValueStreamTool::_set_font_size(int size) {
-    if (std::find(UI_FONT_SIZES.begin(), UI_FONT_SIZES.end(), size) == UI_FONT_SIZES.end() ||
-        size == settings_.UI_FONT_SIZE)
-        return;
-    settings_.UI_FONT_SIZE = size;
-    apply_ui_font_style();
-    _reset_armed_element_insert();
-    palette_->setFixedWidth(_get_element_column_width(size, current_language()));
-    _build_header();
-    _build_element_column();
-    context_menus_->_build_context_menus();
+    if (!apply_font_size(size)) return;
     // The window's font size is the one setting written at every change
     // (a batch run writes nothing to the user data file).
     if (writes_user_data()) {
@@ -359,7 +483,21 @@ void ValueStreamTool::_set_font_size(int size) {
             show_error("language_popup_text_userdata_save_failed", error);
         });
     }
+}
+
+bool ValueStreamTool::apply_font_size(int size) {
+    if (std::find(UI_FONT_SIZES.begin(), UI_FONT_SIZES.end(), size) == UI_FONT_SIZES.end() ||
+        size == settings_.UI_FONT_SIZE)
+        return false;
+    settings_.UI_FONT_SIZE = size;
+    apply_ui_font_style();
+    _reset_armed_element_insert();
+    palette_->setFixedWidth(_get_element_column_width(size, current_language()));
+    _build_header();
+    _build_element_column();
+    context_menus_->_build_context_menus();
     std::cout << "🔤 UI-Schriftgröße umgeschaltet auf: " << size << "px" << std::endl;
+    return true;
 }
 
 void ValueStreamTool::_open_settings_dialog() {
@@ -373,13 +511,20 @@ void ValueStreamTool::_open_settings_dialog() {
     // One write for the start-up values; a failed write still applies the
     // diagram's values.
     UserData values = apply.user_data;
-    _write_user_data_file(values, [this](const std::string& error) {
+    const bool written = _write_user_data_file(values, [this](const std::string& error) {
         show_error("language_popup_text_userdata_save_failed", error);
     });
     if (apply.language) _set_language(*apply.language);
     if (apply.element_color_mode) _set_element_color_mode(*apply.element_color_mode);
     if (apply.connector_circle_size) _set_connector_circle_size(*apply.connector_circle_size);
-    if (apply.ui_font_size) _set_font_size(*apply.ui_font_size);
+    // After a failed write the font size's own write would fail the same
+    // way: one OK, one message.
+    if (apply.ui_font_size) {
+        if (written)
+            _set_font_size(*apply.ui_font_size);
+        else
+            apply_font_size(*apply.ui_font_size);
+    }
     if (apply.user_email) diagram_.document.user_email = *apply.user_email;
     if (apply.autosave_seconds) autosave_->set_interval_seconds(*apply.autosave_seconds);
 }

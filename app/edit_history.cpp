@@ -403,6 +403,14 @@ bool ValueStreamTool::eventFilter(QObject* watched, QEvent* event) {
                     update_history_ui();  // the meander sum popup may have closed
                 });
             break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            // Files dropped anywhere on the window are the window's, the
+            // search field included.
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == this)
+                if (handle_file_drag(event)) return true;
+            break;
         case QEvent::WindowDeactivate:
             if (watched == this) QTimer::singleShot(0, this, [this] { cancel_interrupted_gesture(); });
             break;

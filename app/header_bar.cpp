@@ -56,7 +56,8 @@ QToolButton* HeaderBar::icon_button(const QImage& icon, const char* object_name,
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const QPixmap pixmap = QPixmap::fromImage(icon);
     button->setIcon(QIcon(pixmap));
-    button->setIconSize(pixmap.size());
+    // Logical pixels: a double-density icon is shown at the size of its 1× one.
+    button->setIconSize(pixmap.deviceIndependentSize().toSize());
     // At least three characters wide; a larger icon keeps its own size.
     button->setMinimumWidth(char_width(button->font(), 3) + 6);
     connect(button, &QToolButton::clicked, this, [callback] {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 class QMenu;
 class QWidget;
@@ -17,7 +18,7 @@ namespace zv {
 
 enum class MenuCommand {
     undo, redo,
-    open_file, save, save_as, export_png, export_pdf, export_svg, print, close_new,
+    open_file, open_recent, open_example, save, save_as, export_png, export_pdf, export_svg, print, close_new,
     expand_left, expand_right, expand_top, expand_bottom,
     textfields_setup, textfields_tables, textfields_excel,
     open_instructions, open_symbols, open_terms_of_use,
@@ -46,6 +47,14 @@ void _build_main_menu(QMenu& menu, const std::function<QString(std::string_view)
                       const std::function<void(MenuCommand)>& run,
                       const std::function<bool(MenuCommand)>& enabled = {},
                       const std::function<QKeySequence(MenuCommand)>& shortcut = {});
+
+// The submenu of the recent documents (the entry of `open_recent`), refilled
+// with one entry per path, newest first: the file name, and its folder in
+// the column beside it. Choosing one calls open(path). Without paths the
+// submenu is shown disabled.
+QMenu* recent_documents_menu(QMenu& menu);
+void _fill_recent_documents_menu(QMenu& menu, const std::vector<QString>& paths,
+                                 const std::function<void(const QString&)>& open);
 
 // Opens `menu` with its top-left corner at the bottom-left corner of
 // `menu_button`, as an ordinary popup (it closes on a click elsewhere).

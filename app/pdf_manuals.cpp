@@ -20,30 +20,38 @@ PdfChoice choose_pdf(const QString& descriptions_folder, const QString& topic, c
     return {{}, pdf_candidate_path(descriptions_folder, topic, language)};
 }
 
-bool open_pdf_with_default_application(const QString& path, QString& error) {
-    if (platform::open_with_default_application(path)) return true;
-    // The desktop service tells no reason; the file itself is what the
-    // user can act on, and it reads the same in every language.
-    error = QDir::toNativeSeparators(path);
+bool open_pdf_with_default_application(const QString& path, QString& error,
+                                       const std::function<QString(std::string_view)>& translate) {
+    const platform::OpenResult result = platform::open_file_with_default_application(path);
+    const char* key = nullptr;
+    switch (result.failure) {
+        case platform::OpenFailure::none: return true;
+        case platform::OpenFailure::missing: key = "language_popup_text_pdf_open_reason_missing"; break;
+        case platform::OpenFailure::unreadable: key = "language_popup_text_pdf_open_reason_unreadable"; break;
+        case platform::OpenFailure::no_opener: key = "language_popup_text_pdf_open_reason_no_opener"; break;
+        case platform::OpenFailure::not_started: key = "language_popup_text_pdf_open_reason_not_started"; break;
+    }
+    error = translate(key);
+    error.replace("{program}", result.opener);
+    error.replace("{path}", QDir::toNativeSeparators(path));
     return false;
 }
 
 void _open_pdf(QWidget* parent, const QString& descriptions_folder, const QString& language, const QString& topic,
                const std::function<QString(std::string_view)>& translate, const PdfOpener& opener) {
-    // The table trims its texts, so the prefixes cannot carry their own gap
-    // before what follows; a line break keeps a long path readable.
     const PdfChoice choice = choose_pdf(descriptions_folder, topic, language);
     if (choice.path.isEmpty()) {
         QMessageBox::critical(parent, translate("language_popup_title_error"),
-                              translate("language_popup_text_pdf_not_found_prefix") + "\n" +
+                              translate("language_popup_text_pdf_not_found_prefix") +
                                   QDir::toNativeSeparators(choice.missing_path));
         return;
     }
     QString error;
-    const bool opened = opener ? opener(choice.path, error) : open_pdf_with_default_application(choice.path, error);
+    const bool opened = opener ? opener(choice.path, error)
+                               : open_pdf_with_default_application(choice.path, error, translate);
     if (!opened)
         QMessageBox::critical(parent, translate("language_popup_title_error"),
-                              translate("language_popup_text_pdf_open_failed") + "\n" + error);
+                              translate("language_popup_text_pdf_open_failed") + error);
 }
 
 }  // namespace zv

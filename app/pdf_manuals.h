@@ -30,11 +30,16 @@ PdfChoice choose_pdf(const QString& descriptions_folder, const QString& topic, c
 // Opens a file with its viewer; false with a description of what went wrong.
 using PdfOpener = std::function<bool(const QString& path, QString& error)>;
 
-// The default opener: the system's default application for the file.
-bool open_pdf_with_default_application(const QString& path, QString& error);
+// The default opener: the system's default application for the file; the
+// description of a failure in the language of `translate`.
+bool open_pdf_with_default_application(const QString& path, QString& error,
+                                       const std::function<QString(std::string_view)>& translate);
 
 // Opens the topic's PDF, or shows an error box (child of `parent`) when no
-// language has it or the viewer does not start. `opener` empty: the default.
+// language has it (`language_popup_text_pdf_not_found_prefix` directly
+// followed by the path of the language in force) or the viewer does not start
+// (`language_popup_text_pdf_open_failed` directly followed by the error's
+// description). `opener` empty: the default.
 void _open_pdf(QWidget* parent, const QString& descriptions_folder, const QString& language, const QString& topic,
                const std::function<QString(std::string_view)>& translate, const PdfOpener& opener = {});
 

@@ -18,7 +18,13 @@ namespace zv {
 
 void ValueStreamTool::_export_to_png() {
     _reset_armed_element_insert();
-    if (png_export_job_) return;  // one export at a time; the first is still running
+    // One export at a time: a second one says why nothing happens.
+    if (png_export_job_) {
+        std::cout << "ℹ️ PNG-Export läuft noch; kein zweiter" << std::endl;
+        document_dialogs_.show_message(QMessageBox::Warning, _translate("language_popup_title_warning"),
+                                       _translate("language_popup_text_png_export_running"));
+        return;
+    }
     const QString path = document_path();
     const QString proposed_name = proposed_png_name(path, _translate("language_default_filename_png"));
     const QString proposed = path.isEmpty() ? proposed_name : QFileInfo(path).dir().filePath(proposed_name);

@@ -43,7 +43,7 @@ void ValueStreamTool::_print_diagram() {
     }
     const QRectF area = *found.area;
 
-    const PrintHooks& hooks = print_hooks();
+    const PrintHooks hooks = print_hooks(*this);
     const auto translate = [this](std::string_view key) { return _translate(key); };
     const std::optional<PrintChoice> choice =
         hooks.choose_layout ? hooks.choose_layout() : run_print_dialog(this, PrintChoice{}, translate);

@@ -32,9 +32,17 @@ constexpr int POSTER_INDENT = 20;
 constexpr int BUTTON_GAP = 5;
 constexpr int BUTTON_CHARACTERS = 12;
 
-PrintHooks& hooks() {
-    static PrintHooks instance;
-    return instance;
+// The window's hooks live in a child object of it, so that they end with it.
+class PrintHooksHolder : public QObject {
+public:
+    explicit PrintHooksHolder(QObject* window) : QObject(window) {}
+    PrintHooks hooks;
+};
+
+PrintHooksHolder* holder_of(const QWidget& window) {
+    for (QObject* child : window.children())
+        if (auto* holder = dynamic_cast<PrintHooksHolder*>(child)) return holder;
+    return nullptr;
 }
 
 // The part of [low, high] inside [from, to]; empty (low > high) when none.
@@ -237,9 +245,16 @@ std::optional<PrintChoice> run_print_dialog(QWidget* parent, const PrintChoice& 
     return dialog.answer();
 }
 
-void set_print_hooks_for_tests(PrintHooks hooks_to_use) { hooks() = std::move(hooks_to_use); }
+void set_print_hooks(QWidget& window, PrintHooks hooks) {
+    PrintHooksHolder* holder = holder_of(window);
+    if (!holder) holder = new PrintHooksHolder(&window);
+    holder->hooks = std::move(hooks);
+}
 
-const PrintHooks& print_hooks() { return hooks(); }
+PrintHooks print_hooks(const QWidget& window) {
+    const PrintHooksHolder* holder = holder_of(window);
+    return holder ? holder->hooks : PrintHooks{};
+}
 
 bool run_print_preview(QWidget* parent, QPrinter& printer, const PagePrinter& print) {
     QPrintPreviewDialog preview(&printer, parent);

@@ -4,6 +4,7 @@
 // and orientation. A poster's pages share one scale and overlap, with crop
 // marks, so that they can be cut and taped together on a wall.
 
+#include "app/print_hooks.h"
 #include "canvas/item_canvas.h"
 #include "export/vector_export.h"
 
@@ -30,12 +31,6 @@ inline constexpr int PRINT_POSTER_MAX_PAGES = 10;
 // What neighbouring poster pages have in common, on the paper.
 inline constexpr double PRINT_POSTER_OVERLAP_MM = 10.0;
 
-struct PrintChoice {
-    bool poster = false;
-    int columns = 2;
-    int rows = 2;
-    bool operator==(const PrintChoice&) const = default;
-};
 
 // One page of a print. `source` is the part of the area it shows (canvas
 // coordinates, empty on a page the area does not reach), `target` where that
@@ -105,19 +100,6 @@ private:
 // Runs the dialog modally, centred on `parent`; none when cancelled.
 std::optional<PrintChoice> run_print_dialog(QWidget* parent, const PrintChoice& initial,
                                             const std::function<QString(std::string_view key)>& translate);
-
-// The steps of the print command that ask the user. Empty functions mean the
-// real dialogs. `choose_layout` is our dialog. `run_printer_dialogs` gets the
-// printer and the function that prints the pages on it; it lets the user
-// choose printer, paper and orientation, prints when the user confirms and
-// answers whether the pages were printed.
-using PagePrinter = std::function<bool(QPrinter& printer)>;
-struct PrintHooks {
-    std::function<std::optional<PrintChoice>()> choose_layout;
-    std::function<bool(QPrinter& printer, const PagePrinter& print)> run_printer_dialogs;
-};
-void set_print_hooks_for_tests(PrintHooks hooks);
-const PrintHooks& print_hooks();
 
 // The toolkit's print preview of `printer` (paper, orientation, the pages);
 // its print button asks for the printer and prints. True when printed.

@@ -77,7 +77,7 @@ void ValueStreamTool::offer_recovery_copy(OrphanedCopy copy) {
                   << ")" << std::endl;
         QString text = _translate("language_popup_text_recovery_unreadable");
         text.replace("{path}", aside.isEmpty() ? copy.path : aside)
-            .replace("{reason}", QString::fromStdString(content.error))
+            .replace("{reason}", _recovery_copy_reason(content, [this](std::string_view key) { return _translate(key); }))
             .replace("\\n", "\n");
         document_dialogs_.show_message(QMessageBox::Warning, _translate("language_popup_title_warning"), text);
         return;

@@ -4,6 +4,7 @@
 
 #include "app/flag_selector.h"
 #include "core/constants.h"
+#include "textfields/screen_fit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -53,8 +54,9 @@ std::string lower_case(const std::string& text) { return QString::fromStdString(
 QComboBox* read_only_combo(QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setEditable(false);
+    // At least ten characters, wider where an entry in the language in force needs it.
     combo->setMinimumContentsLength(COMBO_CHARACTERS);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return combo;
 }
 
@@ -215,8 +217,7 @@ std::optional<SettingsValues> SettingsDialog::answer() const {
 std::optional<SettingsValues> run_settings_dialog(QWidget* parent, QPoint top_left, const SettingsValues& initial,
                                                   const SettingsDialogLook& look) {
     SettingsDialog dialog(initial, look, parent);
-    dialog.adjustSize();
-    dialog.move(top_left);
+    move_onto_screen(dialog, top_left);
     dialog.exec();
     return dialog.answer();
 }

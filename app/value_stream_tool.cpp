@@ -3,6 +3,7 @@
 #include "app/close_prompt.h"
 #include "app/element_palette.h"
 #include "app/header_bar.h"
+#include "app/header_icons.h"
 #include "app/main_menu.h"
 #include "app/pdf_manuals.h"
 #include "app/toolkit_translations.h"
@@ -16,6 +17,8 @@
 #include "elements/symbol_dialog.h"
 #include "interaction/alignment.h"
 #include "interaction/gesture_cancel.h"
+#include "interaction/group_drag.h"
+#include "interaction/selection.h"
 #include "interaction/palette_insert.h"
 #include "interaction/pointer_dispatch.h"
 #include "platform/platform.h"
@@ -95,6 +98,7 @@ ValueStreamTool::ValueStreamTool(StartMode mode, QWidget* parent) : QMainWindow(
     // 1. Hidden until the last step (for good in a batch run).
     hide();
     install_document_dialogs();  // what the steps below may have to ask or say
+    setAcceptDrops(true);        // a ".qelt" file dropped onto the window opens
     font_family_ = platform::ui_font_family();
     read_startup_settings();       // 2., 4.-6. (the language before its table)
     load_language_table();         // 3.
@@ -189,6 +193,8 @@ QKeySequence ValueStreamTool::shortcut_of(KeyCommand command) {
         case KeyCommand::new_diagram: return QKeySequence::New;
         case KeyCommand::zoom_in: return QKeySequence::ZoomIn;
         case KeyCommand::zoom_out: return QKeySequence::ZoomOut;
+        case KeyCommand::zoom_reset: return QKeySequence(Qt::CTRL | Qt::Key_0);
+        case KeyCommand::select_all: return QKeySequence::SelectAll;
         case KeyCommand::undo: return QKeySequence(Qt::CTRL | Qt::Key_Z);
         case KeyCommand::redo: return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
         case KeyCommand::print: return QKeySequence::Print;
@@ -233,6 +239,23 @@ void ValueStreamTool::install_keyboard_shortcuts() {
     bind(KeyCommand::print, [this] { _print_diagram(); });
     bind(KeyCommand::zoom_in, [this] { _zoom_via_button(ZOOM_STEP); });
     bind(KeyCommand::zoom_out, [this] { _zoom_via_button(-ZOOM_STEP); });
+    bind(KeyCommand::zoom_reset, [this] { _zoom_reset_via_key(); });
+    // Where "+" needs Shift, Control+= is the key that zooms in.
+    auto* zoom_in_unshifted = new QAction(this);
+    zoom_in_unshifted->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    zoom_in_unshifted->setShortcutContext(Qt::WindowShortcut);
+    connect(zoom_in_unshifted, &QAction::triggered, this, [this] { _zoom_via_button(ZOOM_STEP); });
+    addAction(zoom_in_unshifted);
+    // A text entry keeps its own Control+A (it overrides the window's key).
+    bind(KeyCommand::select_all, [this] { _select_all_elements(); });
+}
+
+void ValueStreamTool::_select_all_elements() {
+    _reset_armed_element_insert();
+    cancel_interrupted_gesture();
+    zv::_select_all_elements(*interaction_ctx_);
+    // The arrows, Delete and Escape that follow go to the canvas.
+    view_->setFocus(Qt::ShortcutFocusReason);
 }
 
 void ValueStreamTool::_build_box_type_colors() { box_type_colors_ = zv::_build_box_type_colors(settings_); }
@@ -260,6 +283,7 @@ void ValueStreamTool::build_header_bar() {
     callbacks.menu = [this] {
         _reset_armed_element_insert();
         update_history_ui();
+        update_recent_documents_menu();
         _show_main_menu_popup(*main_menu_, *header_->menu_button());
     };
     callbacks.save = [this] { _save_state(); };
@@ -309,6 +333,7 @@ void ValueStreamTool::_build_header() {
         [this](MenuCommand command) { run_menu_command(command); },
         [](MenuCommand command) { return menu_command_available(command); },
         [](MenuCommand command) { return menu_shortcut(command); });
+    update_recent_documents_menu();
     update_history_ui();
     _update_search_ui_state();
 }
@@ -345,6 +370,8 @@ void ValueStreamTool::run_menu_command(MenuCommand command) {
         case MenuCommand::undo: _undo(); break;
         case MenuCommand::redo: _redo(); break;
         case MenuCommand::open_file: _open_file(); break;
+        case MenuCommand::open_recent: break;  // a submenu; its entries open their files
+        case MenuCommand::open_example: _open_example_value_stream(); break;
         case MenuCommand::save: _save_state(); break;
         case MenuCommand::save_as: _save_state_as(); break;
         case MenuCommand::close_new: _new_valuestream(); break;
@@ -459,10 +486,7 @@ void ValueStreamTool::_bind_canvas_events() {
         commit_edit("edit");
     };
     input.wheel = [this](QWheelEvent& e) { on_wheel(e); };
-    input.key_press = [this](QKeyEvent& e) {
-        if (e.key() == Qt::Key_Escape) cancel_interrupted_gesture();
-        if (e.key() == Qt::Key_Space && !e.isAutoRepeat()) dispatcher_->_on_space_press();
-    };
+    input.key_press = [this](QKeyEvent& e) { on_canvas_key_press(e); };
     input.key_release = [this](QKeyEvent& e) {
         if (e.key() == Qt::Key_Space && !e.isAutoRepeat()) {
             dispatcher_->_on_space_release();
@@ -471,6 +495,57 @@ void ValueStreamTool::_bind_canvas_events() {
     };
     input.xscrolled = [this] { _on_canvas_xscroll(); };
     view_->set_input(std::move(input));
+}
+
+void ValueStreamTool::on_canvas_key_press(QKeyEvent& event) {
+    switch (event.key()) {
+        case Qt::Key_Escape:
+            // A running gesture is cancelled (which also empties the
+            // selection); else Escape only lets go of the selection.
+            if (gesture_in_progress(session_))
+                cancel_interrupted_gesture();
+            else
+                _clear_selection(*interaction_ctx_);
+            return;
+        case Qt::Key_Space:
+            if (!event.isAutoRepeat()) dispatcher_->_on_space_press();
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            on_arrow_key(event);
+            return;
+        default:
+            return;
+    }
+}
+
+// With a selection an arrow moves it by one grid step (five with Shift), as
+// a group drag by that much would, one step of the history each; without
+// one it scrolls the view by one unit.
+void ValueStreamTool::on_arrow_key(QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) return;
+    // The pointer's gesture owns the selection until its release.
+    if (gesture_in_progress(session_)) return;
+    const int dx = event.key() == Qt::Key_Left ? -1 : event.key() == Qt::Key_Right ? 1 : 0;
+    const int dy = event.key() == Qt::Key_Up ? -1 : event.key() == Qt::Key_Down ? 1 : 0;
+    if (!_has_selection(session_.selection)) {
+        if (dx != 0) {
+            view_->xview_scroll_units(dx);
+            update_all_swimlanes();
+        }
+        if (dy != 0) view_->yview_scroll_units(dy);
+        return;
+    }
+    // While the meander sum popup picks, canvas input belongs to it and no
+    // step could be recorded.
+    if (_meander_sum_pick_active(session_.meander_sum_pick)) return;
+    const double step = GRID_SIZE * (modifiers == Qt::ShiftModifier ? 5 : 1);
+    _reset_armed_element_insert();
+    _move_selection_by(*interaction_ctx_, dx * step, dy * step);
+    commit_edit("move");
 }
 
 void ValueStreamTool::reset_session() {
@@ -524,6 +599,8 @@ void ValueStreamTool::open_meander_sum_popup(int meander_sum_id) {
 }
 
 void ValueStreamTool::_load_connector_symbols() {
+    // Sharp symbols on a dense screen: the cache scales for its pixels.
+    symbol_images_.device_pixel_ratio = interface_device_pixel_ratio();
     zv::_load_connector_symbols(symbol_images_, _resource_path("Symbole"), translator_.current_language(),
                                 symbol_color_mode(settings_.ELEMENT_COLOR_MODE));
 }

@@ -47,6 +47,7 @@ class QFrame;
 class QWheelEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QMimeData;
 
 namespace zv {
 
@@ -74,7 +75,7 @@ struct DocumentDialogs {
 };
 
 // The commands with a key of their own.
-enum class KeyCommand { save, save_as, open, new_diagram, zoom_in, zoom_out, undo, redo, print };
+enum class KeyCommand { save, save_as, open, new_diagram, zoom_in, zoom_out, zoom_reset, select_all, undo, redo, print };
 
 // The language table in force, as the element layouts and the text-field
 // tables read it.
@@ -128,6 +129,8 @@ public:
     // World, grid, zoom and scrolling.
     void _zoom(double delta);
     void _zoom_via_button(double delta);
+    // Control+0: back to 100 %, as the zoom buttons zoom.
+    void _zoom_reset_via_key();
     void _expand_world_bottom(double delta = WORLD_GROWTH_STEP);
     void _expand_world_right(double delta = WORLD_GROWTH_STEP);
     void _expand_world_top(double delta = WORLD_GROWTH_STEP);
@@ -145,6 +148,10 @@ public:
     void _edit_connector_symbol(int connector_id, int dlg_x, int dlg_y);
     void _edit_rhomb_symbol(int rhomb_id, int dlg_x, int dlg_y);
     const SymbolImages& symbol_images() const { return symbol_images_; }
+
+    // Control+A: every element but the swimlanes, as a rubber band over the
+    // whole world would select them; the canvas takes the keys.
+    void _select_all_elements();
 
     // Language.
     void _set_language(const std::string& language);
@@ -170,6 +177,18 @@ public:
     bool open_document(const QString& path);
     void _clear_canvas_and_state();
     void _new_valuestream();
+    // A document chosen from the main menu's recent files or dropped onto
+    // the window: asked about as Open asks, then opened. A recent file that
+    // is gone leaves the list with a message.
+    void open_recent_document(const QString& path);
+    void open_dropped_document(const QString& path);
+    // The one local ".qelt" file a drag carries; none for anything else.
+    static std::optional<QString> dropped_document(const QMimeData* mime);
+    // The example value stream in the language in force, opened as a new
+    // diagram under the default name, so that a save asks for a file.
+    void _open_example_value_stream();
+    bool open_example_document(const QString& path);
+    static QString example_document_path(const std::string& language);
     bool _load_state(const nlohmann::ordered_json& document);
     // The questions, file choices and messages of the document commands; the
     // window fills them with its dialogs, tests put their answers in.
@@ -307,6 +326,23 @@ private:
         int& depth_;
     };
     void install_document_dialogs();
+    // The keys of the canvas: Escape, the space bar, the arrows.
+    void on_canvas_key_press(QKeyEvent& event);
+    void on_arrow_key(QKeyEvent& event);
+    void zoom_to(double level);
+    // The recent files of the user data file into the main menu; a
+    // document opened or saved joins them (not in a batch run).
+    void update_recent_documents_menu();
+    void note_recent_document(const QString& path);
+    // A drag over any widget of the window that carries files is the
+    // window's: one ".qelt" file is taken, anything else refused.
+    bool handle_file_drag(QEvent* event);
+    // The file as a JSON document; none, with the message shown, when it
+    // cannot be read or parsed.
+    std::optional<nlohmann::ordered_json> read_document_file(const QString& path);
+    bool open_document_asking(const QString& path);
+    // The window's font size without writing it, true when it changed.
+    bool apply_font_size(int size);
     void install_keyboard_shortcuts();
     // Delete, Control+C and Control+V act on the canvas, not in the search field.
     void install_canvas_shortcuts();

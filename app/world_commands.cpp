@@ -13,15 +13,19 @@
 #include <QLabel>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace zv {
 
 void ValueStreamTool::_zoom(double delta) {
+    if (const auto next = zoom_after_step(diagram_.world.zoom_level, delta)) zoom_to(*next);
+}
+
+void ValueStreamTool::zoom_to(double level) {
     WorldState& world = diagram_.world;
-    const auto next = zoom_after_step(world.zoom_level, delta);
-    if (!next) return;
-    world.zoom_level = *next;
+    if (std::abs(level - world.zoom_level) < 0.000001) return;
+    world.zoom_level = level;
     header_->set_zoom_text(zoom_label_text(world.zoom_level));
     _draw_grid(canvas_, world);
     view_->set_scroll_region(world_scroll_region(world));
@@ -32,6 +36,12 @@ void ValueStreamTool::_zoom(double delta) {
 void ValueStreamTool::_zoom_via_button(double delta) {
     _reset_armed_element_insert();
     _zoom(delta);
+    view_->setFocus(Qt::OtherFocusReason);
+}
+
+void ValueStreamTool::_zoom_reset_via_key() {
+    _reset_armed_element_insert();
+    zoom_to(1.0);
     view_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -13,6 +13,15 @@
 
 namespace zv::bench {
 
+// The diagram size a benchmark builds: the number in ZV_BENCH_ELEMENTS when
+// it is at least `minimum`, else the benchmark's own default. Every
+// benchmark reads it here, so one variable scales them all.
+inline int elements_wanted(int default_elements, int minimum = 10) {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ZV_BENCH_ELEMENTS", &ok);
+    return ok && n >= minimum ? n : default_elements;
+}
+
 // What holds widgets must go before the application object does: benchmarks
 // register its release here, and main runs them before it returns.
 inline std::vector<std::function<void()>>& releases_before_exit() {

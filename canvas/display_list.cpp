@@ -4,137 +4,152 @@
 
 namespace zv::canvas::detail {
 
+DisplayList::DisplayList() : runs_(kFirstKeyRun) { runs_[kTopRun].order = kTopOrder; }
+
+void DisplayList::append(std::uint32_t run, std::uint32_t entry) {
+    Run& r = runs_[run];
+    place_[entry] = {run, r.front_seq + static_cast<std::int64_t>(r.members.size())};
+    r.members.push_back(entry);
+    ++r.live;
+}
+
+void DisplayList::prepend(std::uint32_t run, std::uint32_t entry) {
+    Run& r = runs_[run];
+    r.members.push_front(entry);
+    place_[entry] = {run, --r.front_seq};
+    ++r.live;
+}
+
+void DisplayList::take_out(std::uint32_t entry) {
+    const Place p = place_[entry];
+    Run& r = runs_[p.run];
+    r.members[static_cast<std::size_t>(p.seq - r.front_seq)] = kNone;
+    --r.live;
+    place_[entry].run = kNone;
+    compact_if_sparse(p.run);
+}
+
+void DisplayList::compact_if_sparse(std::uint32_t run) {
+    // Holes are cheap to skip; compact once they outnumber the live entries.
+    Run& r = runs_[run];
+    if (r.members.size() < 64 || r.members.size() - r.live <= r.live) return;
+    std::deque<std::uint32_t> kept;
+    for (std::uint32_t e : r.members)
+        if (e != kNone) {
+            place_[e].seq = r.front_seq + static_cast<std::int64_t>(kept.size());
+            kept.push_back(e);
+        }
+    r.members = std::move(kept);
+}
+
 void DisplayList::push_top(std::uint32_t entry, std::uint32_t layer_key) {
-    if (entry >= pos_.size()) pos_.resize(entry + 1, kNone);
-    pos_[entry] = static_cast<std::uint32_t>(order_.size());
-    order_.push_back({entry, layer_key});
+    if (entry >= place_.size()) {
+        place_.resize(entry + 1);
+        key_.resize(entry + 1, 0);
+    }
+    key_[entry] = layer_key;
+    append(kTopRun, entry);
     ++live_;
 }
 
 void DisplayList::remove(std::uint32_t entry) {
-    order_[pos_[entry]].entry = kNone;
-    pos_[entry] = kNone;
+    take_out(entry);
     --live_;
-    compact_if_sparse();
 }
 
 void DisplayList::set_layer_key(std::uint32_t entry, std::uint32_t layer_key) {
-    Slot& slot = order_[pos_[entry]];
-    if (slot.layer_key == layer_key) return;
-    slot.layer_key = layer_key;
-    sorted_end_ = std::min<std::size_t>(sorted_end_, pos_[entry]);
+    if (key_[entry] == layer_key) return;
+    key_[entry] = layer_key;
+    const std::uint32_t run = place_[entry].run;
+    if (run != kNone && run >= kFirstKeyRun) rekeyed_.push_back(entry);
+}
+
+void DisplayList::forget_order() {
+    std::vector<std::uint32_t> all;
+    all.reserve(live_);
+    for_each([&](std::uint32_t e) { all.push_back(e); });
+    for (Run& r : runs_) {
+        r.members.clear();
+        r.front_seq = 0;
+        r.live = 0;
+    }
+    rekeyed_.clear();
+    for (std::uint32_t e : all) append(kTopRun, e);
 }
 
 void DisplayList::raise(const std::vector<std::uint32_t>& entries) {
-    for (std::uint32_t entry : entries) {
-        Slot& old = order_[pos_[entry]];
-        const std::uint32_t key = old.layer_key;
-        old.entry = kNone;
-        pos_[entry] = static_cast<std::uint32_t>(order_.size());
-        order_.push_back({entry, key});
+    for (std::uint32_t e : entries) {
+        take_out(e);
+        append(kTopRun, e);
     }
-    compact_if_sparse();
 }
 
 void DisplayList::lower(const std::vector<std::uint32_t>& entries) {
-    std::vector<Slot> order;
-    order.reserve(live_);
-    for (std::uint32_t entry : entries) {
-        Slot& old = order_[pos_[entry]];
-        order.push_back(old);
-        old.entry = kNone;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        take_out(*it);
+        prepend(kBottomRun, *it);
     }
-    for (const Slot& s : order_)
-        if (s.entry != kNone) order.push_back(s);
-    order_ = std::move(order);
-    reindex(0);
-    sorted_end_ = 0;
 }
 
-// Where the sort has to begin: at the first known-ordered slot whose rank is
-// above the lowest rank among the rest. Everything below it stays put, since a
-// stable sort moves nothing under an item of at most that rank.
-std::size_t DisplayList::first_out_of_order(const std::vector<std::uint32_t>& rank_of_key) const {
-    std::uint32_t lowest = std::numeric_limits<std::uint32_t>::max();
-    for (std::size_t i = sorted_end_; i < order_.size(); ++i)
-        if (order_[i].entry != kNone) lowest = std::min(lowest, rank_of_key[order_[i].layer_key]);
-    if (lowest == std::numeric_limits<std::uint32_t>::max()) return order_.size();
-
-    // Binary search over the ordered part; a hole counts as the live slot
-    // after it, which keeps the predicate monotonic.
-    std::size_t lo = 0, hi = sorted_end_;
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        std::size_t live = mid;
-        while (live < sorted_end_ && order_[live].entry == kNone) ++live;
-        if (live == sorted_end_ || rank_of_key[order_[live].layer_key] > lowest) hi = mid;
-        else lo = live + 1;
+void DisplayList::order_runs(const std::vector<std::uint32_t>& rank_of_key) {
+    const std::size_t keys = rank_of_key.size();
+    if (runs_.size() < kFirstKeyRun + keys) runs_.resize(kFirstKeyRun + keys);
+    runs_by_rank_.assign(keys, kNone);
+    for (std::uint32_t k = 0; k < keys; ++k) {
+        runs_[run_of_key(k)].order = 1 + rank_of_key[k];
+        runs_by_rank_[rank_of_key[k]] = run_of_key(k);
     }
-    return lo;
 }
 
-bool DisplayList::sort_by_rank(const std::vector<std::uint32_t>& rank_of_key, std::vector<std::uint32_t>* rose,
-                               std::vector<std::uint32_t>* sank) {
-    const std::size_t from = first_out_of_order(rank_of_key);
-    pending_.clear();
-    for (std::size_t i = from; i < order_.size(); ++i)
-        if (order_[i].entry != kNone) pending_.push_back(order_[i]);
-
-    const std::uint32_t ranks = static_cast<std::uint32_t>(rank_of_key.size());
-    counts_.assign(ranks + 1, 0);
-    std::uint32_t previous = 0;
-    bool sorted = true;
-    for (const Slot& s : pending_) {
-        const std::uint32_t rank = rank_of_key[s.layer_key];
-        sorted = sorted && rank >= previous;
-        previous = rank;
-        ++counts_[rank + 1];
-    }
-    if (sorted) {
-        sorted_end_ = order_.size();
-        return false;
-    }
-
-    if (rose || sank) {
-        // An entry rises over a later one of lower rank and sinks under an
-        // earlier one of higher rank: compare with the suffix minimum and the
-        // prefix maximum.
-        suffix_min_.assign(pending_.size() + 1, ranks);
-        for (std::size_t i = pending_.size(); i-- > 0;)
-            suffix_min_[i] = std::min(suffix_min_[i + 1], rank_of_key[pending_[i].layer_key]);
-        std::uint32_t prefix_max = 0;
-        for (std::size_t i = 0; i < pending_.size(); ++i) {
-            const std::uint32_t rank = rank_of_key[pending_[i].layer_key];
-            if (rose && rank > suffix_min_[i + 1]) rose->push_back(pending_[i].entry);
-            if (sank && rank < prefix_max) sank->push_back(pending_[i].entry);
-            prefix_max = std::max(prefix_max, rank);
-        }
-    }
-
-    for (std::uint32_t r = 1; r <= ranks; ++r) counts_[r] += counts_[r - 1];
-    order_.resize(from + pending_.size());
-    for (const Slot& s : pending_) order_[from + counts_[rank_of_key[s.layer_key]]++] = s;
-    reindex(from);
-    sorted_end_ = order_.size();
+bool DisplayList::sort_by_rank(const std::vector<std::uint32_t>& rank_of_key) {
+    if (collect_out_of_place().empty()) return false;
+    place_out_of_place(rank_of_key);
     return true;
 }
 
-void DisplayList::compact_if_sparse() {
-    // Holes are cheap to skip; compact once they outnumber the live entries.
-    if (order_.size() < 1024 || order_.size() - live_ <= live_) return;
-    std::size_t kept = 0, sorted_end = 0;
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        if (i == sorted_end_) sorted_end = kept;
-        if (order_[i].entry != kNone) order_[kept++] = order_[i];
+const std::vector<std::uint32_t>& DisplayList::collect_out_of_place() {
+    // What is out of place, in stacking order: the bottom run, the re-keyed
+    // entries (in key runs, so between the two), the top run.
+    out_of_place_.clear();
+    visit_run(runs_[kBottomRun], [&](std::uint32_t e) { out_of_place_.push_back(e); });
+    const std::size_t first_rekeyed = out_of_place_.size();
+    for (std::uint32_t e : rekeyed_) {
+        const Place& p = place_[e];
+        if (p.run != kNone && p.run >= kFirstKeyRun && p.run != run_of_key(key_[e])) out_of_place_.push_back(e);
     }
-    if (sorted_end_ >= order_.size()) sorted_end = kept;
-    order_.resize(kept);
-    sorted_end_ = sorted_end;
-    reindex(0);
+    rekeyed_.clear();
+    std::sort(out_of_place_.begin() + static_cast<std::ptrdiff_t>(first_rekeyed), out_of_place_.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return position(a) < position(b); });
+    out_of_place_.erase(std::unique(out_of_place_.begin() + static_cast<std::ptrdiff_t>(first_rekeyed),
+                                    out_of_place_.end()),
+                        out_of_place_.end());
+    visit_run(runs_[kTopRun], [&](std::uint32_t e) { out_of_place_.push_back(e); });
+    return out_of_place_;
 }
 
-void DisplayList::reindex(std::size_t from) {
-    for (std::size_t i = from; i < order_.size(); ++i) pos_[order_[i].entry] = static_cast<std::uint32_t>(i);
+void DisplayList::place_out_of_place(const std::vector<std::uint32_t>& rank_of_key) {
+
+    // An entry below its key's run (lowered, or in the run of a lower rank)
+    // joins the front of that run, one above it the back: where a stable
+    // sort leaves it among the entries already there.
+    to_front_.resize(out_of_place_.size());
+    for (std::size_t i = 0; i < out_of_place_.size(); ++i) {
+        const std::uint32_t e = out_of_place_[i];
+        const std::uint32_t from = place_[e].run;
+        to_front_[i] = from == kBottomRun ||
+                       (from != kTopRun && rank_of_key[from - kFirstKeyRun] < rank_of_key[key_[e]]);
+    }
+    for (std::uint32_t e : out_of_place_) take_out(e);
+    for (const std::uint32_t run : {kBottomRun, kTopRun}) {
+        runs_[run].members.clear();
+        runs_[run].front_seq = 0;
+    }
+    order_runs(rank_of_key);
+    for (std::size_t i = out_of_place_.size(); i-- > 0;)
+        if (to_front_[i]) prepend(run_of_key(key_[out_of_place_[i]]), out_of_place_[i]);
+    for (std::size_t i = 0; i < out_of_place_.size(); ++i)
+        if (!to_front_[i]) append(run_of_key(key_[out_of_place_[i]]), out_of_place_[i]);
+    out_of_place_.clear();
 }
 
 }  // namespace zv::canvas::detail

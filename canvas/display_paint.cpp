@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QVarLengthArray>
 #include <QPolygonF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -560,7 +563,8 @@ ItemPainter::ItemPainter(QPainter& painter) : painter_(painter) {
     // (not in a PDF or SVG), at one device pixel per canvas pixel, where
     // blending them is what drawing would do.
     const QTransform t = painter.deviceTransform();
-    sprites_ = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+    raster_ = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    sprites_ = raster_ &&
                t.type() <= QTransform::TxTranslate && whole(t.dx()) && whole(t.dy()) && painter.opacity() == 1.0 &&
                painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
@@ -568,7 +572,8 @@ ItemPainter::ItemPainter(QPainter& painter) : painter_(painter) {
 ItemPainter::~ItemPainter() = default;
 
 QPointF image_top_left(const Item& item) {
-    const QSizeF size = item.options.image.size();
+    // A picture made for a denser screen takes its logical size.
+    const QSizeF size = item.options.image.deviceIndependentSize();
     const QPointF at = anchor_top_left(item.options.anchor, QPointF(item.coords[0], item.coords[1]), size);
     return {std::round(at.x()), std::round(at.y())};
 }
@@ -600,6 +605,71 @@ void ItemPainter::paint_text(const Item& item, const TextState& text) {
     paint_lines(item, text, 0, text.lines.size());
 }
 
+namespace {
+
+// Colour emoji fonts hold pictures, not outlines; the painters of printers,
+// PDFs and print previews leave such glyphs out. There a line that may hold
+// one is laid out, and the glyphs of picture fonts are drawn as the pictures
+// the screen shows, finer by this factor.
+constexpr int kPictureScale = 4;
+
+bool may_hold_pictures(QStringView line) {
+    return std::any_of(line.begin(), line.end(), [](QChar c) {
+        return c.isSurrogate() || (c.unicode() >= 0x2190 && c.unicode() < 0x2C00);
+    });
+}
+
+bool is_picture_font(const QRawFont& raw) {
+    static QHash<QString, bool> known;
+    const QString name = raw.familyName();
+    if (const auto found = known.constFind(name); found != known.constEnd()) return *found;
+    const bool pictures = !raw.fontTable("CBDT").isEmpty() || !raw.fontTable("sbix").isEmpty();
+    known.insert(name, pictures);
+    return pictures;
+}
+
+void draw_glyph_picture(QPainter& painter, const QRawFont& raw, quint32 glyph, QPointF origin) {
+    const QRect place = raw.boundingRect(glyph).translated(origin).toAlignedRect();
+    if (place.isEmpty()) return;
+    QRawFont large = raw;
+    large.setPixelSize(raw.pixelSize() * kPictureScale);
+    QImage picture(place.size() * kPictureScale, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        QGlyphRun run;
+        run.setRawFont(large);
+        run.setGlyphIndexes({glyph});
+        run.setPositions({(origin - QPointF(place.topLeft())) * kPictureScale});
+        p.drawGlyphRun(QPointF(0, 0), run);
+    }
+    painter.drawImage(QRectF(place), picture);
+}
+
+void draw_line_with_pictures(QPainter& painter, const QFont& font, const QString& text, QPointF top_left) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(8388607.0);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        if (!is_picture_font(run.rawFont())) {
+            painter.drawGlyphRun(top_left, run);
+            continue;
+        }
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            draw_glyph_picture(painter, run.rawFont(), glyphs[i], top_left + positions[i]);
+    }
+}
+
+}  // namespace
+
 void ItemPainter::paint_lines(const Item& item, const TextState& text, std::size_t first, std::size_t end) {
     const ItemOptions& o = item.options;
     const bool prepared = text.prepared.size() == text.lines.size();
@@ -610,7 +680,9 @@ void ItemPainter::paint_lines(const Item& item, const TextState& text, std::size
             const double spare = text.width - text.lines[i].width;
             x += o.justify == TextJustify::Center ? spare / 2 : spare;
         }
-        if (prepared) painter_.drawStaticText(QPointF(x, top), text.prepared[i]);
+        if (!raster_ && may_hold_pictures(text.line_text(text.lines[i])))
+            draw_line_with_pictures(painter_, *font_, text.line_text(text.lines[i]).toString(), QPointF(x, top));
+        else if (prepared) painter_.drawStaticText(QPointF(x, top), text.prepared[i]);
         else painter_.drawStaticText(QPointF(x, top), prepared_line(o.font, text.line_text(text.lines[i]).toString()));
         top += text.line_height;
     }

@@ -52,6 +52,7 @@ private:
     QPainter& painter_;
     const QFont* font_ = nullptr;  // what the painter has, from the canvas font cache
     bool sprites_ = false;         // whether the painter draws canvas pixels as they are
+    bool raster_ = true;           // whether the painter draws into pixels (not a printer, a PDF, a preview)
     std::unique_ptr<SpriteMaker> maker_;  // made with the first sprite of a paint
 
     friend class SpriteMaker;

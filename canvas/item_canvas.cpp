@@ -128,8 +128,6 @@ struct ItemCanvas::Impl {
     bool layering_requested = false;
     std::function<void(const QRectF&)> listener;
     std::vector<const detail::TagLayers*> layers_scratch;
-    std::vector<std::uint32_t> rose, sank;  // of the last pass; kept to spare the allocations
-    std::vector<bool> risen;                // by entry, while a pass reports
     std::vector<detail::TagIndex::TagId> last_tags;  // of the item made last, by place
 
     // The lifted items (see ItemCanvas::lift) keep coordinates and extents
@@ -283,7 +281,7 @@ void ItemCanvas::Impl::refresh_extent(Entry& entry) {
         break;
     }
     case ItemType::Image:
-        entry.bbox = QRectF(detail::image_top_left(item), QSizeF(o.image.size()));
+        entry.bbox = QRectF(detail::image_top_left(item), o.image.deviceIndependentSize());
         break;
     default: entry.bbox = detail::shape_bbox(item); break;
     }
@@ -389,41 +387,47 @@ std::optional<QRectF> ItemCanvas::Impl::visible_extent(const std::vector<std::ui
     return extent;
 }
 
-// The pass reports only where something can look different: where a riser
-// meets the extent of the sinkers, since every pair of items that changes
-// places is a riser and a sinker that overlap. After a drag the risers are
-// every port of the diagram and the sinkers one box's texts, so many risers
-// are looked for through the spatial index, around the sinkers only.
+// The pass reports only where something can look different: where an item
+// it moved meets an item the two changed places with. Every such pair holds
+// a moved item, and after a drag those are a box's few new texts, so the
+// pairs are found through the spatial index around them. When very many
+// items move (a re-layout of everything), their extent is reported instead.
 void ItemCanvas::Impl::flush_layering() {
     if (!layering_requested) return;
     layering_requested = false;
+    const std::vector<std::uint32_t>& moving = display.collect_out_of_place();
+    if (moving.empty()) return;
     if (!listener) {
-        display.sort_by_rank(layers.ranks());
+        display.place_out_of_place(layers.ranks());
         return;
     }
-    rose.clear();
-    sank.clear();
-    if (!display.sort_by_rank(layers.ranks(), &rose, &sank)) return;
-    const auto down = visible_extent(sank);
-    if (!down) return;
-
+    constexpr std::size_t kFewMoved = 256;
     std::optional<QRectF> area;
-    const auto take = [&](std::uint32_t e) {
-        const Entry& entry = entries[e];
-        if (entry.item.options.hidden || !meets(extent(entry), *down)) return;
-        const QRectF part = clip_extent(extent(entry), *down);
-        area = area ? unite_extents(*area, part) : part;
-    };
-    constexpr std::size_t kFewRisers = 256;
-    if (rose.size() <= kFewRisers) {
-        for (std::uint32_t e : rose) take(e);
+    if (moving.size() > kFewMoved) {
+        area = visible_extent(moving);
+        display.place_out_of_place(layers.ranks());
     } else {
-        risen.resize(entries.size(), false);
-        for (std::uint32_t e : rose) risen[e] = true;
-        visit(*down, [&](std::uint32_t e) {
-            if (risen[e]) take(e);
-        });
-        for (std::uint32_t e : rose) risen[e] = false;
+        struct Pair {
+            std::uint32_t moved, other;
+            bool below;  // the moved item below the other before the pass
+        };
+        std::vector<Pair> pairs;
+        for (const std::uint32_t m : moving) {
+            const Entry& entry = entries[m];
+            if (entry.item.options.hidden) continue;
+            const QRectF at = extent(entry);
+            visit(at, [&](std::uint32_t e) {
+                const Entry& other = entries[e];
+                if (e == m || other.item.options.hidden || !meets(extent(other), at)) return;
+                pairs.push_back({m, e, display.position(m) < display.position(e)});
+            });
+        }
+        display.place_out_of_place(layers.ranks());
+        for (const Pair& p : pairs) {
+            if ((display.position(p.moved) < display.position(p.other)) == p.below) continue;
+            const QRectF part = clip_extent(extent(entries[p.moved]), extent(entries[p.other]));
+            area = area ? unite_extents(*area, part) : part;
+        }
     }
     if (area) notify(*area);
 }
@@ -484,7 +488,7 @@ std::vector<ItemId> ItemCanvas::find_all() const { return find_withtag("all"); }
 std::vector<ItemId> ItemCanvas::find_overlapping(double x1, double y1, double x2, double y2) const {
     d->flush_layering();
     const QRectF q = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
-    std::vector<std::pair<std::uint32_t, ItemId>> hits;
+    std::vector<std::pair<std::uint64_t, ItemId>> hits;
     // A lifted item's shape is relative to the lift: so is the query it meets.
     const QRectF lifted_q = q.translated(-d->lift.offset);
     d->visit(q, [&](std::uint32_t e) {
@@ -535,6 +539,20 @@ void ItemCanvas::set_coords(ItemId id, std::vector<double> coords) {
     if (entry.lifted) translate_coords(coords, -d->lift.offset.x(), -d->lift.offset.y());
     entry.item.coords = std::move(coords);
     d->changed(e, old, !entry.item.options.hidden);
+}
+
+void ItemCanvas::reconfigure(ItemId id, std::span<const double> coords,
+                             const std::function<void(ItemOptions&)>& change) {
+    const std::uint32_t e = d->entry_index(id);
+    if (e == kNoEntry) return;
+    Entry& entry = d->entries[e];
+    if (!check_coords(entry.item.type, coords)) return;
+    const QRectF old = d->extent(entry);
+    const bool was_visible = !entry.item.options.hidden;
+    entry.item.coords.assign(coords.begin(), coords.end());
+    if (entry.lifted) translate_coords(entry.item.coords, -d->lift.offset.x(), -d->lift.offset.y());
+    change(entry.item.options);
+    d->changed(e, old, was_visible);
 }
 
 void ItemCanvas::itemconfigure(ItemId id, const std::function<void(ItemOptions&)>& change) {
@@ -644,6 +662,14 @@ void ItemCanvas::tag_lower(std::string_view tag_or_id) {
     if (list.empty()) return;
     d->display.lower(list);
     if (const auto area = d->visible_extent(list)) d->notify(*area);
+}
+
+void ItemCanvas::restack_as_new(ItemId id) {
+    const std::uint32_t e = d->entry_index(id);
+    if (e == kNoEntry) return;
+    d->display.raise({e});
+    const Entry& entry = d->entries[e];
+    if (!entry.item.options.hidden) d->notify(d->extent(entry));
 }
 
 void ItemCanvas::set_layer_rule(LayerRule rule) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,6 +139,11 @@ public:
     // item unchanged, with a diagnostic line on standard output.
     void set_coords(ItemId id, std::vector<double> coords);
 
+    // Coordinates and options at once, as set_coords and itemconfigure would
+    // leave them, measured, indexed and reported once: what a re-layout that
+    // keeps its items does to each.
+    void reconfigure(ItemId id, std::span<const double> coords, const std::function<void(ItemOptions&)>& change);
+
     // Change options in place: `change` edits them, the canvas then updates the
     // item's extent and index once.
     void itemconfigure(ItemId id, const std::function<void(ItemOptions&)>& change);
@@ -171,6 +177,11 @@ public:
     // among themselves.
     void tag_raise(std::string_view tag_or_id);
     void tag_lower(std::string_view tag_or_id);
+
+    // The item goes to the top of the display list, where an item made now
+    // would go, without a pending layering pass being applied first: a layout
+    // that keeps an item instead of making it anew stacks it as the new one.
+    void restack_as_new(ItemId id);
 
     // Lazy stacking pass: request it as often as you like; it is applied once,
     // before anything that depends on the order (queries, raise/lower, paint).

@@ -672,10 +672,14 @@ private:
     // Images go out opaque: their translucent pixels are blended, as on
     // screen, with what the canvas paints beneath them.
     void image(const Item& item, const QRectF& area) {
-        const QImage& source = item.options.image;
-        if (source.isNull() || item.coords.size() < 2) return;
+        const QImage& drawn = item.options.image;
+        if (drawn.isNull() || item.coords.size() < 2) return;
         const QPointF at = detail::image_top_left(item);
-        const QRect place(at.toPoint(), source.size());
+        const QRect place(at.toPoint(), drawn.deviceIndependentSize().toSize());
+        // A picture made for a denser screen goes out at its logical size.
+        const QImage source = drawn.devicePixelRatio() == 1.0
+                                  ? drawn
+                                  : drawn.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QImage composed = source.hasAlphaChannel()
                                     ? backdrop(item, source, place, area)
                                     : source.convertToFormat(QImage::Format_RGB888);

@@ -83,6 +83,17 @@ std::optional<ItemId> port_of(Registries& reg, const StoredDocking& docking) {
     return ports[index];
 }
 
+// A connector of a type this program does not know shows no labels, so
+// registering it drops their texts; like a box of a type without fields it
+// keeps what it was stored with, for the next save.
+void keep_what_an_unknown_type_was_stored_with(ElementContext& ctx, const LoadedConnector& loaded) {
+    if (is_connector_type(loaded.record.dict_connector_type)) return;
+    ConnectorRecord* c = ctx.registries.connectors.find(loaded.record.dict_connector_id);
+    if (!c) return;
+    _set_connector_label_fields(*c, loaded.labels);
+    c->dict_connector_log_circle_radius = loaded.record.dict_connector_log_circle_radius;
+}
+
 void dock(ElementContext& ctx, int connector_id, ConnectorEnd end, ItemId port) {
     register_docked_end(ctx, port, {connector_id, end});
     _move_connector_end_to_port(ctx, connector_id, end, port);
@@ -182,6 +193,7 @@ int _create_connector_from_state(ElementContext& ctx, const LoadedConnector& loa
     _set_connector_label_fields(record, loaded.labels);
     if (_register_connector(ctx, std::move(record)) == 0) return 0;
     ctx.registries.connectors.note_loaded_id(id);
+    keep_what_an_unknown_type_was_stored_with(ctx, loaded);
 
     for (const auto& [end, pairs] : {std::pair{ConnectorEnd::start, &loaded.start_dockings},
                                      std::pair{ConnectorEnd::end, &loaded.end_dockings}}) {

@@ -2,13 +2,17 @@
 
 #include "core/constants.h"
 #include "documents/document_migrations.h"
+#include "documents/json_reader.h"
 #include "elements/record_fields.h"
 #include "elements/registry.h"
 #include "textfields/field_definitions.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <string_view>
 #include <unordered_set>
 #include <variant>
@@ -25,6 +29,24 @@ constexpr int LAST_VERSION = 12;
 // cut, so that a huge value cannot make a huge message.
 constexpr std::size_t MAX_SHOWN_VALUE = 60;
 constexpr double MAX_DASH = 1000;
+
+// The sentences of the reasons, keys of the language table.
+constexpr const char* REASON_NO_OBJECT = "language_popup_text_document_reason_no_object";
+constexpr const char* REASON_MISSING = "language_popup_text_document_reason_missing";
+constexpr const char* REASON_NOT_A_NUMBER = "language_popup_text_document_reason_not_a_number";
+constexpr const char* REASON_NOT_WHOLE = "language_popup_text_document_reason_not_whole";
+constexpr const char* REASON_NUMBER_OUT_OF_RANGE = "language_popup_text_document_reason_number_out_of_range";
+constexpr const char* REASON_DUPLICATE_NUMBER = "language_popup_text_document_reason_duplicate_number";
+constexpr const char* REASON_NO_FREE_NUMBER = "language_popup_text_document_reason_no_free_number";
+constexpr const char* REASON_OUT_OF_RANGE = "language_popup_text_document_reason_out_of_range";
+constexpr const char* REASON_NOT_A_TEXT = "language_popup_text_document_reason_not_a_text";
+constexpr const char* REASON_NOT_A_TRUTH_VALUE = "language_popup_text_document_reason_not_a_truth_value";
+constexpr const char* REASON_NOT_AN_OBJECT = "language_popup_text_document_reason_not_an_object";
+constexpr const char* REASON_NOT_A_LIST = "language_popup_text_document_reason_not_a_list";
+constexpr const char* REASON_ENTRY_NOT_WHOLE = "language_popup_text_document_reason_entry_not_whole";
+constexpr const char* REASON_BAD_DASH = "language_popup_text_document_reason_bad_dash";
+constexpr const char* REASON_INTERNAL = "language_popup_text_document_reason_internal";
+constexpr const char* REASON_TEXT_TOO_LONG = "language_popup_text_document_text_too_long";
 
 // What the program writes where a text is absent.
 const char* const DEFAULT_RHOMB_LABEL = "Name/Menge";
@@ -61,20 +83,60 @@ WholeCheck whole_number(const ordered_json& value, long long& out) {
     return WholeCheck::ok;
 }
 
+// A whole number held as floating point (one beyond the integer range of
+// the JSON library, such as 10^30) in plain digits, as it was most likely
+// written: the shortest digits that read back as the value, then zeros.
+// Empty for a fraction or a value whose digits would not fit the message.
+std::string whole_float_digits(double d) {
+    if (!std::isfinite(d) || std::floor(d) != d) return {};
+    char buffer[64];
+    const auto [end, error] = std::to_chars(std::begin(buffer), std::end(buffer), d, std::chars_format::scientific);
+    if (error != std::errc()) return {};
+    const std::string_view text(buffer, std::size_t(end - buffer));
+    const std::size_t e = text.find('e');
+    const int exponent = std::atoi(text.data() + e + 1);
+    std::string digits;
+    for (const char c : text.substr(0, e))
+        if (c >= '0' && c <= '9') digits += c;
+    if (exponent < 0 || std::size_t(exponent) + 1 > MAX_SHOWN_VALUE) return {};
+    const std::size_t length = std::size_t(exponent) + 1;
+    if (digits.size() < length) digits.append(length - digits.size(), '0');
+    return (d < 0 ? "-" : "") + digits;
+}
+
+// A value as the user wrote it, for a message: a text without the quotes of
+// JSON, a whole number in full digits, anything else as JSON; cut after
+// MAX_SHOWN_VALUE characters, so that a huge value cannot make a huge message.
 std::string shown_value(const ordered_json& value) {
-    std::string text = value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
-    if (text.size() > MAX_SHOWN_VALUE) text = text.substr(0, MAX_SHOWN_VALUE) + "…";
-    return text;
+    std::string text;
+    if (value.is_string())
+        text = value.get<std::string>();
+    else if (value.is_number_float())
+        text = whole_float_digits(value.get<double>());
+    if (text.empty() && !value.is_string()) text = value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    const QString shown = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (shown.size() <= qsizetype(MAX_SHOWN_VALUE)) return shown.toStdString();
+    return shown.left(qsizetype(MAX_SHOWN_VALUE)).toStdString() + "…";
+}
+
+// The fault of a value at `field` (a path such as "boxes[3].dict_box_id").
+DocumentFault fault(const char* reason_key, std::string field, std::string value = {}, std::string max = {}) {
+    DocumentFault f;
+    f.key = reason_key;
+    f.fill.emplace_back("field", std::move(field));
+    if (!value.empty()) f.fill.emplace_back("value", std::move(value));
+    if (!max.empty()) f.fill.emplace_back("max", std::move(max));
+    return f;
 }
 
 // Reads the fields of one record; the first fault is kept as the reason.
 class RecordReader {
 public:
-    RecordReader(const ordered_json& record, std::string path, std::string& reason)
+    RecordReader(const ordered_json& record, std::string path, std::optional<DocumentFault>& reason)
         : record_(record), path_(std::move(path)), reason_(reason) {}
 
-    bool fail(std::string_view key, std::string_view what) {
-        if (reason_.empty()) reason_ = path_ + "." + std::string(key) + " " + std::string(what);
+    bool fail(std::string_view key, const char* reason_key, std::string value = {}, std::string max = {}) {
+        if (!reason_) reason_ = fault(reason_key, path_ + "." + std::string(key), std::move(value), std::move(max));
         return false;
     }
 
@@ -83,19 +145,18 @@ public:
     // An element number: required, or (optional) kept as given when absent.
     bool id(std::string_view key, int& out, bool required = true) {
         const ordered_json* v = value(key);
-        if (!v) return required ? fail(key, "fehlt") : true;
+        if (!v) return required ? fail(key, REASON_MISSING) : true;
         long long n = 0;
         switch (whole_number(*v, n)) {
             case WholeCheck::not_a_number:
-                return fail(key, "ist keine Zahl");
+                return fail(key, REASON_NOT_A_NUMBER);
             case WholeCheck::fractional:
-                return fail(key, "ist keine ganze Zahl");
+                return fail(key, REASON_NOT_WHOLE);
             case WholeCheck::ok:
                 break;
         }
         if (n < 1 || n > MAX_ELEMENT_ID)
-            return fail(key, "ist " + std::to_string(n) + ", erlaubt sind Nummern von 1 bis " +
-                                 std::to_string(MAX_ELEMENT_ID));
+            return fail(key, REASON_NUMBER_OUT_OF_RANGE, shown_value(*v), std::to_string(MAX_ELEMENT_ID));
         out = static_cast<int>(n);
         return true;
     }
@@ -108,7 +169,7 @@ public:
         if (!v) return true;
         long long n = 0;
         if (whole_number(*v, n) != WholeCheck::ok || n < INT_MIN || n > INT_MAX)
-            return fail(key, "ist keine ganze Zahl");
+            return fail(key, REASON_NOT_WHOLE);
         out = static_cast<int>(n);
         return true;
     }
@@ -116,19 +177,19 @@ public:
     // A position or size; when optional, `out` keeps its default if absent.
     bool coordinate(std::string_view key, double& out, bool required = true) {
         const ordered_json* v = value(key);
-        if (!v) return required ? fail(key, "fehlt") : true;
-        if (!v->is_number()) return fail(key, "ist keine Zahl");
+        if (!v) return required ? fail(key, REASON_MISSING) : true;
+        if (!v->is_number()) return fail(key, REASON_NOT_A_NUMBER);
         const double d = v->get<double>();
         if (!std::isfinite(d) || std::abs(d) > MAX_DOCUMENT_COORDINATE)
-            return fail(key, "liegt nicht im erlaubten Bereich");
+            return fail(key, REASON_OUT_OF_RANGE, shown_value(*v), shown_value(ordered_json(MAX_DOCUMENT_COORDINATE)));
         out = d;
         return true;
     }
 
     bool text(std::string_view key, std::string& out) {
         const ordered_json* v = value(key);
-        if (!v) return fail(key, "fehlt");
-        if (!v->is_string()) return fail(key, "ist kein Text");
+        if (!v) return fail(key, REASON_MISSING);
+        if (!v->is_string()) return fail(key, REASON_NOT_A_TEXT);
         out = v->get<std::string>();
         return true;
     }
@@ -137,7 +198,7 @@ public:
         out.reset();
         const ordered_json* v = value(key);
         if (!v) return true;
-        if (!v->is_string()) return fail(key, "ist kein Text");
+        if (!v->is_string()) return fail(key, REASON_NOT_A_TEXT);
         out = v->get<std::string>();
         return true;
     }
@@ -145,7 +206,7 @@ public:
     bool flag(std::string_view key, bool& out) {
         const ordered_json* v = value(key);
         if (!v) return true;
-        if (!v->is_boolean()) return fail(key, "ist kein Wahrheitswert");
+        if (!v->is_boolean()) return fail(key, REASON_NOT_A_TRUTH_VALUE);
         out = v->get<bool>();
         return true;
     }
@@ -155,7 +216,7 @@ public:
         const ordered_json* v = value(key);
         stored = v != nullptr;
         if (!v) return true;
-        if (!v->is_object()) return fail(key, "ist kein Objekt");
+        if (!v->is_object()) return fail(key, REASON_NOT_AN_OBJECT);
         out = field_value_map_from_json(*v);
         return true;
     }
@@ -165,12 +226,12 @@ public:
         out.clear();
         const ordered_json* v = value(key);
         if (!v) return true;
-        if (!v->is_array()) return fail(key, "ist keine Liste");
+        if (!v->is_array()) return fail(key, REASON_NOT_A_LIST);
         std::unordered_set<int> seen;
         for (const ordered_json& item : *v) {
             long long n = 0;
             if (whole_number(item, n) != WholeCheck::ok || n < INT_MIN || n > INT_MAX)
-                return fail(key, "enthält einen Eintrag, der keine ganze Zahl ist");
+                return fail(key, REASON_ENTRY_NOT_WHOLE);
             if (seen.insert(static_cast<int>(n)).second) out.push_back(static_cast<int>(n));
         }
         return true;
@@ -235,7 +296,7 @@ public:
 private:
     const ordered_json& record_;
     std::string path_;
-    std::string& reason_;
+    std::optional<DocumentFault>& reason_;
 };
 
 class DocumentChecker {
@@ -258,7 +319,7 @@ public:
                each("connectors", &DocumentChecker::connector);
     }
 
-    std::string reason;
+    std::optional<DocumentFault> reason;
 
 private:
     using RecordFunction = bool (DocumentChecker::*)(RecordReader&);
@@ -282,26 +343,31 @@ private:
             out_.connector_circle_size = 100;
         }
         out_.zoom_level = 1.0;
-        if (const ordered_json* v = present(document_, "zoom_level"); v && v->is_number()) {
-            const double zoom = v->get<double>();
-            if (std::isfinite(zoom) && zoom > 0) out_.zoom_level = zoom;
-        }
+        if (const ordered_json* v = present(document_, "zoom_level"); v && v->is_number())
+            out_.zoom_level = stored_zoom(v->get<double>());
     }
 
-    bool fail(std::string text) {
-        if (reason.empty()) reason = std::move(text);
+    // A zoom within the range of the zoom controls is taken as stored; one
+    // beyond it (a hand-edited 1e300 draws nothing) as the nearer end.
+    static double stored_zoom(double zoom) {
+        if (std::isnan(zoom)) return 1.0;
+        return std::clamp(zoom, ZOOM_MIN, ZOOM_MAX);
+    }
+
+    bool fail(DocumentFault f) {
+        if (!reason) reason = std::move(f);
         return false;
     }
 
     bool each(const char* list_key, RecordFunction read) {
         const ordered_json* list = present(document_, list_key);
         if (!list) return true;
-        if (!list->is_array()) return fail(std::string(list_key) + " ist keine Liste");
+        if (!list->is_array()) return fail(fault(REASON_NOT_A_LIST, list_key));
         numbers_.clear();
         for (std::size_t i = 0; i < list->size(); ++i) {
             const std::string path = std::string(list_key) + "[" + std::to_string(i) + "]";
             const ordered_json& record = (*list)[i];
-            if (!record.is_object()) return fail(path + " ist kein Objekt");
+            if (!record.is_object()) return fail(fault(REASON_NOT_AN_OBJECT, path));
             RecordReader reader(record, path, reason);
             if (!(this->*read)(reader)) return false;
         }
@@ -311,7 +377,7 @@ private:
     // Two records of one kind with one number cannot both be restored.
     bool unique(RecordReader& r, std::string_view key, int id) {
         if (numbers_.insert(id).second) return true;
-        return r.fail(key, "ist " + std::to_string(id) + ", diese Nummer kommt zweimal vor");
+        return r.fail(key, REASON_DUPLICATE_NUMBER, std::to_string(id));
     }
 
     bool box(RecordReader& r) {
@@ -349,7 +415,7 @@ private:
         h.dict_rhomb_log_size = 40;
         if (!r.fields(h)) return false;
         // After a rhomb numbered at the limit no number is left for one without.
-        if (h.dict_rhomb_id > MAX_ELEMENT_ID) return r.fail("dict_rhomb_id", "fehlt, und keine freie Nummer ist übrig");
+        if (h.dict_rhomb_id > MAX_ELEMENT_ID) return r.fail("dict_rhomb_id", REASON_NO_FREE_NUMBER);
         if (!unique(r, "dict_rhomb_id", h.dict_rhomb_id)) return false;
         if (h.dict_rhomb_symbol_key.empty())
             h.dict_rhomb_symbol_key = h.dict_rhomb_type == "rhomb_information" ? "unklar_gelb" : "unklar_blau";
@@ -405,13 +471,13 @@ private:
     bool cells(RecordReader& r, std::array<QString, 5>& texts) {
         const ordered_json* fields = r.value("dict_meander_sum_fields");
         if (!fields) return true;
-        if (!fields->is_object()) return r.fail("dict_meander_sum_fields", "ist kein Objekt");
+        if (!fields->is_object()) return r.fail("dict_meander_sum_fields", REASON_NOT_AN_OBJECT);
         static constexpr std::array<const char*, 5> names = {"left_top", "left_bottom", "mid", "right_top",
                                                              "right_bottom"};
         for (std::size_t i = 0; i < names.size(); ++i) {
             const ordered_json* cell = present(*fields, names[i]);
             if (!cell) continue;
-            if (!cell->is_string()) return r.fail(std::string("dict_meander_sum_fields.") + names[i], "ist kein Text");
+            if (!cell->is_string()) return r.fail(std::string("dict_meander_sum_fields.") + names[i], REASON_NOT_A_TEXT);
             texts[i] = qstring(cell->get<std::string>());
         }
         return true;
@@ -423,13 +489,31 @@ private:
         if (!r.fields(c) || !dash(r, c) || !dockings(r, "start", loaded.start_dockings) ||
             !dockings(r, "end", loaded.end_dockings) || !unique(r, "dict_connector_id", c.dict_connector_id))
             return false;
+        const ConnectorTypeInfo& info = connector_type_info(c.dict_connector_type);
+        if (info.type.empty() && !stored_as_it_is(r, c)) return false;
         loaded.labels = {c.dict_connector_text_top, c.dict_connector_text_fifo, c.dict_connector_text_quantity,
                          c.dict_connector_text_frequency};
-        const ConnectorTypeInfo& info = connector_type_info(c.dict_connector_type);
         if (c.dict_connector_symbol_key.empty()) c.dict_connector_symbol_key = std::string(info.default_symbol_key);
         c.dict_connector_line_width = info.line_width;
         out_.connectors.push_back(std::move(loaded));
         return true;
+    }
+
+    // A type this program does not know (a hand-edited or a newer document)
+    // shows none of its labels, but keeps what it was stored with, so that
+    // opening and saving loses nothing: its labels (an absent one stays
+    // empty) and its circle radius (absent: the one it is drawn with).
+    bool stored_as_it_is(RecordReader& r, ConnectorRecord& c) {
+        const std::pair<const char*, QString*> labels[] = {
+            {"dict_connector_text_top", &c.dict_connector_text_top},
+            {"dict_connector_text_fifo", &c.dict_connector_text_fifo},
+            {"dict_connector_text_quantity", &c.dict_connector_text_quantity},
+            {"dict_connector_text_frequency", &c.dict_connector_text_frequency},
+        };
+        for (const auto& [key, text] : labels)
+            if (!r.value(key)) text->clear();
+        c.dict_connector_log_circle_radius = connector_circle_radius_log(c.dict_connector_type, 100);
+        return r.coordinate("dict_connector_log_circle_radius", c.dict_connector_log_circle_radius, false);
     }
 
     // Documents converted from old formats keep their own dash pattern;
@@ -447,7 +531,7 @@ private:
             return item.is_number() && item.get<double>() >= 1 && item.get<double>() <= MAX_DASH;
         };
         if (!v->is_array() || v->size() != 2 || !length((*v)[0]) || !length((*v)[1]))
-            return r.fail("dict_connector_dash", "ist kein Paar von Längen zwischen 1 und 1000");
+            return r.fail("dict_connector_dash", REASON_BAD_DASH, {}, shown_value(ordered_json(MAX_DASH)));
         c.dict_connector_dash = std::pair{static_cast<int>(std::lround((*v)[0].get<double>())),
                                           static_cast<int>(std::lround((*v)[1].get<double>()))};
         return true;
@@ -477,14 +561,23 @@ private:
     int rhomb_counter_ = 1;
 };
 
-DocumentRefusal malformed(const TranslateFunction& translate, const std::string& reason) {
+DocumentRefusal malformed(const TranslateFunction& translate, const DocumentFault& reason) {
     DocumentRefusal refusal;
     refusal.reason = DocumentRefusalReason::malformed;
+    refusal.reason_key = reason.key;
     refusal.title = translate("language_popup_title_error");
+    const QString why = _document_fault_text(reason, translate);
     refusal.text = translate("language_popup_text_document_invalid");
-    refusal.text.replace(QStringLiteral("{reason}"), qstring(reason));
-    refusal.console_line = "❌ Dokument nicht geladen: " + reason;
+    refusal.text.replace(QStringLiteral("{reason}"), why);
+    refusal.console_line = "❌ Dokument nicht geladen: " + why.toStdString();
     return refusal;
+}
+
+DocumentFault fault_without_field(const char* reason_key, std::string detail = {}) {
+    DocumentFault f;
+    f.key = reason_key;
+    if (!detail.empty()) f.fill.emplace_back("detail", std::move(detail));
+    return f;
 }
 
 // Whether any string of the value, or any key, is longer than the text limit.
@@ -540,11 +633,13 @@ std::variant<int, DocumentRefusal> read_version(const ordered_json& document) {
 
 }  // namespace
 
+QString _document_fault_text(const DocumentFault& fault, const TranslateFunction& translate) {
+    return _reason_text(fault.key, fault.fill, translate);
+}
+
 DocumentRefusal _text_too_long_refusal(const TranslateFunction& translate) {
-    DocumentRefusal refusal = malformed(translate, "ein Text ist länger als 1 MiB");
+    DocumentRefusal refusal = malformed(translate, fault_without_field(REASON_TEXT_TOO_LONG));
     refusal.reason = DocumentRefusalReason::text_too_long;
-    refusal.text = translate("language_popup_text_document_invalid");
-    refusal.text.replace(QStringLiteral("{reason}"), translate("language_popup_text_document_text_too_long"));
     return refusal;
 }
 
@@ -553,7 +648,7 @@ DocumentReadResult _read_document(const ordered_json& document, const TranslateF
     DocumentReadResult result;
     try {
         if (!document.is_object()) {
-            result.refusal = malformed(translate, "das Dokument ist kein JSON-Objekt");
+            result.refusal = malformed(translate, fault_without_field(REASON_NO_OBJECT));
             return result;
         }
         auto version = read_version(document);
@@ -571,7 +666,7 @@ DocumentReadResult _read_document(const ordered_json& document, const TranslateF
                                           : ordered_json();
         const ordered_json& current = version_as_read < LAST_VERSION ? migrated : document;
         if (!current.is_object()) {
-            result.refusal = malformed(translate, "das Dokument ist kein JSON-Objekt");
+            result.refusal = malformed(translate, fault_without_field(REASON_NO_OBJECT));
             return result;
         }
 
@@ -579,7 +674,7 @@ DocumentReadResult _read_document(const ordered_json& document, const TranslateF
         loaded.version = version_as_read;
         DocumentChecker checker(current, version_as_read, loaded);
         if (!checker.run()) {
-            result.refusal = malformed(translate, checker.reason);
+            result.refusal = malformed(translate, checker.reason.value_or(fault_without_field(REASON_INTERNAL)));
             return result;
         }
         result.document = std::move(loaded);
@@ -587,7 +682,7 @@ DocumentReadResult _read_document(const ordered_json& document, const TranslateF
         // Every access above is guarded; this is the last line against an
         // allocation failure on a huge document.
         result.document.reset();
-        result.refusal = malformed(translate, std::string("interner Fehler beim Lesen: ") + e.what());
+        result.refusal = malformed(translate, fault_without_field(REASON_INTERNAL, e.what()));
     }
     return result;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -33,10 +34,26 @@ enum class DocumentRefusalReason {
     text_too_long,    // a string or key longer than MAX_TEXT_BYTES
 };
 
+// Why a document of the wrong shape is refused, for the language in force:
+// the language table's key of the sentence and what fills its placeholders
+// ({field}: where, such as "boxes[3].dict_box_id"; {value}, {max}), and
+// under "detail" a library's own words, which follow the sentence.
+struct DocumentFault {
+    std::string key;
+    std::vector<std::pair<std::string, std::string>> fill;
+};
+
+// The sentence of a fault in the language of `translate`.
+QString _document_fault_text(const DocumentFault& fault, const TranslateFunction& translate);
+
 // The message box to show for a document that is not loaded. `information`
 // selects an information box (format 1), otherwise an error box.
 struct DocumentRefusal {
     DocumentRefusalReason reason = DocumentRefusalReason::malformed;
+    // For a malformed document or a text too long: the key of the reason's
+    // sentence, which {reason} of `language_popup_text_document_invalid`
+    // shows.
+    std::string reason_key;
     bool information = false;
     QString title;
     QString text;
@@ -66,7 +83,8 @@ struct LoadedRhomb {
 
 struct LoadedConnector {
     // Number, type, ends, symbol key and dash (the type's own unless stored);
-    // no docking fields.
+    // no docking fields. A type this program does not know keeps its stored
+    // circle radius here, and its absent labels are empty.
     ConnectorRecord record;
     ConnectorLabels labels;
     // Per end the pairs whose two numbers are both set, in the order box,
@@ -97,7 +115,9 @@ struct LoadedDocument {
     std::optional<std::string> language;            // "de", "en", "es"
     std::optional<std::string> element_color_mode;  // "color", "white"
     std::optional<int> connector_circle_size;       // 100 when the document has none
-    double zoom_level = 1.0;                        // positive and finite
+    // As stored where it lies within ZOOM_MIN..ZOOM_MAX, else the nearer end;
+    // 1.0 where absent, not a number or NaN.
+    double zoom_level = 1.0;
 
     // The document's entries `state_box_field_definitions`,
     // `box_field_order_by_type` and `field_visibility_rules`, those it holds,
@@ -131,14 +151,15 @@ DocumentRefusal _text_too_long_refusal(const TranslateFunction& translate);
 // Reads a parsed document: its version (none: format 1), the migrations of
 // older formats (their lines go to `console`), then every record, checked
 // and defaulted. Refused: format 1 (information box), a version that is not
-// a whole number from 2 to 12 (error box naming the value as its JSON text,
-// so a string shows with its quotes), a document holding any string or key
+// a whole number from 2 to 12 (error box naming the value as written: a text
+// without quotes, a whole number in full digits), a document holding any string or key
 // longer than MAX_TEXT_BYTES (`_text_too_long_refusal`, before anything of it
 // is migrated or read), and a document of the wrong shape: a
 // list that is not a list, a record that is not an object, a required field
 // missing, a value of the wrong type, a number outside 1..MAX_ELEMENT_ID, a
 // number used twice within one kind, a position that is not finite (error
-// box with the translated document message naming the reason). Never throws.
+// box with the translated document message naming the reason in the language
+// of `translate`). Never throws.
 DocumentReadResult _read_document(const nlohmann::ordered_json& document, const TranslateFunction& translate,
                                   std::ostream& console);
 

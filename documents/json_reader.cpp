@@ -2,6 +2,7 @@
 
 #include "core/constants.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace zv {
@@ -62,31 +63,102 @@ JsonReadFault scan_json_text(std::string_view text) {
     return JsonReadFault::none;
 }
 
+bool only_white_space(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Line and column (from 1, the column in characters) of the byte at
+// `offset`, where the parser stopped.
+std::pair<std::size_t, std::size_t> line_and_column(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            ++line;
+            column = 1;
+        } else if ((byte & 0xC0) != 0x80) {  // not a continuation byte of UTF-8
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+void refuse(JsonReadResult& result, JsonReadFault fault, std::string console, const char* reason_key,
+            std::vector<std::pair<std::string, std::string>> fill = {}) {
+    result.value.reset();
+    result.fault = fault;
+    result.error = std::move(console);
+    result.reason_key = reason_key;
+    result.reason_fill = std::move(fill);
+}
+
 }  // namespace
 
 JsonReadResult read_json_text(std::string_view text) {
     JsonReadResult result;
     switch (scan_json_text(text)) {
         case JsonReadFault::too_deep:
-            result.fault = JsonReadFault::too_deep;
-            result.error = "JSON zu tief verschachtelt";
+            refuse(result, JsonReadFault::too_deep, "JSON zu tief verschachtelt",
+                   "language_popup_text_document_reason_too_deep", {{"max", std::to_string(MAX_JSON_NESTING)}});
             return result;
         case JsonReadFault::text_too_long:
-            result.fault = JsonReadFault::text_too_long;
-            result.error = "ein Text ist länger als 1 MiB";
+            refuse(result, JsonReadFault::text_too_long, "ein Text ist länger als 1 MiB",
+                   "language_popup_text_document_text_too_long");
             return result;
         case JsonReadFault::none:
         case JsonReadFault::unreadable:
             break;
     }
+    if (only_white_space(text)) {
+        refuse(result, JsonReadFault::unreadable, "die Datei ist leer", "language_popup_text_document_reason_empty");
+        return result;
+    }
     try {
         result.value = nlohmann::ordered_json::parse(text.begin(), text.end());
-    } catch (const std::exception& e) {  // parse, range (1e400) and allocation errors alike
-        result.value.reset();
-        result.error = e.what();
-        result.fault = JsonReadFault::unreadable;
+    } catch (const nlohmann::ordered_json::parse_error& e) {
+        // The parser counts the byte it stopped at from 1.
+        const auto [line, column] = line_and_column(text, e.byte == 0 ? 0 : e.byte - 1);
+        refuse(result, JsonReadFault::unreadable, e.what(), "language_popup_text_document_reason_not_json",
+               {{"line", std::to_string(line)}, {"column", std::to_string(column)}, {"detail", e.what()}});
+    } catch (const nlohmann::ordered_json::out_of_range& e) {  // a number such as 1e400
+        refuse(result, JsonReadFault::unreadable, e.what(), "language_popup_text_document_reason_number_too_large",
+               {{"detail", e.what()}});
+    } catch (const std::exception& e) {  // allocation and any other errors
+        refuse(result, JsonReadFault::unreadable, e.what(), "language_popup_text_document_reason_internal",
+               {{"detail", e.what()}});
     }
     return result;
+}
+
+QString _reason_text(std::string_view key, const ReasonFill& fill, const ReasonTranslate& translate) {
+    QString text = translate(key);
+    QString detail;
+    for (const auto& [name, value] : fill) {
+        const QString filled = QString::fromUtf8(value.data(), qsizetype(value.size()));
+        if (name == "detail")
+            detail = filled;
+        else
+            text.replace("{" + QString::fromStdString(name) + "}", filled);
+    }
+    // A library's words last, so that nothing in them is taken for a
+    // placeholder; they follow even a translation without room for them.
+    if (text.contains(QStringLiteral("{detail}")))
+        text.replace(QStringLiteral("{detail}"), detail);
+    else if (!detail.isEmpty())
+        text += QStringLiteral("\n") + detail;
+    return text;
+}
+
+QString _json_read_reason(const JsonReadResult& result, const ReasonTranslate& translate) {
+    if (result.reason_key.empty()) return {};
+    return _reason_text(result.reason_key, result.reason_fill, translate);
+}
+
+QString _file_open_reason(const QString& system_error, const ReasonTranslate& translate) {
+    return _reason_text("language_popup_text_document_reason_unopenable", {{"detail", system_error.toStdString()}},
+                        translate);
 }
 
 }  // namespace zv

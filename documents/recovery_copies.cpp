@@ -81,6 +81,8 @@ RecoveryCopyContent read_recovery_copy(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         content.error = file.errorString().toStdString();
+        content.reason_key = "language_popup_text_document_reason_unopenable";
+        content.reason_fill = {{"detail", content.error}};
         return content;
     }
     content.bytes = file.readAll();
@@ -88,16 +90,25 @@ RecoveryCopyContent read_recovery_copy(const QString& path) {
         read_json_text(std::string_view(content.bytes.constData(), std::size_t(content.bytes.size())));
     if (!json.value) {
         content.error = json.error;
+        content.reason_key = json.reason_key;
+        content.reason_fill = json.reason_fill;
         return content;
     }
     if (!json.value->is_object()) {
-        content.error = "not a document";
+        content.error = "kein Dokument: kein JSON-Objekt";
+        content.reason_key = "language_popup_text_document_reason_no_object";
         return content;
     }
     const auto name = json.value->find("meta_file_name");
     if (name != json.value->end() && name->is_string())
         content.document_file_name = QString::fromStdString(name->get<std::string>());
     return content;
+}
+
+QString _recovery_copy_reason(const RecoveryCopyContent& content,
+                              const std::function<QString(std::string_view key)>& translate) {
+    if (content.reason_key.empty()) return {};
+    return _reason_text(content.reason_key, content.reason_fill, translate);
 }
 
 void remove_recovery_copy(OrphanedCopy& copy) {

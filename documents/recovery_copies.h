@@ -13,9 +13,12 @@
 #include <QLockFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -62,9 +65,17 @@ std::vector<OrphanedCopy> find_orphaned_copies(const QString& folder);
 struct RecoveryCopyContent {
     QByteArray bytes;
     QString document_file_name;
-    std::string error;
+    std::string error;  // for the console
+    // Why, for the user (see _recovery_copy_reason).
+    std::string reason_key;
+    std::vector<std::pair<std::string, std::string>> reason_fill;
 };
 RecoveryCopyContent read_recovery_copy(const QString& path);
+
+// Why a copy cannot be read, in the language of `translate`: the language
+// table's sentence, a library's own words after it. Empty for a readable copy.
+QString _recovery_copy_reason(const RecoveryCopyContent& content,
+                              const std::function<QString(std::string_view key)>& translate);
 
 // Removes a copy and its lock (the lock last, so that nobody takes the copy
 // for an orphan in between).

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -273,6 +274,85 @@ StartupSettings startup_settings_from(const UserData& values) {
     settings.connector_circle_size = startup_connector_circle_size_from(values.value(KEY_CIRCLE_SIZE, UserData()));
     settings.user_email = user_email_from(values.value(KEY_USER_EMAIL, UserData()));
     return settings;
+}
+
+NewDiagramSettings new_diagram_settings_from(const UserData& values) {
+    NewDiagramSettings settings;
+    const auto text_or = [](const UserData& value, const char* empty) -> std::optional<std::string> {
+        if (value.is_null()) return empty;
+        if (!value.is_string()) return std::nullopt;
+        const std::string& text = value.get_ref<const std::string&>();
+        return text.empty() ? std::string(empty) : text;
+    };
+    settings.language = text_or(values.value(KEY_LANGUAGE, UserData()), "de");
+    settings.element_color_mode = text_or(values.value(KEY_COLOR_MODE, UserData()), "color");
+    const UserData size = values.value(KEY_CIRCLE_SIZE, UserData());
+    if (size.is_null() || (size.is_string() && size.get_ref<const std::string&>().empty()))
+        settings.connector_circle_size = 100;
+    else if (size.is_number_integer()) {
+        const long long percent = size.get<long long>();
+        // Out of an int's range it is no size at all.
+        if (percent == 0)
+            settings.connector_circle_size = 100;
+        else if (percent >= std::numeric_limits<int>::min() && percent <= std::numeric_limits<int>::max())
+            settings.connector_circle_size = int(percent);
+    }
+    settings.user_email = user_email_from(values.value(KEY_USER_EMAIL, UserData()));
+    return settings;
+}
+
+NewDiagramSettings read_new_diagram_settings() {
+    return new_diagram_settings_from(_read_user_data_file(StartupSettings{}.ui_font_size));
+}
+
+namespace {
+
+QString normal_path(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+std::vector<QString> stored_recent_documents() {
+    return recent_documents_from(read_file_content(_get_user_data_path()).object.value(KEY_RECENT_DOCUMENTS, UserData()));
+}
+
+bool write_recent_documents(const std::vector<QString>& paths) {
+    UserData list = UserData::array();
+    for (const QString& path : paths) list.push_back(path.toStdString());
+    UserData values = UserData::object();
+    values[KEY_RECENT_DOCUMENTS] = std::move(list);
+    return _write_user_data_file(values);
+}
+
+}  // namespace
+
+std::vector<QString> recent_documents_from(const UserData& value) {
+    std::vector<QString> paths;
+    if (!value.is_array()) return paths;
+    for (const UserData& entry : value) {
+        if (paths.size() == RECENT_DOCUMENTS_MAX) break;
+        if (!entry.is_string()) continue;
+        const QString path = QString::fromStdString(entry.get<std::string>());
+        // A relative path would depend on the folder the program started in.
+        if (path.isEmpty() || !QFileInfo(path).isAbsolute()) continue;
+        const QString normal = normal_path(path);
+        if (std::ranges::find(paths, normal) == paths.end()) paths.push_back(normal);
+    }
+    return paths;
+}
+
+std::vector<QString> read_recent_documents() { return stored_recent_documents(); }
+
+bool remember_recent_document(const QString& path) {
+    const QString normal = normal_path(path);
+    std::vector<QString> paths = stored_recent_documents();
+    std::erase(paths, normal);
+    paths.insert(paths.begin(), normal);
+    if (paths.size() > RECENT_DOCUMENTS_MAX) paths.resize(RECENT_DOCUMENTS_MAX);
+    return write_recent_documents(paths);
+}
+
+bool forget_recent_document(const QString& path) {
+    std::vector<QString> paths = stored_recent_documents();
+    if (std::erase(paths, normal_path(path)) == 0) return true;
+    return write_recent_documents(paths);
 }
 
 StartupSettings read_startup_settings() {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -138,6 +139,34 @@ StartupSettings read_startup_settings();
 
 // The same validation applied to values already read.
 StartupSettings startup_settings_from(const UserData& values);
+
+// What a new diagram applies of the file's start-up values, as read: an
+// absent or empty language is "de", an absent or empty colour mode "color",
+// an absent, empty or zero circle size 100. A value of the wrong type is
+// none. The setters ignore what is not among their values, so an invalid
+// stored value leaves the one in force.
+struct NewDiagramSettings {
+    std::optional<std::string> language;
+    std::optional<std::string> element_color_mode;
+    std::optional<int> connector_circle_size;
+    std::string user_email;
+};
+NewDiagramSettings new_diagram_settings_from(const UserData& values);
+// One read of the file.
+NewDiagramSettings read_new_diagram_settings();
+
+// The documents opened or saved last, newest first: full paths, at most
+// RECENT_DOCUMENTS_MAX, each once. A value of any other shape, and entries
+// that are not texts, are passed over: the list is a convenience, never an
+// error.
+inline constexpr const char* KEY_RECENT_DOCUMENTS = "zuletzt_geoeffnet";
+inline constexpr std::size_t RECENT_DOCUMENTS_MAX = 5;
+std::vector<QString> recent_documents_from(const UserData& value);
+std::vector<QString> read_recent_documents();
+// The list with `path` (made absolute) first, and with it removed. Both
+// write only their own key; a failed write is a console line and false.
+bool remember_recent_document(const QString& path);
+bool forget_recent_document(const QString& path);
 
 // The autosave interval a stored value stands for: a whole number from 0 to
 // the maximum as it is, anything else (or nothing) the default.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
+#include <span>
 
 namespace zv {
 
@@ -136,12 +137,40 @@ canvas::ItemOptions text_options(const QString& text, const canvas::Font& font, 
     return options;
 }
 
-void delete_field_items(ElementContext& ctx, BoxRecord& box) {
-    for (const auto& [label, value] : box.dict_box_field_item_ids) {
+void delete_field_items(ElementContext& ctx, std::span<const std::pair<ItemId, ItemId>> items) {
+    for (const auto& [label, value] : items) {
         ctx.canvas.delete_item(label);
         ctx.canvas.delete_item(value);
     }
-    box.dict_box_field_item_ids.clear();
+}
+
+// A field text at its place: the item that showed the same words before is
+// kept, given the options a new one would get (its colour aside) and stacked
+// as a new one, so
+// that a box that only moved (or was zoomed) keeps its texts and their
+// layouts. An item whose words changed is made anew: the search takes a box
+// text it already knows to show what it showed when it was made.
+ItemId place_field_text(ElementContext& ctx, ItemId kept, double x, double y, canvas::ItemOptions&& options,
+                        const std::vector<std::string>& tags) {
+    if (kept) {
+        const canvas::Item* item = ctx.canvas.item(kept);
+        // tags: "box", the element tag, ... (an item of another box is never taken)
+        if (item && item->type == canvas::ItemType::Text && item->options.text == options.text &&
+            item->tags == tags) {
+            const double at[] = {x, y};
+            ctx.canvas.reconfigure(kept, at, [&](canvas::ItemOptions& o) {
+                // The colour stays: it follows the text's flags (search,
+                // selection), which a layout does not change.
+                const QColor fill = o.fill;
+                o = std::move(options);
+                o.fill = fill;
+            });
+            ctx.canvas.restack_as_new(kept);
+            return kept;
+        }
+        ctx.canvas.delete_item(kept);
+    }
+    return ctx.canvas.create_text(x, y, std::move(options), tags);
 }
 
 void print_created_box(const BoxRecord& box) {
@@ -245,7 +274,10 @@ std::string _register_box(ElementContext& ctx, BoxRecord record) {
 void _layout_box_fields(ElementContext& ctx, std::string_view box_tag) {
     BoxRecord* box = find_box(ctx.registries, box_tag);
     if (!box) return;
-    delete_field_items(ctx, *box);
+    // Kept in field order: the n-th text shown now may reuse the n-th item.
+    const std::vector<std::pair<ItemId, ItemId>> previous = std::move(box->dict_box_field_item_ids);
+    box->dict_box_field_item_ids.clear();
+    std::size_t reused = 0;
 
     const std::string& type = box->dict_box_type;
     const FieldDefinitionList& definitions = _get_box_field_definitions(ctx.fields, type);
@@ -257,6 +289,7 @@ void _layout_box_fields(ElementContext& ctx, std::string_view box_tag) {
     if (definitions.empty()) {
         // Only older documents hold such boxes: they keep their stored size,
         // with the ports at their usual places.
+        delete_field_items(ctx, previous);
         place_box_frame(ctx, *box, b.x, b.y, b.w, b.h);
         return;
     }
@@ -281,15 +314,17 @@ void _layout_box_fields(ElementContext& ctx, std::string_view box_tag) {
 
         QString label = field_label(ctx, type, def);
         if (is_top_field) label += QStringLiteral("  (ID=%1)").arg(box->dict_box_id);
-        const ItemId label_item = ctx.canvas.create_text(b.x + side_margin, current_y,
-                                                         text_options(label, label_font, color_text_2()), item_tags);
+        const auto [kept_label, kept_value] =
+            reused < previous.size() ? previous[reused++] : std::pair<ItemId, ItemId>{0, 0};
+        const ItemId label_item = place_field_text(ctx, kept_label, b.x + side_margin, current_y,
+                                                   text_options(label, label_font, color_text_2()), item_tags);
 
         const double value_y = current_y + normal_size;
         canvas::ItemOptions value_options =
             text_options(display_text(ctx, value), value_font(ctx, type, is_top_field), color_text_1());
         value_options.wrap_width = wrap_width;
         const ItemId value_item =
-            ctx.canvas.create_text(b.x + side_margin, value_y, std::move(value_options), item_tags);
+            place_field_text(ctx, kept_value, b.x + side_margin, value_y, std::move(value_options), item_tags);
 
         double block_height = min_block_height;
         double block_bottom = value_y + min_block_height;
@@ -301,6 +336,8 @@ void _layout_box_fields(ElementContext& ctx, std::string_view box_tag) {
         max_y = std::max(max_y, block_bottom);
         box->dict_box_field_item_ids.emplace_back(label_item, value_item);
     }
+
+    delete_field_items(ctx, std::span(previous).subspan(reused));
 
     const double needed_height = std::max(max_y + bottom_margin - b.y, BOX_DEFAULT_HEIGHT * z);
     box->dict_box_log_height = needed_height / z;

@@ -98,8 +98,9 @@ void tag_items(canvas::ItemCanvas& canvas, const ConnectorRecord& c) {
 
 void place_label(ElementContext& ctx, const std::optional<ItemId>& item, double x, double y) {
     if (!item) return;
-    ctx.canvas.set_coords(*item, {x, y});
-    ctx.canvas.itemconfigure(*item, [&](canvas::ItemOptions& o) { o.font = label_font(ctx); });
+    const double at[] = {x, y};
+    const canvas::Font font = label_font(ctx);
+    ctx.canvas.reconfigure(*item, at, [&](canvas::ItemOptions& o) { o.font = font; });
 }
 
 }  // namespace
@@ -179,11 +180,14 @@ int _register_connector(ElementContext& ctx, ConnectorRecord c) {
     c.dict_connector_ports.clear();
     c.dict_connector_start_port_id.reset();
     c.dict_connector_end_port_id.reset();
-    // A label the type does not show is no text of the document.
-    if (!info.flow) c.dict_connector_text_top.clear();
-    if (!info.material) c.dict_connector_text_fifo.clear();
-    if (!info.material) c.dict_connector_text_quantity.clear();
-    if (!info.flow) c.dict_connector_text_frequency.clear();
+    // A label the type does not show is no text of the document; a type this
+    // program does not know keeps what its document stored.
+    if (is_connector_type(c.dict_connector_type)) {
+        if (!info.flow) c.dict_connector_text_top.clear();
+        if (!info.material) c.dict_connector_text_fifo.clear();
+        if (!info.material) c.dict_connector_text_quantity.clear();
+        if (!info.flow) c.dict_connector_text_frequency.clear();
+    }
 
     canvas::ItemCanvas& canvas = ctx.canvas;
     canvas::ItemOptions line;
@@ -237,8 +241,10 @@ void _update_connector_canvas_geometry(ElementContext& ctx, int connector_id) {
     canvas::ItemCanvas& canvas = ctx.canvas;
     const double s = ctx.zoom_level;
     const ConnectorTypeInfo& info = connector_type_info(c->dict_connector_type);
-    c->dict_connector_log_circle_radius =
-        connector_circle_radius_log(c->dict_connector_type, ctx.settings.CONNECTOR_CIRCLE_SIZE);
+    // A type this program does not know keeps the radius its document stored.
+    if (is_connector_type(c->dict_connector_type))
+        c->dict_connector_log_circle_radius =
+            connector_circle_radius_log(c->dict_connector_type, ctx.settings.CONNECTOR_CIRCLE_SIZE);
 
     const double x1 = c->dict_connector_log_x1 * s, y1 = c->dict_connector_log_y1 * s;
     const double x2 = c->dict_connector_log_x2 * s, y2 = c->dict_connector_log_y2 * s;

@@ -89,9 +89,7 @@ void _store_meander_sum_entries(ElementContext& ctx, int meander_sum_id, const M
 void _apply_meander_sum_popup_ok(ElementContext& ctx, int meander_sum_id, const MeanderSumPopupValues& values) {
     MeanderSumRecord* sum = ctx.registries.meander_sums.find(meander_sum_id);
     if (!sum) return;
-    sum->dict_meander_sum_title = values.title;
-    ctx.canvas.itemconfigure(sum->dict_meander_sum_title_id,
-                             [&](canvas::ItemOptions& o) { o.text = values.title; });
+    _set_meander_sum_title(ctx, meander_sum_id, values.title);
     _store_meander_sum_entries(ctx, meander_sum_id, values);
 }
 

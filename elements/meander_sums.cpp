@@ -26,6 +26,11 @@ constexpr const char* PLACEHOLDER_KEY = "language_meandersum_placeholder_unklar"
 constexpr double TITLE_TOP = 5;
 constexpr double TITLE_GAP = 12;
 
+// Space kept between a field's text and its sides, logical, and the smallest
+// share of the text size a text too wide for its field is shrunk to.
+constexpr double FIELD_TEXT_SIDE_SPACE = 2;
+constexpr double SMALLEST_FIELD_TEXT_SHARE = 0.6;
+
 // The field borders take the sum's own line colour.
 constexpr const char* FIELD_LINE_COLOR = COLOR_MEANDER_LINES;
 
@@ -39,22 +44,49 @@ MeanderSumField* field_named(MeanderSumRecord& sum, std::string_view name) {
     return const_cast<MeanderSumField*>(field_named(std::as_const(sum), name));
 }
 
+canvas::Font field_font(const ElementContext& ctx, bool bold) {
+    return {ctx.font_family, zoomed_font_size(TEXT_FONT_SIZE, ctx.zoom_level), bold};
+}
+
+// The width a field's text may take: its third of the sum less a little
+// space on either side, canvas units.
+double field_text_room(const ElementContext& ctx, const MeanderSumRecord& sum) {
+    return (sum.dict_meander_sum_log_width / 3 - 2 * FIELD_TEXT_SIDE_SPACE) * ctx.zoom_level;
+}
+
+// A field's text at the sum's text size, or smaller where it would run past
+// its field's sides (a long placeholder such as "por definir"), though never
+// below a share of that size that stays readable.
+canvas::Font fitted_field_font(const ElementContext& ctx, const QString& text, double room, bool bold = false) {
+    canvas::Font font = field_font(ctx, bold);
+    if (text.isEmpty() || !(room > 0)) return font;
+    const int smallest = std::max(1, static_cast<int>(std::ceil(font.size_pt * SMALLEST_FIELD_TEXT_SHARE)));
+    double width = canvas::layout_text(text, font, 0).width;
+    while (width > room && font.size_pt > smallest) {
+        // Widths grow about in step with the size: guess, then check.
+        const int guess = static_cast<int>(std::floor(font.size_pt * room / width));
+        font.size_pt = std::clamp(guess, smallest, font.size_pt - 1);
+        width = canvas::layout_text(text, font, 0).width;
+    }
+    return font;
+}
+
 // The record holds what a field shows; its text item shows the same.
-void set_field_text(canvas::ItemCanvas& canvas, MeanderSumRecord& sum, std::string_view name, const QString& text) {
+void set_field_text(ElementContext& ctx, MeanderSumRecord& sum, std::string_view name, const QString& text) {
     MeanderSumField* field = field_named(sum, name);
     if (!field) return;
     field->text = text;
-    canvas.itemconfigure(field->text_id, [&](canvas::ItemOptions& o) { o.text = text; });
+    const canvas::Font font = fitted_field_font(ctx, text, field_text_room(ctx, sum));
+    ctx.canvas.itemconfigure(field->text_id, [&](canvas::ItemOptions& o) {
+        o.text = text;
+        o.font = font;
+    });
 }
 
 // What the meander shows: its text through the formula display.
 QString meander_shown_text(const ElementContext& ctx, const MeanderRecord& meander) {
     return _get_formula_display_text(meander.dict_meander_text, ctx.texts.language(),
                                      [&](std::string_view key) { return ctx.texts.translate(key); });
-}
-
-canvas::Font field_font(const ElementContext& ctx, bool bold) {
-    return {ctx.font_family, zoomed_font_size(TEXT_FONT_SIZE, ctx.zoom_level), bold};
 }
 
 ItemId create_text(ElementContext& ctx, const QString& text, canvas::Anchor anchor, bool bold) {
@@ -204,8 +236,10 @@ void _update_meander_sum_canvas_geometry(ElementContext& ctx, int meander_sum_id
     canvas.set_coords(sum->dict_meander_sum_frame_id, {x, y, x + w, y + h});
 
     canvas.set_coords(sum->dict_meander_sum_title_id, {x + w / 2, y + TITLE_TOP * s});
-    canvas.itemconfigure(sum->dict_meander_sum_title_id,
-                         [&](canvas::ItemOptions& o) { o.font = field_font(ctx, true); });
+    // A title wider than the sum is shrunk as a field's text is.
+    const canvas::Font title_font = fitted_field_font(ctx, sum->dict_meander_sum_title,
+                                                      w - 2 * FIELD_TEXT_SIDE_SPACE * s, true);
+    canvas.itemconfigure(sum->dict_meander_sum_title_id, [&](canvas::ItemOptions& o) { o.font = title_font; });
 
     const double top = y + TITLE_TOP * s + T + TITLE_GAP * s;
     const double bottom = y + h;
@@ -218,11 +252,20 @@ void _update_meander_sum_canvas_geometry(ElementContext& ctx, int meander_sum_id
         const double lower = name.ends_with("_top") ? middle : bottom;
         canvas.set_coords(field.border_id, {left, upper, left + column, lower});
         canvas.set_coords(field.text_id, {left + column / 2, (upper + lower) / 2});
-        canvas.itemconfigure(field.text_id, [&](canvas::ItemOptions& o) { o.font = field_font(ctx, false); });
+        const canvas::Font font = fitted_field_font(ctx, field.text, field_text_room(ctx, *sum));
+        canvas.itemconfigure(field.text_id, [&](canvas::ItemOptions& o) { o.font = font; });
     }
     // The order within the sum was set when its items were drawn; the
     // stacking pass keeps it, so no raise is needed here.
     _ensure_layering_order(canvas);
+}
+
+void _set_meander_sum_title(ElementContext& ctx, int meander_sum_id, const QString& title) {
+    MeanderSumRecord* sum = ctx.registries.meander_sums.find(meander_sum_id);
+    if (!sum) return;
+    sum->dict_meander_sum_title = title;
+    ctx.canvas.itemconfigure(sum->dict_meander_sum_title_id, [&](canvas::ItemOptions& o) { o.text = title; });
+    _update_meander_sum_canvas_geometry(ctx, meander_sum_id);
 }
 
 void _recalculate_meander_sum_auto_value(ElementContext& ctx, int meander_sum_id, MeanderSumTarget target) {
@@ -254,8 +297,8 @@ void _refresh_meander_sum_display_fields(ElementContext& ctx, int meander_sum_id
                               sum->dict_meander_sum_manual_top_value);
     const QString bottom = shown(sum->dict_meander_sum_display_bottom_mode, sum->dict_meander_sum_auto_bottom_value,
                                  sum->dict_meander_sum_manual_bottom_value);
-    set_field_text(ctx.canvas, *sum, "left_top", top);
-    set_field_text(ctx.canvas, *sum, "left_bottom", bottom);
+    set_field_text(ctx, *sum, "left_top", top);
+    set_field_text(ctx, *sum, "left_bottom", bottom);
 }
 
 void _update_meander_sum_fields(ElementContext& ctx, int meander_sum_id) {
@@ -270,18 +313,17 @@ void _update_meander_sum_fields(ElementContext& ctx, int meander_sum_id) {
     const double top_value = both_numbers ? top.value() : 0;
     const double bottom_value = both_numbers ? bottom.value() : 0;
 
-    canvas::ItemCanvas& canvas = ctx.canvas;
     const double total = top_value + bottom_value;
     // A total of 0 or less has no shares and is not shown either; two huge
     // values can add up to infinity, which has none either.
     if (!both_numbers || !(total > 0) || !std::isfinite(total)) {
         const QString placeholder = ctx.texts.translate(PLACEHOLDER_KEY);
-        for (const char* name : {"mid", "right_top", "right_bottom"}) set_field_text(canvas, *sum, name, placeholder);
+        for (const char* name : {"mid", "right_top", "right_bottom"}) set_field_text(ctx, *sum, name, placeholder);
         return;
     }
-    set_field_text(canvas, *sum, "mid", format_meander_sum_total(total));
-    set_field_text(canvas, *sum, "right_top", format_meander_sum_share(top_value / total * 100));
-    set_field_text(canvas, *sum, "right_bottom", format_meander_sum_share(bottom_value / total * 100));
+    set_field_text(ctx, *sum, "mid", format_meander_sum_total(total));
+    set_field_text(ctx, *sum, "right_top", format_meander_sum_share(top_value / total * 100));
+    set_field_text(ctx, *sum, "right_bottom", format_meander_sum_share(bottom_value / total * 100));
 }
 
 std::vector<int> _refresh_meander_sum_auto_values_for_meander(ElementContext& ctx, int meander_id) {

@@ -24,7 +24,12 @@ int _create_meander_sum(ElementContext& ctx, double canvas_x, double canvas_y);
 int _register_meander_sum(ElementContext& ctx, MeanderSumRecord record);
 
 // Re-lays background, border, title and the five fields at the current zoom.
+// A text wider than its field, or a title wider than the sum, is drawn
+// smaller until it fits.
 void _update_meander_sum_canvas_geometry(ElementContext& ctx, int meander_sum_id);
+
+// A new title: the record's, its text item's, fitted into the sum.
+void _set_meander_sum_title(ElementContext& ctx, int meander_sum_id, const QString& title);
 
 enum class MeanderSumTarget { auto_top, auto_bottom };
 

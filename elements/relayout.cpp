@@ -10,6 +10,9 @@
 #include "elements/round_elements.h"
 #include "elements/swimlanes.h"
 
+#include <type_traits>
+#include <vector>
+
 namespace zv {
 
 namespace {
@@ -48,7 +51,89 @@ void _update_element_canvas_geometry(ElementContext& ctx, ElementKind kind, int 
     }
 }
 
+namespace {
+
+bool any_marker_fixed(const Registries& registries) {
+    for (const auto& [id, marker] : registries.markers)
+        if (marker.dict_marker_is_fixated) return true;
+    return false;
+}
+
+// Docked connectors whose layout is owed: laid out once, when something is
+// about to read them or at the end.
+class OwedLayouts {
+public:
+    explicit OwedLayouts(ElementContext& ctx) : ctx_(ctx) {}
+    void owe(int connector_id) {
+        const auto index = static_cast<std::size_t>(connector_id);
+        if (index >= owed_.size()) owed_.resize(index + 1, false);
+        if (!owed_[index]) ids_.push_back(connector_id);
+        owed_[index] = true;
+    }
+    // In the order owed: one connector's layout reads nothing of another's.
+    void pay() {
+        for (const int id : ids_) {
+            owed_[static_cast<std::size_t>(id)] = false;
+            _update_connector_canvas_geometry(ctx_, id);
+        }
+        ids_.clear();
+    }
+
+private:
+    ElementContext& ctx_;
+    std::vector<bool> owed_;  // by connector number
+    std::vector<int> ids_;
+};
+
+// The re-layout of everything, with every docked connector laid out once,
+// after its ends are back on their ports, where the plain order lays it out
+// in its registry and again for each docked end. The same picture: a
+// connector's layout is a function of its record, and without fixed markers
+// it moves nothing but its own items, so what is read meanwhile (the centres
+// of ports) is read after the layouts it depends on.
+void relayout_laying_out_connectors_once(ElementContext& ctx) {
+    OwedLayouts owed(ctx);
+    ctx.registries.for_each_registry([&](auto& registry) {
+        for (const int id : registry.keys()) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(registry)>, std::decay_t<decltype(ctx.registries.connectors)>>) {
+                if (const ConnectorRecord* c = registry.find(id); c && has_docked_end(*c)) {
+                    owed.owe(id);
+                    continue;
+                }
+            }
+            _update_element_canvas_geometry(ctx, registry.kind, id);
+        }
+    });
+    const double s = ctx.zoom_level;
+    if (s > 0) {
+        for (const auto& [port, record] : ctx.registries.port_links) {
+            if (record.connectors.empty()) continue;
+            // A connector's own port: where its owed layout puts it.
+            if (record.connector_id) owed.pay();
+            const auto centre = port_centre(ctx.canvas, port);
+            if (!centre) continue;
+            for (const DockedEnd& end : record.connectors) {
+                ConnectorRecord* c = ctx.registries.connectors.find(end.connector_id);
+                if (!c) continue;
+                const ConnectorEndFields fields = connector_end(*c, end.end);
+                fields.log_x = centre->x() / s;
+                fields.log_y = centre->y() / s;
+                owed.owe(end.connector_id);
+            }
+        }
+    }
+    owed.pay();
+}
+
+}  // namespace
+
 void relayout_all_elements(ElementContext& ctx) {
+    if (!any_marker_fixed(ctx.registries)) {
+        relayout_laying_out_connectors_once(ctx);
+        return;
+    }
+    // A fixed marker follows its target and takes the connectors docked at
+    // it along: layouts depend on each other's order, which is kept as is.
     ctx.registries.for_each_registry([&](auto& registry) {
         // A geometry update never adds or removes elements, but the keys are
         // taken first so that the loop does not depend on it.

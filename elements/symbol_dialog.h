@@ -24,7 +24,8 @@ public:
     static constexpr int PREVIEW_WIDTH = 64;
     static constexpr int SPACE_AROUND_BUTTON = 4;
 
-    // A child window of `parent` at the screen position, titled `title`, with
+    // A child window of `parent` at the screen position (moved just enough to
+    // lie in the screen's available area), titled `title`, with
     // a button (object name = key) for each key whose 64-wide preview can be
     // made, in the order given; keys without one leave no gap.
     SymbolDialog(QWidget* parent, const QString& title, QPoint screen_position, const std::vector<std::string>& keys,
@@ -34,6 +35,10 @@ public:
     const std::vector<QToolButton*>& buttons() const { return buttons_; }
     // The key of the button pressed, none while none was (or when closed otherwise).
     const std::optional<std::string>& chosen_key() const { return chosen_key_; }
+
+protected:
+    // Once shown, the window's frame is known: fitted onto the screen again.
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::vector<QToolButton*> buttons_;

@@ -40,6 +40,18 @@ const char* default_key_of(SymbolFamily family) {
     }
 }
 
+// The master resampled to a logical width × height, at `ratio` device pixels
+// per logical one (at most 8, far beyond any screen); the picture carries the
+// ratio that makes its logical width exactly `width`.
+QImage scaled_for_ratio(const QImage& master, qint64 width, qint64 height, qreal ratio) {
+    if (!(ratio > 1.0)) return lanczos_resize(master, int(width), int(height));
+    ratio = std::min<qreal>(ratio, 8.0);
+    if (height * ratio > (1 << 24) || width * ratio > (1 << 24)) return {};
+    QImage scaled = lanczos_resize(master, int(std::lround(width * ratio)), int(std::lround(height * ratio)));
+    if (!scaled.isNull()) scaled.setDevicePixelRatio(double(scaled.width()) / double(width));
+    return scaled;
+}
+
 }  // namespace
 
 ColorMode symbol_color_mode(std::string_view element_color_mode) {
@@ -97,10 +109,29 @@ const QImage* _get_scaled_symbol_image(SymbolImages& images, std::string_view sy
     const qint64 width = std::max<qint64>(1, qint64(image.width()) * bucket / image.width());
     const qint64 height = std::max<qint64>(1, qint64(image.height()) * bucket / image.width());
     if (height > (1 << 24)) return nullptr;
-    QImage scaled = lanczos_resize(image, int(width), int(height));
+    QImage scaled = scaled_for_ratio(image, width, height, images.device_pixel_ratio);
     // Not cached when it failed, so a later call with more memory may succeed.
     if (scaled.isNull()) return nullptr;
     return &cache.emplace(bucket, std::move(scaled)).first->second;
+}
+
+QImage _symbol_image_for_screen(SymbolImages& images, std::string_view symbol_key, double target_width_px,
+                                qreal device_pixel_ratio) {
+    const qreal wanted = device_pixel_ratio > 1.0 ? device_pixel_ratio : 1.0;
+    const qreal cached = images.device_pixel_ratio > 1.0 ? images.device_pixel_ratio : 1.0;
+    if (wanted == cached) {
+        const QImage* image = _get_scaled_symbol_image(images, symbol_key, target_width_px);
+        return image ? *image : QImage();
+    }
+    const auto master = images.connector_symbol_master.find(symbol_key);
+    if (master == images.connector_symbol_master.end()) return {};
+    const QImage& image = master->second;
+    if (image.width() <= 0) return {};
+    const int bucket = symbol_bucket_width(target_width_px);
+    const qint64 width = std::max<qint64>(1, qint64(image.width()) * bucket / image.width());
+    const qint64 height = std::max<qint64>(1, qint64(image.height()) * bucket / image.width());
+    if (height > (1 << 24)) return {};
+    return scaled_for_ratio(image, width, height, wanted);
 }
 
 std::vector<std::string> symbol_keys_for_element_type(ElementKind kind, std::string_view element_type) {

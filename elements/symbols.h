@@ -25,6 +25,12 @@ struct SymbolImages {
     std::map<std::string, QImage, std::less<>> connector_symbol_master;
     // key -> bucket width -> scaled image; every loaded key has an entry
     std::map<std::string, std::map<int, QImage>, std::less<>> connector_symbol_images;
+    // Device pixels per logical pixel of the pictures the cache makes. Above
+    // 1 (a high-density screen) a scaled picture holds that many more pixels
+    // and carries the ratio, so that whoever draws it at its logical size
+    // (QImage::deviceIndependentSize) shows it sharp. Set before a load; a
+    // change of ratio needs a new load, which empties the cache.
+    qreal device_pixel_ratio = 1.0;
 };
 
 // "white" is the white mode; any other setting draws in colour.
@@ -48,10 +54,19 @@ void _load_connector_symbols(SymbolImages& images, const QString& symbol_root, c
 int symbol_bucket_width(double target_width_px);
 
 // The master scaled (Lanczos) to the bucket of `target_width_px`, height in
-// proportion; made once per key and bucket and answered as the same object
-// after that. Null when the key has no master, the master is 0 wide or the
+// proportion, in logical pixels (see device_pixel_ratio); made once per key
+// and bucket and answered as the same object after that. Null when the key has no master, the master is 0 wide or the
 // scaled image cannot be made.
 const QImage* _get_scaled_symbol_image(SymbolImages& images, std::string_view symbol_key, double target_width_px);
+
+// The picture _get_scaled_symbol_image answers, for a screen of
+// `device_pixel_ratio` device pixels per logical one: the cached one where
+// the cache is made for that ratio, else scaled from the master to that many
+// pixels per logical one and carrying the ratio, so that a widget shows it at
+// the same logical size, sharp (not cached: for dialogs, which make each
+// picture once). Null where the look-up would answer null.
+QImage _symbol_image_for_screen(SymbolImages& images, std::string_view symbol_key, double target_width_px,
+                                qreal device_pixel_ratio);
 
 // The keys an element of the type may show, in the order its symbol dialog
 // offers them. `kind` tells a connector from a rhomb for the types the table

@@ -81,6 +81,21 @@ QStringList ghostscript_arguments(const QString& png_path, const QString& postsc
             QString("-r%1").arg(PNG_EXPORT_DPI), "-sOutputFile=" + output, postscript_path};
 }
 
+QString ghostscript_missing_text(const QString& program,
+                                 const std::function<QString(std::string_view key)>& translate) {
+    const QString name = program.isEmpty() ? platform::ghostscript_program() : program;
+    QString text = translate("language_popup_text_ghostscript_missing");
+    text.replace("{program}", name);
+    // Where the system's software brings it, the package tells how to get it.
+    const QString package = platform::ghostscript_package();
+    if (name == platform::ghostscript_program() && !package.isEmpty()) {
+        QString hint = translate("language_popup_text_ghostscript_missing_package");
+        hint.replace("{package}", package);
+        text += " " + hint;
+    }
+    return text;
+}
+
 PngExportMessage png_export_message(const PngExportOutcome& outcome,
                                     const std::function<QString(std::string_view key)>& translate) {
     const auto error = [&](QString text) {
@@ -99,7 +114,7 @@ PngExportMessage png_export_message(const PngExportOutcome& outcome,
     case PngExportStatus::postscript_empty: return error(translate("language_popup_text_ps_export_empty"));
     case PngExportStatus::ghostscript_missing:
         return {QMessageBox::Critical, "language_popup_title_ghostscript_missing",
-                translate("language_popup_text_ghostscript_missing")};
+                ghostscript_missing_text(outcome.detail, translate)};
     case PngExportStatus::conversion_failed: {
         QString text = translate("language_popup_text_png_conversion_failed");
         // Both at once, so that an exit code text cannot be taken for the
@@ -220,6 +235,7 @@ void PngExportJob::start() {
     const QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty()) {
         outcome.status = PngExportStatus::ghostscript_missing;
+        outcome.detail = name;
         std::cout << "❌ Ghostscript nicht gefunden: " << name.toStdString() << std::endl;
         return finish(std::move(outcome));
     }

@@ -50,7 +50,7 @@ enum class PngExportStatus {
     no_valid_elements,   // none of them has a bounding box
     postscript_failed,   // the canvas could not write the PostScript (detail: the reason)
     postscript_empty,    // the PostScript file is empty or its size unknown
-    ghostscript_missing, // not on the program search path
+    ghostscript_missing, // not on the program search path (detail: the name looked for)
     conversion_failed,   // Ghostscript's exit code was not 0 (exit_code, std_err)
     png_not_found,       // exit code 0, but no PNG file
     ghostscript_error,   // it did not start or crashed (detail: the reason)
@@ -100,6 +100,12 @@ struct PngExportMessage {
 };
 PngExportMessage png_export_message(const PngExportOutcome& outcome,
                                     const std::function<QString(std::string_view key)>& translate);
+
+// The Ghostscript-missing text naming `program`, the console program looked
+// for (empty: the platform's), and where the platform's own is missing, the
+// package of the system's software that brings it.
+QString ghostscript_missing_text(const QString& program,
+                                 const std::function<QString(std::string_view key)>& translate);
 
 // Puts `bytes` in place as the whole new content of `target`, or leaves the
 // target as it was and says why (the window passes the documents' safe file

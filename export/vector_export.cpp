@@ -1,17 +1,16 @@
 #include "export/vector_export.h"
 #include "export/swimlane_names.h"
+#include "export/pdf_writer.h"
+#include "export/svg_writer.h"
 
 #include "canvas/display_paint.h"
 #include "canvas/postscript_writer.h"
 #include "canvas/spatial_shapes.h"
 #include "canvas/text_state.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPdfWriter>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +19,6 @@
 
 namespace zv {
 namespace {
-
-// PDF coordinates per point: fine enough that canvas pixels keep their
-// fractions on the page.
-constexpr int kPdfResolution = 1200;
 
 // The page of `options` in points: the area at the scale of the PostScript
 // the PNG is made from, or a paper size turned as chosen.
@@ -71,28 +66,6 @@ bool put_in_place(const QByteArray& bytes, const QString& path, const VectorFile
     return false;
 }
 
-// The SVG generator does not clip: what reaches beyond the area onto the
-// paper (a rhomb at its edge) is covered with the paper's white.
-void cover_beyond(QPainter& painter, const QRectF& page, const QRectF& place) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRect(QRectF(page.left(), page.top(), page.width(), place.top() - page.top()));
-    painter.drawRect(QRectF(page.left(), place.bottom(), page.width(), page.bottom() - place.bottom()));
-    painter.drawRect(QRectF(page.left(), place.top(), place.left() - page.left(), place.height()));
-    painter.drawRect(QRectF(place.right(), place.top(), page.right() - place.right(), place.height()));
-}
-
-// The generator gives the size in millimetres, which readers round up to
-// one pixel more than the view box holds; pixels say it exactly.
-void size_in_pixels(QByteArray& svg, const QSize& size) {
-    const qsizetype start = svg.indexOf("<svg width=\"");
-    const qsizetype end = start < 0 ? -1 : svg.indexOf('\n', start);
-    if (end < 0) return;
-    svg.replace(start, end - start,
-                "<svg width=\"" + QByteArray::number(size.width()) + "\" height=\"" +
-                    QByteArray::number(size.height()) + "\"");
-}
-
 }  // namespace
 
 void paint_export_area(QPainter& painter, const canvas::ItemCanvas& canvas, const QRectF& area, const QRectF& target,
@@ -135,32 +108,12 @@ void paint_export_area(QPainter& painter, const canvas::ItemCanvas& canvas, cons
 
 bool write_pdf(const canvas::ItemCanvas& canvas, const QRectF& area, const QString& path,
                const VectorExportOptions& options, const VectorFileReplace& replace, QString& error) {
+    const QSizeF paper = page_layout(area, options).fullRect(QPageLayout::Point).size();
     QByteArray bytes;
     try {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        {
-            QPdfWriter writer(&buffer);
-            writer.setCreator("Zuvudever");
-            writer.setResolution(kPdfResolution);
-            const QPageLayout layout = page_layout(area, options);
-            if (!writer.setPageLayout(layout)) {
-                error = "page size not accepted";
-                return false;
-            }
-            QPainter painter;
-            if (!painter.begin(&writer)) {
-                error = "the PDF could not be started";
-                return false;
-            }
-            paint_export_area(painter, canvas, area, QRectF(layout.fullRectPixels(kPdfResolution)), options.grid,
-                              options.repaints);
-            if (!painter.end()) {
-                error = "the PDF could not be finished";
-                return false;
-            }
-        }
-        buffer.close();
+        bytes = pdf_document(canvas, area,
+                             PdfPage{paper, fitted(area, QRectF(QPointF(0, 0), paper)), QFileInfo(path).completeBaseName()},
+                             options.grid, options.repaints);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
         return false;
@@ -189,35 +142,12 @@ bool write_svg(const canvas::ItemCanvas& canvas, const QRectF& area, const QStri
     }
     QByteArray bytes;
     try {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        const QRectF view(QPointF(0, 0), QSizeF(size));
-        {
-            QSvgGenerator generator;
-            generator.setOutputDevice(&buffer);
-            generator.setResolution(96);
-            generator.setSize(size);
-            generator.setViewBox(view);
-            generator.setTitle(QFileInfo(path).completeBaseName());
-            generator.setDescription("Zuvudever");
-            QPainter painter;
-            if (!painter.begin(&generator)) {
-                error = "the SVG could not be started";
-                return false;
-            }
-            paint_export_area(painter, canvas, area, target, options.grid, options.repaints);
-            cover_beyond(painter, view, fitted(area, target));
-            if (!painter.end()) {
-                error = "the SVG could not be finished";
-                return false;
-            }
-        }
-        buffer.close();
+        bytes = svg_document(canvas, area, SvgPage{size, fitted(area, target), QFileInfo(path).completeBaseName()},
+                             options.grid, options.repaints);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
         return false;
     }
-    size_in_pixels(bytes, size);
     if (!put_in_place(bytes, path, replace, error)) {
         std::cout << "❌ SVG nicht geschrieben: " << error.toStdString() << std::endl;
         return false;

@@ -1,8 +1,9 @@
 #pragma once
 // The map as vectors: a PDF or an SVG of the area the PNG export shows (the
-// same margin), drawn by the canvas's own painter, texts as real text. The
-// page is the area itself, or a paper size with the area fitted to it. The
-// printing draws through the same painter.
+// same margin), written from the canvas's items (export/pdf_writer,
+// export/svg_writer), texts as real text. The page is the area itself, or a
+// paper size with the area fitted to it. The printing draws through the
+// canvas's own painter (paint_export_area).
 
 #include "canvas/item_canvas.h"
 

@@ -303,11 +303,46 @@ void _group_drag_step(InteractionContext& ctx, double canvas_x, double canvas_y,
     place_group(ctx, Phase::step, {step.dx, step.dy});
 }
 
-void _finish_group_drag(InteractionContext& ctx) {
+void land_group_drag(InteractionContext& ctx) {
     GroupDragState& g = ctx.session.selection.group_drag;
     if (g.group_drag_active) place_group(ctx, Phase::release, {});
     g = GroupDragState{};
+}
+
+void _finish_group_drag(InteractionContext& ctx) {
+    land_group_drag(ctx);
     _clear_selection(ctx);
+}
+
+namespace {
+
+// Whether a step of (dx, dy) canvas units would carry the drawn selection
+// over an edge of the world that it is not over already.
+bool step_leaves_world(InteractionContext& ctx, double dx, double dy) {
+    std::optional<QRectF> extent;
+    for (const ItemId item : ctx.session.selection.selected_items.items)
+        if (const auto box = ctx.elements.canvas.bbox(item)) extent = extent ? extent->united(*box) : *box;
+    if (!extent) return false;
+    const WorldState& world = ctx.elements.diagram.world;
+    const double right = world.canvas_width_log * world.zoom_level;
+    const double bottom = world.canvas_height_log * world.zoom_level;
+    return (dx < 0 && extent->left() + dx < 0) || (dx > 0 && extent->right() + dx > right) ||
+           (dy < 0 && extent->top() + dy < 0) || (dy > 0 && extent->bottom() + dy > bottom);
+}
+
+}  // namespace
+
+void _move_selection_by(InteractionContext& ctx, double log_dx, double log_dy) {
+    if (!_has_selection(ctx.session.selection) || ctx.session.selection.group_drag.group_drag_active) return;
+    if (log_dx == 0 && log_dy == 0) return;
+    // A drag from the origin by the step, in canvas units, and its release;
+    // the selection stays for the next key. A held key stops at the world's
+    // edge instead of carrying the elements where no view reaches them.
+    const double z = ctx.elements.zoom_level;
+    if (step_leaves_world(ctx, log_dx * z, log_dy * z)) return;
+    _start_group_drag(ctx, 0, 0);
+    _group_drag_step(ctx, log_dx * z, log_dy * z, false);
+    land_group_drag(ctx);
 }
 
 void cancel_group_drag(InteractionContext& ctx) {

@@ -56,6 +56,16 @@ void _group_drag_step(InteractionContext& ctx, double canvas_x, double canvas_y,
 // ends and the selection is cleared.
 void _finish_group_drag(InteractionContext& ctx);
 
+// The release without the clearing: the selection stays as it is.
+void land_group_drag(InteractionContext& ctx);
+
+// The arrow keys: the selection moves as a group drag by (dx, dy) logical
+// units would, from its press to its release (docked ends follow, fixed
+// markers keep to their points, everything snaps to the grid), and stays
+// selected. Nothing without a selection, while a group drag runs, or when
+// the step would carry the selection over an edge of the world.
+void _move_selection_by(InteractionContext& ctx, double log_dx, double log_dy);
+
 // Ends a group drag without its release: the lift is set down where it is
 // drawn, nothing is snapped or written, and the drag state is emptied. The
 // selection is left to the caller.

@@ -332,7 +332,17 @@ void _finish_rubber_band(InteractionContext& ctx, double canvas_x, double canvas
         _clear_selection(ctx);
         return;
     }
+    select_elements_inside(ctx, QRectF(QPointF(left, top), QPointF(right, bottom)));
+}
 
+void _select_all_elements(InteractionContext& ctx) {
+    const WorldState& world = ctx.elements.diagram.world;
+    select_elements_inside(ctx, QRectF(0, 0, world.canvas_width_log * world.zoom_level,
+                                       world.canvas_height_log * world.zoom_level));
+}
+
+void select_elements_inside(InteractionContext& ctx, const QRectF& area) {
+    const double left = area.left(), right = area.right(), top = area.top(), bottom = area.bottom();
     ElementContext& ectx = ctx.elements;
     const auto inside = [&](ItemId item) {
         const auto b = ectx.canvas.bbox(item);

@@ -7,6 +7,7 @@
 #include "interaction/group_drag.h"
 
 #include <QPointF>
+#include <QRectF>
 
 #include <optional>
 #include <string>
@@ -63,6 +64,11 @@ void _stretch_rubber_band(InteractionContext& ctx, double canvas_x, double canva
 void _finish_rubber_band(InteractionContext& ctx, double canvas_x, double canvas_y);
 // Removes the band without selecting anything.
 void cancel_rubber_band(InteractionContext& ctx);
+// What a band over `area` (canvas units, edges included) selects at its
+// release, whatever its size.
+void select_elements_inside(InteractionContext& ctx, const QRectF& area);
+// Control+A: what a band over the whole world would select.
+void _select_all_elements(InteractionContext& ctx);
 
 // An element the selection stands for, found through its representative
 // item: the shape item of a box, node or marker, the diamond of a rhomb, the

@@ -157,6 +157,7 @@ bool same_string(const QString& a, QStringView b) { return a.constData() == b.da
 template <class Chosen>
 void unflag(InteractionContext& ctx, Chosen&& chosen) {
     ++ctx.session.search.matches_generation;
+    ++ctx.session.search.matches_changes;
     auto& matches = ctx.session.search.search_highlight_matches;
     std::vector<ColoredItem> leaving;
     for (const auto& [id, match] : matches)
@@ -166,6 +167,93 @@ void unflag(InteractionContext& ctx, Chosen&& chosen) {
     else
         for (const ColoredItem& item : leaving) matches.erase(item.item);
     for (const ColoredItem& item : leaving) _repaint_item(ctx, item);
+}
+
+bool contains(std::u16string_view text, std::u16string_view term) {
+    return !text.empty() && text.find(term) != std::u16string_view::npos;
+}
+
+std::u16string_view lowered_text(const SearchTextCache& cache, std::size_t i) {
+    return std::u16string_view(cache.lowered).substr(cache.lowered_starts[i],
+                                                      cache.lowered_starts[i + 1] - cache.lowered_starts[i]);
+}
+
+// Whether every searchable text is still the item at the place the cache has
+// it, saying what it said then; reads nothing but what can change in place.
+bool texts_as_cached(const InteractionContext& ctx, const SearchTextCache& cache) {
+    if (!cache.complete) return false;
+    const canvas::ItemCanvas& canvas = ctx.elements.canvas;
+    std::size_t i = 0;
+    bool same = true;
+    for_each_searchable_item(ctx.elements.registries, [&](ItemId id, TextKind kind, ItemRole, int, const QString* text) {
+        if (!same) return;
+        if (i >= cache.items.size() || cache.items[i] != id) {
+            same = false;
+            return;
+        }
+        if (kind == TextKind::shown) {
+            const canvas::Item* item = text_item(canvas, id);
+            same = item && same_string(cache.texts[i], item->options.text);
+        } else if (kind == TextKind::record) {
+            same = text && same_string(cache.texts[i], *text);
+        }
+        ++i;
+    });
+    return same && i == cache.items.size();
+}
+
+// The keystroke when no text changed since the last apply: only the texts
+// whose answer the new term can change are tested (a longer term can only
+// drop matches, a shorter one only add them), and only the texts whose flag
+// changes are touched. False when it cannot tell, for the full apply.
+bool apply_to_cached_texts(InteractionContext& ctx, const std::u16string& term) {
+    SearchState& state = ctx.session.search;
+    SearchTextCache& cache = state.text_cache;
+    auto& matches = state.search_highlight_matches;
+    const bool flags_current = cache.matches_stamp == state.matches_changes && cache.match_count == matches.size();
+    if (!flags_current && !matches.empty()) return false;
+    if (!texts_as_cached(ctx, cache)) return false;
+    if (!flags_current) {
+        // Nothing matches now, whatever the flags said.
+        std::fill(cache.matched.begin(), cache.matched.end(), std::uint8_t{0});
+        cache.term.clear();
+    }
+    const std::u16string_view before = cache.term;
+    const bool only_matches_can_change = !before.empty() && term.find(before) != std::u16string::npos;
+    const bool only_others_can_change = before.empty() || before.find(term) != std::u16string_view::npos;
+
+    // Kept between keystrokes: large buffers made and freed at every one
+    // cost more than the work they hold (the program has one thread).
+    static std::vector<std::size_t> gained, lost;
+    gained.clear();
+    lost.clear();
+    for (std::size_t i = 0; i < cache.items.size(); ++i) {
+        const bool was = cache.matched[i] != 0;
+        if ((was && only_others_can_change) || (!was && only_matches_can_change)) continue;
+        if (contains(lowered_text(cache, i), term) != was) (was ? lost : gained).push_back(i);
+    }
+    const std::uint32_t apply = ++state.apply_count;
+    if (!gained.empty() || !lost.empty()) ++state.matches_generation;
+    // Each text is repainted right after its flag changes, while its item is
+    // still in the cache.
+    for (const std::size_t i : lost) {
+        matches.erase(cache.items[i]);
+        cache.matched[i] = 0;
+        _repaint_item(ctx, {cache.items[i], cache.owners[i].first, cache.owners[i].second});
+    }
+    const canvas::ItemCanvas& canvas = ctx.elements.canvas;
+    for (const std::size_t i : gained) {
+        // Only an item that shows a text is coloured, whatever its record holds.
+        if (!text_item(canvas, cache.items[i])) continue;
+        const auto [role, element] = cache.owners[i];
+        matches.try_emplace(cache.items[i], SearchMatch{role, element, apply});
+        cache.matched[i] = 1;
+        _repaint_item(ctx, {cache.items[i], role, element});
+    }
+    cache.term = term;
+    cache.matches_stamp = ++state.matches_changes;
+    cache.match_count = matches.size();
+    return true;
 }
 
 // Highlighting off: the flag down and every colour back.
@@ -205,6 +293,7 @@ void _apply_search_highlights(InteractionContext& ctx) {
     }
     std::u16string lowered_term;
     append_lowered(lowered_term, term);
+    if (apply_to_cached_texts(ctx, lowered_term)) return;
 
     // Equivalent to clearing and flagging afresh, but a text that stays a
     // match keeps its flag: a keystroke repaints only the texts whose flag
@@ -235,6 +324,9 @@ void _apply_search_highlights(InteractionContext& ctx) {
                                  texts.push_back(text);
                              });
     const std::size_t count = next.items.size();
+    next.kinds.reserve(count);
+    for (const TextKind kind : kinds) next.kinds.push_back(static_cast<std::uint8_t>(kind));
+    next.matched.assign(count, 0);
     const auto same_place = [&](std::size_t i) { return i < last.items.size() && last.items[i] == next.items[i]; };
 
     // Reading a text from the canvas is what a keystroke costs most: a box
@@ -271,14 +363,31 @@ void _apply_search_highlights(InteractionContext& ctx) {
         const ItemId id = next.items[i];
         // Only an item that shows a text is coloured, whatever its record holds.
         if (!read[i] && !text_item(canvas, id)) continue;
+        next.matched[i] = 1;
         const auto [role, element] = owners[i];
         matches_now.try_emplace(id, SearchMatch{role, element, apply}).first->second.seen_in_apply = apply;
         _repaint_item(ctx, {id, role, element});
     }
     next.lowered_starts.push_back(static_cast<std::uint32_t>(next.lowered.size()));
+    next.owners = std::move(owners);
+    next.term = std::move(lowered_term);
+    // The quick path keeps one flag per place: an item listed twice needs this one.
+    ItemId highest = 0;
+    for (const ItemId id : next.items) highest = std::max(highest, id);
+    std::vector<bool> listed(static_cast<std::size_t>(highest) + 1, false);
+    next.complete = true;
+    for (const ItemId id : next.items) {
+        if (id < 0 || listed[static_cast<std::size_t>(id)]) {
+            next.complete = false;
+            break;
+        }
+        listed[static_cast<std::size_t>(id)] = true;
+    }
     last = std::move(next);
 
     unflag(ctx, [apply](const SearchMatch& m) { return m.seen_in_apply != apply; });
+    last.matches_stamp = state.matches_changes;
+    last.match_count = matches_now.size();
 }
 
 void _start_text_search(InteractionContext& ctx) {
@@ -400,6 +509,7 @@ void _refresh_search_for_elements(InteractionContext& ctx, std::span<const Searc
                                     });
     }
     state.matches_by_element_count = matches.size();
+    ++state.matches_changes;
     for (const ColoredItem& item : found) _repaint_item(ctx, item);
     for (const ColoredItem& item : earlier)
         if (!matches.count(item.item)) _repaint_item(ctx, item);

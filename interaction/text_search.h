@@ -42,11 +42,24 @@ struct SearchMatch {
 // so a record or item still holding the very same string holds the same
 // text), and every text lower-cased, all side by side. The next keystroke
 // compares the term against these instead of reading every text again.
+//
+// It also keeps what each text is and whether it matched the term of that
+// apply, so that a keystroke that finds every text as it was (the common
+// case: typing) only tests the texts whose answer can change and touches
+// only the texts whose flag changes.
 struct SearchTextCache {
     std::vector<ItemId> items;
     std::vector<QString> texts;  // empty for box field texts
     std::vector<std::uint32_t> lowered_starts;  // one more than items: the end of the last
     std::u16string lowered;
+    std::vector<std::uint8_t> kinds;  // how each text is read
+    std::vector<std::pair<ItemRole, int>> owners;
+    std::vector<std::uint8_t> matched;  // flagged by that apply
+    std::u16string term;                // lower-cased
+    // The matches as that apply left them: `matches_changes` and the count.
+    std::uint64_t matches_stamp = 0;
+    std::size_t match_count = 0;
+    bool complete = false;  // filled by a full apply, each item listed once
 };
 
 struct SearchState {
@@ -56,6 +69,9 @@ struct SearchState {
     std::unordered_map<ItemId, SearchMatch> search_highlight_matches;
     QString search_text;  // the search field's current text
     std::uint32_t apply_count = 0;
+    // Counts every change of the matches made here, so that the text cache
+    // can tell whether its flags still describe them.
+    std::uint64_t matches_changes = 0;
     // Kept while the search is off too: it checks itself at every apply, and
     // the first character typed after a pause is then as quick as the others.
     SearchTextCache text_cache;

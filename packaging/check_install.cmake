@@ -14,6 +14,9 @@ foreach(path
     libexec/zuvudever/resources/Icons/Icon_Menu_small.png
     libexec/zuvudever/resources/Symbole/DE/color
     libexec/zuvudever/resources/Beschreibungen
+    libexec/zuvudever/resources/Beispiele/Wertstrom-Beispiel_de.qelt
+    libexec/zuvudever/resources/Beispiele/Wertstrom-Beispiel_en.qelt
+    libexec/zuvudever/resources/Beispiele/Wertstrom-Beispiel_es.qelt
     share/applications/zuvudever.desktop
     share/mime/packages/zuvudever.xml
     share/icons/hicolor/256x256/apps/zuvudever.png)

@@ -22,9 +22,9 @@ zv_sanitizer_environment() {
 
 # Optimised a little (the sanitizers' advice) and with line tables only, which
 # is all a stack needs: this build compiles in well under half the time of a
-# full RelWithDebInfo one.
+# full RelWithDebInfo one. It builds what CTest runs, not the benchmarks.
 zv_sanitizer_run() {
-  zv_build_in "$ZV_ROOT/build-asan" -DZV_SANITIZE=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" || return
+  zv_build_in "$ZV_ROOT/build-asan" -DZV_SANITIZE=ON -DZV_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" || return
   (
     zv_sanitizer_environment
     export QT_QPA_PLATFORM=offscreen

@@ -34,7 +34,7 @@ zv_install_dependencies() {
   local missing
   missing=$(zv_missing_packages "$@")
   [ -z "$missing" ] && return 0
-  echo "Installing: $missing"
+  echo "Installing the missing packages: $missing"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
@@ -53,16 +53,28 @@ zv_build_in() {
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   targets=("$@")
+  echo "Configuring $folder"
   cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null || return
   if [ ${#targets[@]} -gt 0 ]; then
+    echo "Building ${targets[*]} in $folder on $(nproc) cores"
     cmake --build "$folder" -j "$(nproc)" --target "${targets[@]}"
   else
+    echo "Building everything in $folder on $(nproc) cores"
     cmake --build "$folder" -j "$(nproc)"
   fi
 }
 
+# Everything: the program, its resource folder, the tests, the benchmarks.
 zv_build() {
   local root
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
   zv_build_in "$root/build"
+}
+
+# The program and what it reads at run time (the resource folder with the
+# language workbook, icons, symbols, manual figures and PDFs), nothing else.
+zv_build_program() {
+  local root
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  zv_build_in "$root/build" -- zuvudever
 }

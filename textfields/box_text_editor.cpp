@@ -2,6 +2,8 @@
 
 #include "textfields/auto_growing_text_field.h"
 #include "textfields/field_definitions.h"
+#include "textfields/return_confirms.h"
+#include "textfields/screen_fit.h"
 #include "textfields/text_limit.h"
 
 #include <QButtonGroup>
@@ -20,6 +22,8 @@
 namespace zv {
 
 namespace {
+
+constexpr int VISIBILITY_LABEL_RIGHT_SPACE = 12;
 
 constexpr std::array<std::string_view, 3> BULK_RULES = {VISIBILITY_ALWAYS, VISIBILITY_IF_FILLED, VISIBILITY_EDIT};
 
@@ -149,8 +153,9 @@ BoxTextEditor::BoxTextEditor(QWidget* parent, BoxEditorState state, const BoxEdi
     // The visibility row: three rules in one line, the disabled "individual" below.
     auto* visibility_label = new QLabel(translate("language_fieldsettings_visibility_for_type"));
     visibility_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(padded(visibility_label, 8, 0, 0, 8, Qt::AlignLeft | Qt::AlignTop), row, 0,
-                    Qt::AlignLeft | Qt::AlignTop);
+    // Space on its right keeps a long label off the first radio button.
+    grid->addWidget(padded(visibility_label, 8, 0, VISIBILITY_LABEL_RIGHT_SPACE, 8, Qt::AlignLeft | Qt::AlignTop), row,
+                    0, Qt::AlignLeft | Qt::AlignTop);
     auto* choices = new QWidget;
     auto* choice_lines = new QVBoxLayout(choices);
     choice_lines->setContentsMargins(0, 0, 0, 8);
@@ -191,7 +196,8 @@ BoxTextEditor::BoxTextEditor(QWidget* parent, BoxEditorState state, const BoxEdi
     ok_ = new QPushButton(translate("language_button_ok"));
     cancel_ = new QPushButton(translate("language_button_cancel"));
     for (QPushButton* button : {ok_, cancel_}) button->setMinimumWidth(chars_wide(*button, BUTTON_WIDTH_CHARS));
-    ok_->setDefault(true);
+    // Return anywhere in the editor is OK, on a focused Cancel too.
+    make_return_confirm(*ok_, {cancel_});
     buttons->addStretch(1);
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
@@ -200,7 +206,7 @@ BoxTextEditor::BoxTextEditor(QWidget* parent, BoxEditorState state, const BoxEdi
     connect(ok_, &QPushButton::clicked, this, &BoxTextEditor::confirm);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-    move(screen_position);
+    move_onto_screen(*this, screen_position);
     if (!fields_.empty()) {
         fields_.front()->setFocus();
         fields_.front()->selectAll();

@@ -2,6 +2,9 @@
 
 #include "textfields/field_text.h"
 
+#include <QHash>
+#include <QStringList>
+
 #include <algorithm>
 #include <utility>
 
@@ -300,6 +303,30 @@ void _reorder_dialog_rows(TextfieldDialogRows& rows, const std::vector<std::size
     reordered.reserve(rows.size());
     for (const std::size_t from : order) reordered.push_back(std::move(rows[from]));
     rows = std::move(reordered);
+}
+
+std::optional<DuplicateFieldName> _find_duplicate_field_name(const TextfieldDialogModel& model,
+                                                             const FieldLabelFunction& label_of) {
+    for (const auto& [box_type, rows] : model) {
+        QHash<QString, std::size_t> seen;  // every name a row goes by -> the row
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const TextfieldDialogRow& row = rows[i];
+            const bool kept = row.is_builtin || row.source_standard || row.source_user || row.source_state;
+            if (!kept) continue;
+            const QString name = QString::fromStdString(row.field_name).trimmed();
+            QStringList names{name};
+            if (label_of) {
+                const QString label = label_of(box_type, row.field_id, name).trimmed();
+                if (label != name) names.append(label);
+            }
+            for (const QString& n : names) {
+                const auto same = seen.constFind(n);
+                if (same != seen.constEnd()) return DuplicateFieldName{box_type, n.toStdString(), same.value(), i};
+            }
+            for (const QString& n : names) seen.insert(n, i);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace zv

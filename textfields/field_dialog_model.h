@@ -106,6 +106,21 @@ void _set_overall_rule(TextfieldDialogModel& model, std::string_view rule);
 // type's first group-B row, or last. Returns its position.
 std::size_t _add_dialog_field(TextfieldDialogModel& model, std::string_view box_type, const std::string& name);
 
+// Two rows of one type that stay after OK (built in, or in the user or the
+// document source) under one name, compared trimmed: the per-name values of a
+// box (dict_box_data) could keep only one of them. With `label_of`, the label
+// a row shows (a built-in field's translation) counts as one of its names
+// too, so that no two rows look alike either.
+struct DuplicateFieldName {
+    std::string box_type;
+    std::string field_name;  // the shared name, trimmed
+    std::size_t first = 0;   // positions of the two rows in the type's rows
+    std::size_t second = 0;
+};
+// The first such pair, by type and then by the second row's position.
+std::optional<DuplicateFieldName> _find_duplicate_field_name(const TextfieldDialogModel& model,
+                                                             const FieldLabelFunction& label_of = {});
+
 // The positions between which the row at `index` may be dragged: up while the
 // row above is movable (never above position 1), down while the row below is.
 // Nothing for a row that cannot move.

@@ -1,5 +1,7 @@
 #include "textfields/label_dialog.h"
 
+#include "textfields/return_confirms.h"
+#include "textfields/screen_fit.h"
 #include "textfields/text_limit.h"
 
 #include <QCheckBox>
@@ -77,8 +79,8 @@ LabelDialog::LabelDialog(QWidget* parent, LabelDialogKind kind, const std::vecto
     ok_ = new QPushButton(tr_key("language_button_ok"));
     cancel_ = new QPushButton(tr_key("language_button_cancel"));
     for (QPushButton* button : {ok_, cancel_}) button->setMinimumWidth(chars_wide(*button, BUTTON_WIDTH_CHARS));
-    // Return anywhere in the dialog is OK: an entry passes it on to the default button.
-    ok_->setDefault(true);
+    // Return anywhere in the dialog is OK, on a focused Cancel too.
+    make_return_confirm(*ok_, {cancel_});
     if (!description.buttons_left_with_clear_box) buttons->addStretch(1);
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
@@ -93,7 +95,7 @@ LabelDialog::LabelDialog(QWidget* parent, LabelDialogKind kind, const std::vecto
     connect(ok_, &QPushButton::clicked, this, &LabelDialog::confirm);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-    move(screen_position);
+    move_onto_screen(*this, screen_position);
     if (!entries_.empty()) {
         entries_.front()->setFocus();
         entries_.front()->selectAll();

@@ -1,6 +1,7 @@
 #include "textfields/meander_sum_popup.h"
 
 #include "core/constants.h"
+#include "textfields/screen_fit.h"
 #include "textfields/text_limit.h"
 
 #include <QButtonGroup>
@@ -16,6 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace zv {
 
@@ -53,11 +57,22 @@ MeanderSumPopup::MeanderSumPopup(QWidget* parent, const Translate& translate, co
     setFont(font);
     const int label_width = QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * LABEL_WIDTH_CHARS;
 
+    std::vector<QLabel*> labels;
     const auto add_row = [&](QGridLayout* grid, int row, std::string_view key, QWidget* field) {
         auto* label = new QLabel(translate(key));
         label->setMinimumWidth(label_width);
+        labels.push_back(label);
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
+    };
+    // Every entry sits in a one-pixel margin, the automatic ones' being their
+    // ring, so that all entries line up.
+    const auto in_margin = [](QWidget* entry) {
+        auto* margin = new QFrame;
+        auto* margin_layout = new QHBoxLayout(margin);
+        margin_layout->setContentsMargins(RING_WIDTH, RING_WIDTH, RING_WIDTH, RING_WIDTH);
+        margin_layout->addWidget(entry);
+        return margin;
     };
     const auto group = [&](std::string_view key, QVBoxLayout* into) {
         auto* box = new QGroupBox(translate(key));
@@ -72,20 +87,17 @@ MeanderSumPopup::MeanderSumPopup(QWidget* parent, const Translate& translate, co
     auto* title_grid = new QGridLayout;
     layout->addLayout(title_grid);
     title_ = new QLineEdit(values.title);
-    add_row(title_grid, 0, "language_meandersum_label_title", title_);
+    add_row(title_grid, 0, "language_meandersum_label_title", in_margin(title_));
 
     QGridLayout* auto_grid = group("language_meandersum_frame_auto", layout);
     const std::array<std::string_view, 2> auto_keys{"language_meandersum_label_auto_top",
                                                     "language_meandersum_label_auto_bottom"};
     const std::array<QString, 2> auto_values{values.auto_top, values.auto_bottom};
     for (std::size_t i = 0; i < 2; ++i) {
-        rings_[i] = new QFrame;
-        rings_[i]->setAutoFillBackground(true);
-        auto* ring_layout = new QHBoxLayout(rings_[i]);
-        ring_layout->setContentsMargins(RING_WIDTH, RING_WIDTH, RING_WIDTH, RING_WIDTH);
         auto_[i] = new QLineEdit(auto_values[i]);
         auto_[i]->installEventFilter(this);
-        ring_layout->addWidget(auto_[i]);
+        rings_[i] = in_margin(auto_[i]);
+        rings_[i]->setAutoFillBackground(true);
         add_row(auto_grid, int(i), auto_keys[i], rings_[i]);
     }
 
@@ -95,7 +107,7 @@ MeanderSumPopup::MeanderSumPopup(QWidget* parent, const Translate& translate, co
     const std::array<QString, 2> manual_values{values.manual_top, values.manual_bottom};
     for (std::size_t i = 0; i < 2; ++i) {
         manual_[i] = new QLineEdit(manual_values[i]);
-        add_row(manual_grid, int(i), manual_keys[i], manual_[i]);
+        add_row(manual_grid, int(i), manual_keys[i], in_margin(manual_[i]));
         connect(manual_[i], &QLineEdit::textEdited, this,
                 [this] { emit manual_values_edited(manual_[0]->text(), manual_[1]->text()); });
     }
@@ -141,11 +153,30 @@ MeanderSumPopup::MeanderSumPopup(QWidget* parent, const Translate& translate, co
     connect(cancel_, &QPushButton::clicked, this, &MeanderSumPopup::reject);
 
     set_active_side(MeanderSumSide::top);
+    align_title_row(title_grid, labels);
+}
+
+void MeanderSumPopup::align_title_row(QGridLayout* title_grid, const std::vector<QLabel*>& labels) {
+    // One label column for all rows, as wide as the widest label.
+    int label_column = 0;
+    for (const QLabel* label : labels)
+        label_column = std::max({label_column, label->sizeHint().width(), label->minimumWidth()});
+    for (QLabel* label : labels) label->setMinimumWidth(label_column);
+    // The title row stands outside the groups: it takes the space a group
+    // keeps inside its frame, so that its entry lines up with theirs.
+    auto* group = qobject_cast<QGroupBox*>(rings_[0]->parentWidget());
+    if (!group || !group->layout()) return;
+    group->ensurePolished();
+    const QMargins frame = group->contentsMargins();
+    const QMargins inside = group->layout()->contentsMargins();
+    title_grid->setContentsMargins(frame.left() + inside.left(), 0, frame.right() + inside.right(), 0);
+    if (auto* grid = qobject_cast<QGridLayout*>(group->layout()))
+        title_grid->setHorizontalSpacing(grid->horizontalSpacing());
 }
 
 void MeanderSumPopup::show_by_pointer(QPoint pointer_screen_position) {
     adjustSize();
-    move(pointer_screen_position + QPoint(OFFSET_RIGHT_OF_POINTER, 0));
+    move_onto_screen(*this, pointer_screen_position + QPoint(OFFSET_RIGHT_OF_POINTER, 0));
     show();
     raise();
     activateWindow();

@@ -12,10 +12,12 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 #include <string_view>
 
 class QButtonGroup;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -95,6 +97,8 @@ protected:
 
 private:
     static std::size_t index(MeanderSumSide side) { return side == MeanderSumSide::top ? 0 : 1; }
+    // Lines the title row's label and entry up with the rows inside the groups.
+    void align_title_row(QGridLayout* title_grid, const std::vector<QLabel*>& labels);
 
     QLineEdit* title_ = nullptr;
     std::array<QLineEdit*, 2> auto_{};

@@ -1,8 +1,10 @@
 #include "textfields/textfields_dialog.h"
 
 #include "core/constants.h"
+#include "textfields/screen_fit.h"
 #include "textfields/text_limit.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
@@ -228,7 +230,7 @@ TextfieldsDialog::TextfieldsDialog(QWidget* parent, TextfieldDialogModel model, 
     rebuild_content();
 
     setFixedSize(width, DIALOG_HEIGHT);
-    move(pointer.x() - width + 80, pointer.y());
+    move_onto_screen(*this, QPoint(pointer.x() - width + 80, pointer.y()));
 }
 
 const std::vector<TextfieldsDialog::RowWidgets>& TextfieldsDialog::row_widgets(std::string_view box_type) const {
@@ -251,6 +253,12 @@ QRadioButton* TextfieldsDialog::overall_button(std::string_view rule) const {
 // ---- Content -------------------------------------------------------------------
 
 void TextfieldsDialog::rebuild_content() {
+    // Hiding a focused row widget would hand the focus on from widget to
+    // widget, and the list would scroll after it to wherever it stops; with
+    // the focus taken off first, the list keeps its place.
+    if (QWidget* focused = QApplication::focusWidget(); focused && rows_widget_->isAncestorOf(focused))
+        focused->clearFocus();
+    const int scrolled_to = scroll_->verticalScrollBar()->value();
     // Called from event handlers of the old widgets too: they go once control
     // has returned to the event loop.
     while (QLayoutItem* item = grid_->takeAt(0)) {
@@ -347,7 +355,9 @@ void TextfieldsDialog::rebuild_content() {
 
             if (pending_focus_ && pending_focus_->first == box_type && pending_focus_->second == row.field_id) {
                 QLineEdit* entry = w.entry;
-                QTimer::singleShot(0, entry, [entry] {
+                QTimer::singleShot(0, entry, [this, entry] {
+                    // Focus given by code does not scroll the list by itself.
+                    scroll_->ensureWidgetVisible(entry);
                     entry->setFocus();
                     entry->selectAll();
                 });
@@ -375,6 +385,7 @@ void TextfieldsDialog::rebuild_content() {
         if (QWidget* widget = grid_->itemAt(i)->widget()) widget->show();
     grid_->activate();
     rows_widget_->adjustSize();
+    scroll_->verticalScrollBar()->setValue(scrolled_to);
 
     sync_model_from_widgets();
     pending_focus_.reset();
@@ -458,8 +469,39 @@ void TextfieldsDialog::confirm() {
         }
     }
     sync_model_from_widgets();
+    if (refuse_duplicate_name()) return;
     if (is_rule(overall_rule_)) _set_overall_rule(model_, overall_rule_);
     accept();
+}
+
+bool TextfieldsDialog::refuse_duplicate_name() {
+    const std::optional<DuplicateFieldName> duplicate = _find_duplicate_field_name(model_, look_.field_label);
+    if (!duplicate) return false;
+    const auto tr = [this](std::string_view key) {
+        return look_.translate ? look_.translate(key) : QString::fromUtf8(key.data(), qsizetype(key.size()));
+    };
+    QString text = tr("language_fieldsettings_error_duplicate_name");
+    text.replace(QStringLiteral("{type}"), tr("language_button_" + duplicate->box_type))
+        .replace(QStringLiteral("{name}"), QString::fromStdString(duplicate->field_name));
+    message_->setText(text);
+    message_->show();
+    // The entry to rename: a field added here before an older one, the later
+    // before the earlier, never a built-in one.
+    const std::vector<RowWidgets>& widgets = row_widgets(duplicate->box_type);
+    const auto added_here = [&](std::size_t position) {
+        return std::find(added_fields_.begin(), added_fields_.end(),
+                         std::pair{duplicate->box_type, widgets[position].field_id}) != added_fields_.end();
+    };
+    std::vector<std::size_t> candidates;
+    for (const std::size_t position : {duplicate->second, duplicate->first})
+        if (position < widgets.size() && !widgets[position].entry->isReadOnly()) candidates.push_back(position);
+    std::stable_partition(candidates.begin(), candidates.end(), added_here);
+    if (!candidates.empty()) {
+        QLineEdit* entry = widgets[candidates.front()].entry;
+        scroll_->ensureWidgetVisible(entry);
+        entry->setFocus();
+    }
+    return true;
 }
 
 void TextfieldsDialog::show_message(std::string_view text_key) {

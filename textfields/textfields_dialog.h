@@ -102,9 +102,12 @@ private:
     void update_overall_choice();
     void choose_overall_rule(std::string_view rule);
     void add_field(const std::string& box_type);
-    // OK: refused, the dialog staying open, while an added field has no name
-    // or a name is longer than MAX_TEXT_BYTES.
+    // OK: refused, the dialog staying open, while an added field has no name,
+    // a name is longer than MAX_TEXT_BYTES or two fields of a type share one.
     void confirm();
+    // OK refused while two fields of one type share a name: says which, and
+    // puts the focus into an entry of the pair that can be renamed.
+    bool refuse_duplicate_name();
     void show_message(std::string_view text_key);
 
     void begin_drag(QLabel* handle, QPoint global);

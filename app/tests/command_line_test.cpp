@@ -52,6 +52,40 @@ TEST(CommandLineTest, ExportTakesTheOutputTheDocumentAndTheLanguageInAnyOrder) {
     }
 }
 
+// QApplication takes its own options out of the arguments; the program lets
+// them through with their values, wherever they stand.
+TEST(CommandLineTest, TheToolkitsOwnOptionsPassThrough) {
+    struct Case {
+        QStringList arguments;
+        CommandLine::Mode mode;
+        QString document;  // interactive: the document; batch: the input
+    };
+    const Case cases[] = {
+        {{"-platform", "offscreen", "--export", "out.pdf", "in.qelt"}, CommandLine::Mode::batch_export, "in.qelt"},
+        {{"--export", "out.pdf", "in.qelt", "-platform", "offscreen"}, CommandLine::Mode::batch_export, "in.qelt"},
+        {{"-style", "fusion", "-reverse", "Halle.qelt"}, CommandLine::Mode::interactive, "Halle.qelt"},
+        {{"-style=fusion", "-stylesheet=app.qss", "Halle.qelt"}, CommandLine::Mode::interactive, "Halle.qelt"},
+        {{"--platform", "xcb", "-qwindowtitle", "Wertstrom 2", "Halle.qelt"}, CommandLine::Mode::interactive,
+         "Halle.qelt"},
+        // The value of an option is never the document, even when it names a file.
+        {{"-session", "abc.qelt", "-widgetcount"}, CommandLine::Mode::interactive, ""},
+        {{"-platformtheme", "gtk3", "-display", ":94", "--export", "x.svg", "--language", "en", "in.qelt"},
+         CommandLine::Mode::batch_export, "in.qelt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CommandLine line = parse(c.arguments);
+        ASSERT_EQ(line.mode, c.mode) << line.error.toStdString();
+        EXPECT_EQ(c.mode == CommandLine::Mode::batch_export ? line.batch.input : line.document, c.document);
+    }
+    // A toolkit option without its value, or a flag given one, is refused.
+    for (const QStringList& wrong : {QStringList{"--export", "out.pdf", "in.qelt", "-platform"},
+                                     QStringList{"-reverse=yes", "in.qelt"}, QStringList{"-platformx", "in.qelt"}}) {
+        SCOPED_TRACE(wrong.join(' ').toStdString());
+        EXPECT_EQ(parse(wrong).mode, CommandLine::Mode::error);
+    }
+}
+
 TEST(CommandLineTest, HelpAndVersionAnswerWhateverElseIsGiven) {
     EXPECT_EQ(parse({"--help"}).mode, CommandLine::Mode::help);
     EXPECT_EQ(parse({"-h"}).mode, CommandLine::Mode::help);

@@ -2,6 +2,10 @@
 // answers given by the test.
 
 #include "app/value_stream_tool.h"
+#include "app/main_menu.h"
+#include "app/settings_dialog.h"
+#include "app/tests/window_fixture.h"
+#include "documents/user_data_file.h"
 #include "core/constants.h"
 #include "elements/boxes.h"
 #include "elements/connectors.h"
@@ -15,6 +19,14 @@
 #include "textfields/field_definitions.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -463,6 +475,280 @@ TEST_F(DocumentCommandsTest, ARoundTripKeepsEveryElementAndGivesTheSameBytes) {
     for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
         ASSERT_EQ(a[i].toStdString(), b[i].toStdString()) << "line " << i + 1;
     EXPECT_EQ(a.size(), b.size());
+}
+
+
+// ---- Recent files, dropped files, the example --------------------------------
+
+class DocumentShortcutsTest : public DocumentCommandsTest {
+protected:
+    // The paths the recent files submenu lists, in its order.
+    std::vector<QString> menu_paths() {
+        QCoreApplication::processEvents();  // the menu is refilled once the command is done
+        std::vector<QString> paths;
+        if (QMenu* recent = recent_documents_menu(tool_->main_menu()))
+            for (QAction* action : recent->actions()) paths.push_back(action->data().toString());
+        return paths;
+    }
+    QAction* recent_entry(int n) {
+        QMenu* recent = recent_documents_menu(tool_->main_menu());
+        return recent ? recent->findChild<QAction*>(QStringLiteral("recent_document_%1").arg(n)) : nullptr;
+    }
+    UserData user_data_file() {
+        const QByteArray bytes = read(appdata_.path() + "/QELT-Zuvudever-Tool/QELT-Benutzerdaten.json");
+        return bytes.isEmpty() ? UserData() : UserData::parse(bytes.toStdString(), nullptr, false);
+    }
+    void write_user_data(const QByteArray& bytes) {
+        QDir().mkpath(appdata_.path() + "/QELT-Zuvudever-Tool");
+        write(appdata_.path() + "/QELT-Zuvudever-Tool/QELT-Benutzerdaten.json", bytes);
+    }
+    // A document holding one frame.
+    QString frame_document(const QString& name) {
+        ValueStreamTool writer(ValueStreamTool::StartMode::batch);
+        _create_frame(writer.element_context(), 100, 100);
+        writer.document_dialogs().choose_save_path = [&](const QString&, const QString&) { return file(name); };
+        EXPECT_TRUE(writer._save_state_as());
+        return file(name);
+    }
+    static bool take_drag(QWidget* target, QMimeData& mime) {
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        return enter.isAccepted();
+    }
+    static QMimeData* files(const QStringList& paths) {
+        auto* mime = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+        mime->setUrls(urls);
+        return mime;
+    }
+};
+
+TEST_F(DocumentShortcutsTest, TheMenuListsTheLastFiveFilesOpenedOrSavedNewestFirst) {
+    ValueStreamTool& tool = start();
+    EXPECT_TRUE(menu_paths().empty());
+    EXPECT_FALSE(recent_documents_menu(tool.main_menu())->menuAction()->isEnabled());
+    std::vector<QString> saved;
+    for (int i = 1; i <= 6; ++i) {
+        save_path_ = file(QString("Linie %1.qelt").arg(i));
+        ASSERT_TRUE(tool._save_state_as());
+        saved.push_back(*save_path_);
+    }
+    ASSERT_TRUE(tool.open_document(saved[1]));
+    const std::vector<QString> expected = {saved[1], saved[5], saved[4], saved[3], saved[2]};
+    EXPECT_EQ(menu_paths(), expected);
+    EXPECT_TRUE(recent_documents_menu(tool.main_menu())->menuAction()->isEnabled());
+    EXPECT_TRUE(recent_entry(1)->text().startsWith("1  Linie 2.qelt\t")) << recent_entry(1)->text().toStdString();
+    const UserData stored = user_data_file()["zuletzt_geoeffnet"];
+    ASSERT_TRUE(stored.is_array());
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_EQ(stored[0], saved[1].toStdString());
+
+    // A new program run lists them too; in English the entry is English.
+    ValueStreamTool& again = start();
+    EXPECT_EQ(menu_paths(), expected);
+    again._set_language("en");
+    EXPECT_EQ(again.main_menu().findChild<QAction*>("menu_open_recent")->text(), "Recent files");
+    EXPECT_EQ(menu_paths(), expected);
+}
+
+TEST_F(DocumentShortcutsTest, ARecentFileOpensAsOpenDoesAndAGoneOneLeavesTheListWithAMessage) {
+    const QString a = frame_document("a.qelt");
+    const QString b = frame_document("b.qelt");
+    ValueStreamTool& tool = start();
+    ASSERT_TRUE(tool.open_document(b));
+    ASSERT_TRUE(tool.open_document(a));
+    tool._new_valuestream();  // answered "no": the canvas is empty
+    questions_ = 0;
+
+    // Over an empty canvas: no question; the entry opens its file as Open does.
+    ASSERT_EQ(menu_paths(), (std::vector<QString>{a, b}));
+    recent_entry(2)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(questions_, 0);
+    EXPECT_EQ(tool.document().current_filename, b);
+    EXPECT_EQ(tool.registries().frames.size(), 1u);
+    EXPECT_EQ(menu_paths(), (std::vector<QString>{b, a}));
+
+    // Over a diagram it asks; Cancel keeps it.
+    answer_ = CloseAnswer::Cancel;
+    tool.open_recent_document(a);
+    EXPECT_EQ(questions_, 1);
+    EXPECT_EQ(tool.document().current_filename, b);
+
+    // A file that is gone: a message naming it, nothing asked, the list without it.
+    ASSERT_TRUE(QFile::remove(a));
+    tool.open_recent_document(a);
+    EXPECT_EQ(questions_, 1);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(messages_[0].text, "Die Datei gibt es nicht mehr:\n" + a +
+                                     "\nSie wurde aus der Liste der zuletzt geöffneten Dateien entfernt.");
+    EXPECT_EQ(menu_paths(), (std::vector<QString>{b}));
+    EXPECT_EQ(tool.document().current_filename, b);
+}
+
+TEST_F(DocumentShortcutsTest, ABadRecentListIsPassedOverAndAnUnwritableUserDataFileCostsOnlyTheList) {
+    write_user_data(R"({"zuletzt_geoeffnet": "Linie 1.qelt", "andere": 1})");
+    ValueStreamTool& tool = start();
+    EXPECT_TRUE(menu_paths().empty());
+    save_path_ = file("x.qelt");
+    ASSERT_TRUE(tool._save_state_as());
+    EXPECT_EQ(menu_paths(), (std::vector<QString>{file("x.qelt")}));
+    EXPECT_EQ(user_data_file()["andere"], 1);
+    EXPECT_TRUE(messages_.empty());
+
+    // A user data file that cannot be parsed is never written: the save
+    // still succeeds without a box, and the list stays as it was.
+    write_user_data("{ not json");
+    save_path_ = file("y.qelt");
+    EXPECT_TRUE(tool._save_state_as());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(read(appdata_.path() + "/QELT-Zuvudever-Tool/QELT-Benutzerdaten.json"), "{ not json");
+}
+
+TEST_F(DocumentShortcutsTest, ADocumentOpenedByARelativePathNamesItsFileInFull) {
+    const QString a = frame_document("a.qelt");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(files_.path()));
+    ValueStreamTool& tool = start();
+    const bool opened = tool.open_document("a.qelt");  // as "zuvudever a.qelt" passes it
+    QDir::setCurrent(before);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(tool.document().current_filename, a);
+    ASSERT_TRUE(tool._save_state());
+    const auto saved = nlohmann::ordered_json::parse(read(a).toStdString());
+    EXPECT_EQ(saved["meta_file_name"], a.toStdString());
+    EXPECT_EQ(menu_paths(), (std::vector<QString>{a}));
+}
+
+TEST_F(DocumentShortcutsTest, ADroppedQeltFileOpensAfterTheQuestionAndOtherFilesAreRefused) {
+    const QString a = frame_document("a.qelt");
+    write(file("notes.txt"), "text");
+    ValueStreamTool& tool = start();
+    _create_box(tool.element_context(), "production", 100, 100);
+    QWidget* canvas = tool.view().viewport();
+    auto* search = tool.findChild<QLineEdit*>("header_search");
+    ASSERT_NE(search, nullptr);
+
+    const std::unique_ptr<QMimeData> other(files({file("notes.txt")}));
+    const std::unique_ptr<QMimeData> two(files({a, a}));
+    EXPECT_FALSE(take_drag(canvas, *other));
+    EXPECT_FALSE(take_drag(search, *other));  // not even as text into the search field
+    EXPECT_FALSE(take_drag(canvas, *two));
+    const std::unique_ptr<QMimeData> document(files({a}));
+    EXPECT_TRUE(take_drag(canvas, *document));
+    EXPECT_TRUE(take_drag(search, *document));
+
+    answer_ = CloseAnswer::No;
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, document.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(questions_, 0);  // asked once the drop has ended
+    QCoreApplication::processEvents();
+    EXPECT_EQ(questions_, 1);
+    EXPECT_EQ(tool.document().current_filename, a);
+    EXPECT_TRUE(tool.registries().boxes.empty());
+    EXPECT_EQ(tool.registries().frames.size(), 1u);
+    EXPECT_TRUE(search->text().isEmpty());
+}
+
+TEST_F(DocumentShortcutsTest, TheExampleOpensAsANewDiagramThatASaveNeverWritesOver) {
+    // The installed examples, one per language.
+    for (const char* language : {"de", "en", "es"})
+        EXPECT_TRUE(ValueStreamTool::example_document_path(language)
+                        .endsWith(QString("/resources/Beispiele/Wertstrom-Beispiel_%1.qelt").arg(language)))
+            << language;
+
+    const QString example = frame_document("Beispiel.qelt");
+    const QByteArray bytes = read(example);
+    ValueStreamTool& tool = start();
+    _create_box(tool.element_context(), "production", 100, 100);
+    answer_ = CloseAnswer::Cancel;
+    EXPECT_FALSE(tool.open_example_document(example));
+    EXPECT_EQ(questions_, 1);
+    EXPECT_EQ(tool.registries().boxes.size(), 1u);
+
+    answer_ = CloseAnswer::No;
+    ASSERT_TRUE(tool.open_example_document(example));
+    EXPECT_EQ(tool.registries().frames.size(), 1u);
+    EXPECT_EQ(tool.document().current_filename, "Neuer Wertstrom.qelt");
+    EXPECT_EQ(file_label(), "Neuer Wertstrom.qelt");
+    EXPECT_TRUE(menu_paths().empty());  // an example is no recent file
+    save_path_.reset();  // the save asks for a file; cancelled
+    EXPECT_FALSE(tool._save_state());
+    EXPECT_EQ(save_dialog_.second, "Neuer Wertstrom");
+    EXPECT_EQ(read(example), bytes);
+
+    // A missing example: a clear message naming the file, nothing asked.
+    questions_ = 0;
+    EXPECT_FALSE(tool.open_example_document(file("Beispiele/none.qelt")));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages_[0].text, "Der Beispiel-Wertstrom wurde nicht gefunden:\n" + file("Beispiele/none.qelt") +
+                                     "\nDie Installation des Programms ist unvollständig.");
+    EXPECT_EQ(questions_, 0);
+    EXPECT_EQ(tool.registries().frames.size(), 1u);
+}
+
+// The menu entry opens the example of the language in force, or says which
+// file is missing.
+TEST_F(DocumentShortcutsTest, TheMenuEntryTakesTheExampleOfTheLanguageInForce) {
+    ValueStreamTool& tool = start();
+    tool._set_language("es");
+    const QString path = ValueStreamTool::example_document_path("es");
+    tool.main_menu().findChild<QAction*>("menu_open_example")->trigger();
+    if (QFile::exists(path)) {
+        EXPECT_TRUE(messages_.empty());
+        EXPECT_EQ(tool.document().current_filename, "Nuevo flujo de valor.qelt");
+        EXPECT_FALSE(tool.registries().boxes.empty());
+    } else {
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_TRUE(messages_[0].text.contains(path)) << messages_[0].text.toStdString();
+        EXPECT_EQ(messages_[0].title, "Error");
+    }
+}
+
+// New applies each start-up value through its setter, which ignores one
+// that is not among its values.
+TEST_F(DocumentShortcutsTest, NewLeavesASettingWhoseStartUpValueIsInvalid) {
+    struct Case {
+        const char* user_data;
+        const char* language;
+        const char* color_mode;
+        int circle_size;
+    };
+    const Case cases[] = {
+        {R"({"bevorzugte_sprache": "fr", "elementfarbe_modus": "purple", "verbinder_kreisgroesse": 130})", "en", "white", 140},
+        {R"({"bevorzugte_sprache": "EN", "elementfarbe_modus": 1, "verbinder_kreisgroesse": "120"})", "en", "white", 140},
+        {R"({"bevorzugte_sprache": "", "elementfarbe_modus": "", "verbinder_kreisgroesse": 0})", "de", "color", 100},
+        {R"({"bevorzugte_sprache": "es", "verbinder_kreisgroesse": 160})", "es", "color", 160},
+    };
+    for (const Case& c : cases) {
+        write_user_data(c.user_data);
+        ValueStreamTool& tool = start();
+        tool._set_language("en");
+        tool._set_element_color_mode("white");
+        tool._set_connector_circle_size(140);
+        tool._new_valuestream();
+        EXPECT_EQ(tool.current_language(), c.language) << c.user_data;
+        EXPECT_EQ(tool.settings().ELEMENT_COLOR_MODE, c.color_mode) << c.user_data;
+        EXPECT_EQ(tool.settings().CONNECTOR_CIRCLE_SIZE, c.circle_size) << c.user_data;
+    }
+}
+
+TEST_F(DocumentShortcutsTest, OneOkInTheSettingsDialogOverAnUnparsableUserDataFileShowsOneMessage) {
+    write_user_data("{ not json");
+    ValueStreamTool& tool = start();
+    window_test::when_dialog_opens<SettingsDialog>([](SettingsDialog& dialog) {
+        dialog.font_size()->setCurrentText("12");
+        QTest::mouseClick(dialog.ok_button(), Qt::LeftButton);
+    });
+    tool.main_menu().findChild<QAction*>("menu_open_settings")->trigger();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].title, "Fehler");
+    EXPECT_EQ(tool.settings().UI_FONT_SIZE, 12);  // the diagram's values still apply
+    EXPECT_EQ(read(appdata_.path() + "/QELT-Zuvudever-Tool/QELT-Benutzerdaten.json"), "{ not json");
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ TEST(HeaderIcons, IconsKeepTheirSizeAsRgbaAndMissingOnesAreReported) {
 TEST(MainMenu, EntriesInOrderWithSeparators) {
     const std::vector<std::string> expected = {
         "language_menu_undo", "language_menu_redo", "",
-        "language_menu_open_file", "language_menu_save", "language_menu_save_as", "language_menu_export_png",
+        "language_menu_open_file", "language_menu_open_recent", "language_menu_open_example",
+        "language_menu_save", "language_menu_save_as", "language_menu_export_png",
         "language_menu_export_pdf", "language_menu_export_svg", "language_menu_print",
         "language_menu_close_new", "",
         "language_menu_expand_left", "language_menu_expand_right", "language_menu_expand_top",
@@ -104,8 +105,8 @@ TEST(MainMenu, EntriesInOrderWithSeparators) {
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(main_menu_entries()[0].command, MenuCommand::undo);
     EXPECT_EQ(main_menu_entries()[1].command, MenuCommand::redo);
-    EXPECT_EQ(main_menu_entries()[4].command, MenuCommand::save);
-    EXPECT_EQ(main_menu_entries()[25].command, MenuCommand::open_settings);
+    EXPECT_EQ(main_menu_entries()[6].command, MenuCommand::save);
+    EXPECT_EQ(main_menu_entries()[27].command, MenuCommand::open_settings);
 }
 
 QString bracketed(std::string_view key) {
@@ -134,25 +135,56 @@ TEST(MainMenu, BuildsTranslatedEntriesWithShortcutsAndKeepsDisabledOnesDisabled)
         _build_main_menu(menu, bracketed, font, [&](MenuCommand c) { ran.push_back(c); }, enabled, shortcut);
 
     const QList<QAction*> actions = menu.actions();
-    ASSERT_EQ(actions.size(), 26);
-    for (int i : {2, 11, 16, 20, 24}) EXPECT_TRUE(actions[i]->isSeparator()) << i;
+    ASSERT_EQ(actions.size(), 28);
+    for (int i : {2, 13, 18, 22, 26}) EXPECT_TRUE(actions[i]->isSeparator()) << i;
     EXPECT_EQ(actions[0]->text(), "[language_menu_undo]");
     EXPECT_EQ(actions[3]->text(), "[language_menu_open_file]");
-    EXPECT_EQ(actions[4]->text(), "[language_menu_save]\t" + QKeySequence("Ctrl+S").toString(QKeySequence::NativeText));
-    EXPECT_EQ(actions[25]->text(), "[language_menu_open_settings]");
-    EXPECT_EQ(actions[10]->iconText(), "Close & new");  // shown with its "&", not as a mnemonic
-    EXPECT_FALSE(actions[6]->isEnabled());
-    EXPECT_TRUE(actions[5]->isEnabled());
+    EXPECT_EQ(actions[4]->menu(), recent_documents_menu(menu));  // the recent files, a submenu
+    EXPECT_EQ(actions[5]->text(), "[language_menu_open_example]");
+    EXPECT_EQ(actions[6]->text(), "[language_menu_save]\t" + QKeySequence("Ctrl+S").toString(QKeySequence::NativeText));
+    EXPECT_EQ(actions[27]->text(), "[language_menu_open_settings]");
+    EXPECT_EQ(actions[12]->iconText(), "Close & new");  // shown with its "&", not as a mnemonic
+    EXPECT_FALSE(actions[8]->isEnabled());
+    EXPECT_TRUE(actions[7]->isEnabled());
     EXPECT_FALSE(menu.isTearOffEnabled());
     EXPECT_EQ(menu.font().pointSize(), 11);
 
     _show_main_menu_popup(menu, *button);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     EXPECT_EQ(menu.geometry().topLeft(), button->mapToGlobal(QPoint(0, button->height())));
-    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(actions[6]).center());
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(actions[8]).center());
     EXPECT_TRUE(ran.empty());  // the disabled export
-    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(actions[5]).center());
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(actions[7]).center());
     EXPECT_EQ(ran, std::vector<MenuCommand>{MenuCommand::save_as});
+}
+
+TEST(MainMenu, TheRecentFilesSubmenuListsItsPathsAndIsGreyedWithoutAny) {
+    QMenu menu;
+    _build_main_menu(menu, bracketed, QApplication::font(), {});
+    QMenu* recent = recent_documents_menu(menu);
+    ASSERT_NE(recent, nullptr);
+    EXPECT_FALSE(recent->menuAction()->isEnabled());
+    EXPECT_EQ(recent->menuAction()->text(), "[language_menu_open_recent]");
+
+    std::vector<QString> opened;
+    const auto open = [&](const QString& path) { opened.push_back(path); };
+    _fill_recent_documents_menu(menu, {"/werk/Linie 1.qelt", "/werk/alt/Prüfen & Packen.qelt"}, open);
+    ASSERT_EQ(recent->actions().size(), 2);
+    EXPECT_TRUE(recent->menuAction()->isEnabled());
+    EXPECT_EQ(recent->actions()[0]->text(), "1  Linie 1.qelt\t/werk");
+    EXPECT_EQ(recent->actions()[1]->text(), "2  Prüfen && Packen.qelt\t/werk/alt");
+    recent->actions()[1]->trigger();
+    EXPECT_EQ(opened, std::vector<QString>{"/werk/alt/Prüfen & Packen.qelt"});
+
+    // Refilled, not added to; a rebuilt menu has one fresh, empty submenu.
+    _fill_recent_documents_menu(menu, {"/werk/Linie 1.qelt"}, open);
+    EXPECT_EQ(recent->actions().size(), 1);
+    _build_main_menu(menu, bracketed, QApplication::font(), {});
+    ASSERT_NE(recent_documents_menu(menu), nullptr);
+    EXPECT_NE(recent_documents_menu(menu), recent);
+    EXPECT_TRUE(recent_documents_menu(menu)->actions().isEmpty());
+    _fill_recent_documents_menu(menu, {}, open);
+    EXPECT_FALSE(recent_documents_menu(menu)->menuAction()->isEnabled());
 }
 
 // ------------------------------------------------------------- header bar

@@ -201,6 +201,68 @@ TEST_F(MainWindowTest, ASidewaysWheelScrollsHorizontallyWithoutShift) {
     EXPECT_GT(tool.view().yview().first, y0);
 }
 
+// The desktop keys: the arrows scroll while nothing is selected, Control+A
+// selects, Escape lets go (or cancels a live gesture first), Control+0 and
+// Control+= zoom like the buttons.
+TEST_F(ValueStreamTest, TheKeysScrollSelectLetGoAndZoomBackToOneHundred) {
+    ValueStreamTool& tool = start();
+    tool.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
+    insert("production", {160, 60});
+    QWidget* canvas = &tool.view();
+    canvas->setFocus();
+    const auto& selected = tool.session().selection.selected_items.items;
+    const double x = box(1).dict_box_log_x;
+
+    const auto x0 = tool.view().xview().first;
+    const auto y0 = tool.view().yview().first;
+    QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_GT(tool.view().xview().first, x0);
+    QTest::keyClick(canvas, Qt::Key_Left);
+    EXPECT_EQ(tool.view().xview().first, x0);
+    QTest::keyClick(canvas, Qt::Key_Down);
+    EXPECT_GT(tool.view().yview().first, y0);
+    QTest::keyClick(canvas, Qt::Key_Up);
+    EXPECT_EQ(tool.view().yview().first, y0);
+    EXPECT_EQ(box(1).dict_box_log_x, x);
+
+    QTest::keySequence(canvas, QKeySequence::SelectAll);
+    ASSERT_EQ(selected.size(), 1u);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_TRUE(selected.empty());
+    EXPECT_EQ(tool.canvas().item(box(1).dict_box_shape_id)->options.outline, QColor("#969696"));
+
+    // While a rubber band is dragged the arrows move nothing; Escape ends the band.
+    QTest::keySequence(canvas, QKeySequence::SelectAll);
+    canvas_press({900, 700});
+    canvas_move({960, 760});
+    QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_EQ(box(1).dict_box_log_x, x);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_FALSE(tool.session().selection.selection_rect_id.has_value());
+    canvas_release({960, 760});
+    EXPECT_EQ(box(1).dict_box_log_x, x);
+
+    // In the search field Control+A is the field's own.
+    auto* search = tool.findChild<QLineEdit*>("header_search");
+    ASSERT_NE(search, nullptr);
+    search->setFocus();
+    QTest::keyClicks(search, "Box");
+    QTest::keySequence(search, QKeySequence::SelectAll);
+    EXPECT_EQ(search->selectedText(), "Box");
+    EXPECT_TRUE(selected.empty());
+
+    QTest::keyClick(canvas, Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keySequence(canvas, QKeySequence::ZoomIn);
+    QTest::keyClick(canvas, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(tool.zoom_label()->text(), "130%");
+    QTest::keyClick(canvas, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(tool.world().zoom_level, 1.0);
+    EXPECT_EQ(tool.zoom_label()->text(), "100%");
+    EXPECT_DOUBLE_EQ(tool.canvas().coords(box(1).dict_box_shape_id)[0], x);
+    EXPECT_TRUE(tool.view().hasFocus());  // as after a zoom button
+}
+
 // New through the main menu: the canvas and the counters start again; the
 // zoom and the world of the diagram stay.
 TEST_F(MainWindowTest, NewFromTheMenuClearsTheCanvasAndKeepsTheZoom) {

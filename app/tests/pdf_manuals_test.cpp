@@ -3,6 +3,8 @@
 
 #include "app/pdf_manuals.h"
 
+#include "export/tests/language_table_texts.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace zv {
 namespace {
@@ -86,9 +92,9 @@ TEST_F(PdfManualTest, NoneFoundNamesTheFileOfTheLanguageInForce) {
     });
     EXPECT_FALSE(opener_called);
     EXPECT_EQ(title, "<language_popup_title_error>");
-    EXPECT_TRUE(text.startsWith("<language_popup_text_pdf_not_found_prefix>")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QDir::toNativeSeparators(path("QELT - Terms of Use and Privacy - ES.pdf"))))
-        << text.toStdString();
+    // The prefix directly followed by the path.
+    EXPECT_EQ(text, "<language_popup_text_pdf_not_found_prefix>" +
+                        QDir::toNativeSeparators(path("QELT - Terms of Use and Privacy - ES.pdf")));
 }
 
 TEST_F(PdfManualTest, OpensTheChosenFileAndReportsAFailingViewer) {
@@ -110,8 +116,64 @@ TEST_F(PdfManualTest, OpensTheChosenFileAndReportsAFailingViewer) {
         });
     });
     EXPECT_EQ(title, "<language_popup_title_error>");
-    EXPECT_TRUE(text.startsWith("<language_popup_text_pdf_open_failed>")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith("kein Betrachter")) << text.toStdString();
+    // The prefix directly followed by the error's description.
+    EXPECT_EQ(text, "<language_popup_text_pdf_open_failed>kein Betrachter");
+}
+
+// Sets an environment variable for one scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value) : name_(name), saved_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedVariable() { qputenv(name_, saved_); }
+
+private:
+    const char* name_;
+    QByteArray saved_;
+};
+
+TEST_F(PdfManualTest, TheDefaultOpenerNamesWhyInTheLanguageTable) {
+    const testing::LanguageTableTexts table(__FILE__);
+    ASSERT_TRUE(table.loaded());
+    const auto in = [&](const char* language) {
+        return [&table, language](std::string_view key) { return table.text(language, key); };
+    };
+    const QString gone = path("QELT - Overview Symbols - EN.pdf");
+    QString error;
+    EXPECT_FALSE(open_pdf_with_default_application(gone, error, in("en")));
+    EXPECT_EQ(error, "the file no longer exists: " + QDir::toNativeSeparators(gone));
+    EXPECT_FALSE(open_pdf_with_default_application(gone, error, in("de")));
+    EXPECT_EQ(error, "die Datei ist nicht mehr vorhanden: " + QDir::toNativeSeparators(gone));
+
+    put("QELT - Overview Symbols - ES.pdf");
+    const QString present = path("QELT - Overview Symbols - ES.pdf");
+#ifndef Q_OS_WIN
+    // Nothing on the search path can open it.
+    QTemporaryDir empty;
+    {
+        const ScopedVariable no_programs("PATH", empty.path().toUtf8());
+        EXPECT_FALSE(open_pdf_with_default_application(present, error, in("es")));
+    }
+    EXPECT_EQ(error, "no está instalado xdg-open, el programa que abre los archivos con su aplicación predeterminada");
+
+    if (::geteuid() != 0) {  // root reads every file
+        ASSERT_TRUE(QFile::setPermissions(present, QFileDevice::WriteOwner));
+        EXPECT_FALSE(open_pdf_with_default_application(present, error, in("en")));
+        EXPECT_EQ(error, "the file cannot be read: " + QDir::toNativeSeparators(present));
+    }
+#endif
+}
+
+TEST_F(PdfManualTest, TheBoxesReadAsTheLanguageTableWordsThem) {
+    const testing::LanguageTableTexts table(__FILE__);
+    const auto english = [&](std::string_view key) { return table.text("en", key); };
+    const auto [title, text] = error_box_of([&] {
+        _open_pdf(nullptr, dir_.path(), "en", "Operating Instructions", english);
+    });
+    EXPECT_EQ(title, "Error");
+    EXPECT_EQ(text, "PDF document not found:" +
+                        QDir::toNativeSeparators(path("QELT - Operating Instructions - EN.pdf")));
 }
 
 }  // namespace

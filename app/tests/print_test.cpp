@@ -263,7 +263,6 @@ protected:
         if (const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !dir.isEmpty() && QFile::exists(pdf_path_))
             QFile::copy(pdf_path_, dir + "/print_" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf");
-        set_print_hooks_for_tests({});
         ValueStreamTest::TearDown();
     }
 
@@ -285,7 +284,7 @@ protected:
             if (orientation) printer.setPageOrientation(*orientation);
             return print(printer);
         };
-        set_print_hooks_for_tests(hooks);
+        set_print_hooks(*tool_, hooks);
     }
 
     // A production box whose process name is `name`, at a canvas point.
@@ -373,6 +372,36 @@ TEST_F(PrintCommandTest, PosterPutsEachBoxOnThePageHoldingIt) {
     }
 }
 
+// A colour emoji is a picture in its font; the printer's painter would leave
+// it out. The page shows it as the canvas does, in its colours.
+TEST_F(PrintCommandTest, AColourEmojiIsPrintedAsThePictureTheCanvasShows) {
+    // The truck's body: warm colours, which nothing else on the page has.
+    const auto warm = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 200 && c.blue() < 90;
+            }
+        return count;
+    };
+    const auto printed_page = [&](const QString& name) {
+        box_named(name, 100, 100);
+        answer(PrintChoice{});
+        tool_->_print_diagram();
+        run_reader("pdftoppm", {"-r", "150", "-png", "-singlefile", pdf_path_, pdf_path_});
+        QImage page(pdf_path_ + ".png");
+        tool_->_clear_canvas_and_state();
+        return page;
+    };
+    const QImage plain = printed_page("Lager");
+    const QImage truck = printed_page(QString::fromUtf8("Lager \xF0\x9F\x9A\x9A"));  // U+1F69A delivery truck
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_FALSE(truck.isNull());
+    EXPECT_EQ(warm(plain), 0);
+    EXPECT_GT(warm(truck), 100);
+}
+
 TEST_F(PrintCommandTest, PosterOfOneRowPrintsColumnsPages) {
     box_named("Anfang", 0, 0);
     box_named("Ende", 3000, 0);
@@ -406,7 +435,7 @@ TEST_F(PrintCommandTest, CancelledDialogsPrintNothing) {
     PrintHooks hooks;
     hooks.choose_layout = [] { return PrintChoice{}; };
     hooks.run_printer_dialogs = [](QPrinter&, const PagePrinter&) { return false; };
-    set_print_hooks_for_tests(hooks);
+    set_print_hooks(*tool_, hooks);
     tool_->_print_diagram();
     EXPECT_FALSE(QFile::exists(pdf_path_));
     EXPECT_TRUE(messages_.empty());
@@ -451,7 +480,7 @@ TEST_F(PrintCommandTest, ThePreviewShowsThePosterPages) {
     box_named("Lager", 1500, 900);
     PrintHooks hooks;
     hooks.choose_layout = [] { return PrintChoice{true, 3, 2}; };
-    set_print_hooks_for_tests(hooks);
+    set_print_hooks(*tool_, hooks);
     int pages = -1;
     window_test::when_dialog_opens<QPrintPreviewDialog>([&pages](QPrintPreviewDialog& preview) {
         if (auto* widget = preview.findChild<QPrintPreviewWidget*>()) pages = widget->pageCount();
@@ -475,7 +504,7 @@ TEST_F(PrintCommandTest, ThePreviewsPrintButtonPrintsIntoTheProposedPdf) {
     pdf_path_ = files_.filePath("Werk.pdf");
     PrintHooks hooks;
     hooks.choose_layout = [] { return PrintChoice{true, 2, 1}; };
-    set_print_hooks_for_tests(hooks);
+    set_print_hooks(*tool_, hooks);
     bool print_dialog_came = false;
     window_test::when_dialog_opens<QPrintPreviewDialog>([&](QPrintPreviewDialog& preview) {
         QAction* print = nullptr;
@@ -501,11 +530,29 @@ TEST_F(PrintCommandTest, ThePreviewsPrintButtonPrintsIntoTheProposedPdf) {
     EXPECT_TRUE(messages_.empty());
 }
 
+// The answers belong to the window they were given to: another window asks
+// through the real dialogs, and the first is asked nothing by its print.
+TEST_F(PrintCommandTest, TheHooksBelongToTheWindowTheyWereGivenTo) {
+    answer(PrintChoice{});
+    ValueStreamTool other;
+    other.set_close_prompt_for_tests([] { return CloseAnswer::No; });
+    _create_box(other.element_context(), "production", 100, 100);
+    bool real_dialog = false;
+    window_test::when_dialog_opens<PrintDialog>([&](PrintDialog& dialog) {
+        real_dialog = true;
+        dialog.cancel_button()->click();
+    });
+    other._print_diagram();
+    EXPECT_TRUE(real_dialog);
+    EXPECT_EQ(layout_questions_, 0);
+    other.close();
+}
+
 TEST_F(PrintCommandTest, OurDialogIsCentredOnTheWindowAndStaysOnTheScreen) {
     box_named("Halle", 100, 100);
     PrintHooks hooks;
     hooks.run_printer_dialogs = [](QPrinter&, const PagePrinter&) { return false; };
-    set_print_hooks_for_tests(hooks);
+    set_print_hooks(*tool_, hooks);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     tool_->show();
     const auto open_dialog = [this](std::optional<PrintChoice>& seen) {

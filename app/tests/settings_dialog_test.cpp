@@ -4,11 +4,14 @@
 #include "app/settings_dialog.h"
 
 #include "app/flag_selector.h"
+#include "export/tests/language_table_texts.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -173,6 +176,39 @@ TEST(SettingsDialogWidget, ShowsEachValueInItsRow) {
     for (const QComboBox* combo : dialog.findChildren<QComboBox*>()) EXPECT_FALSE(combo->isEditable());
     // Confirming without choosing gives back what it opened with.
     EXPECT_EQ(dialog.chosen(), initial);
+}
+
+// The width the drop-down gives its entry's text.
+int text_room(const QComboBox* combo) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+}
+
+TEST(SettingsDialogWidget, EveryDropDownShowsItsLongestEntryWholeInEachLanguageAndFontSize) {
+    const testing::LanguageTableTexts table(__FILE__);
+    ASSERT_TRUE(table.loaded());
+    for (const char* language : {"de", "en", "es"}) {
+        for (const int points : {9, 12}) {
+            SettingsDialogLook translated = look();
+            translated.translate = [&table, language](std::string_view key) { return table.text(language, key); };
+            SettingsDialog dialog(opened(), translated);
+            QFont font = dialog.font();
+            font.setPointSize(points);
+            dialog.setFont(font);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            for (const QComboBox* combo : dialog.findChildren<QComboBox*>()) {
+                // Ten characters at the least.
+                EXPECT_GE(combo->width(), 10 * combo->fontMetrics().horizontalAdvance(QLatin1Char('0')));
+                for (int i = 0; i < combo->count(); ++i)
+                    EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(i)), text_room(combo))
+                        << language << " " << points << " pt: " << combo->itemText(i).toStdString();
+            }
+        }
+    }
 }
 
 TEST(SettingsDialogWidget, CancellingAfterChoosingAnswersNothing) {

@@ -80,6 +80,42 @@ protected:
     QTemporaryDir files_;
 };
 
+// Control+A and the arrows: each key that moves the selection is one step,
+// and the selection stays for the next key.
+TEST_F(UndoRedoTest, EachArrowKeyIsOneStepAndTheSelectionStaysForTheNext) {
+    ValueStreamTool& tool = start_active();
+    const Registries& r = tool.registries();
+    insert("production", {160, 60});
+    insert("production", {560, 60});
+    const int flow_id = flow("push_material_connector", {360, 500}, port(2, 3), port(1, 1));
+    const ConnectorRecord& c = *r.connectors.find(flow_id);
+    const double x = box(1).dict_box_log_x, y = box(1).dict_box_log_y;
+    const ordered_json drawn = state();
+    const std::size_t steps = tool.history().step_count();
+
+    keys(QKeySequence::SelectAll);
+    EXPECT_EQ(tool.session().selection.selected_items.items.size(), 3u);
+    EXPECT_EQ(tool.history().step_count(), steps);  // selecting changes no record
+    QTest::keyClick(&tool.view(), Qt::Key_Right);
+    const ordered_json moved_right = state();
+    QTest::keyClick(&tool.view(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(tool.history().step_count(), steps + 2);
+    EXPECT_EQ(box(1).dict_box_log_x, x + 20);
+    EXPECT_EQ(box(1).dict_box_log_y, y + 100);
+    EXPECT_EQ(box(2).dict_box_log_y, y + 100);
+    EXPECT_EQ(QPointF(c.dict_connector_log_x1, c.dict_connector_log_y1), QPointF(port(1, 1)));
+    EXPECT_EQ(QPointF(c.dict_connector_log_x2, c.dict_connector_log_y2), QPointF(port(2, 3)));
+    EXPECT_EQ(tool.canvas().item(box(2).dict_box_shape_id)->options.outline, QColor("#FF0000"));
+
+    undo();
+    EXPECT_EQ(state(), moved_right);
+    undo();
+    EXPECT_EQ(state(), drawn);
+    redo();
+    redo();
+    EXPECT_EQ(box(1).dict_box_log_y, y + 100);
+}
+
 // Two processes with a flow between them, drawn with the pointer.
 TEST_F(UndoRedoTest, UndoingEveryEditRestoresTheSavedFileAndRedoingThemTheEditedOne) {
     ValueStreamTool& tool = start_active();

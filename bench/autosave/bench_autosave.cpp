@@ -28,12 +28,6 @@ namespace {
 
 using namespace zv;
 
-int elements_wanted() {
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue("ZV_BENCH_ELEMENTS", &ok);
-    return ok && n >= 5 ? n : 5000;
-}
-
 struct AutosaveScene {
     QTemporaryDir appdata;
     QTemporaryDir files;
@@ -43,7 +37,7 @@ struct AutosaveScene {
     AutosaveScene() {
         qputenv("APPDATA", appdata.path().toUtf8());
         const QString path = files.filePath("Wertstrom.qelt");
-        const int tenth = elements_wanted() / 10;  // boxes and flows 4/10 each, nodes and markers 1/10 each
+        const int tenth = bench::elements_wanted(5000) / 10;  // boxes and flows 4/10 each, nodes and markers 1/10 each
         boxes = 4 * tenth;
         bench::write_value_stream_file(path, boxes, tenth);
         tool = std::make_unique<ValueStreamTool>();

@@ -26,7 +26,7 @@ namespace {
 
 using namespace zv;
 
-constexpr int kBoxes = 2000;
+const int kBoxes = bench::elements_wanted(2000);
 constexpr int kColumns = 40;
 
 const QString kSentence = "Montage des vorderen Gehäuses an Station drei mit zwei Mitarbeitern";

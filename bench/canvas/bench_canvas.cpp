@@ -27,9 +27,10 @@ using zv::canvas::ItemId;
 using zv::canvas::ItemOptions;
 
 constexpr int kColumns = 40;
-constexpr int kRows = 50;
-constexpr int kBoxes = kColumns * kRows;  // 2,000
-constexpr int kConnectors = 2000;
+// 2,000 boxes and 2,000 connectors unless ZV_BENCH_ELEMENTS asks for another total.
+const int kRows = std::max(2, zv::bench::elements_wanted(4000) / 2 / kColumns);
+const int kBoxes = kColumns * kRows;
+const int kConnectors = kBoxes;
 constexpr int kFields = 5;
 constexpr double kBoxWidth = 160;
 constexpr double kBoxHeight = 100;

@@ -1,30 +1,36 @@
-// One motion step of a box drag in a large diagram: 2,000 production boxes
-// whose 18 fields hold short texts, spread over the world, shown by a
-// 1600 x 1000 canvas view. A step is what a drag motion does to one visible
-// box: set its logical position, run its geometry update (which recreates its
-// field texts), apply the layering pass, and repaint.
+// One motion step of a box drag.
 //
-//   build/bench_drag
+//   build/bench_drag       (ZV_BENCH_ELEMENTS sets the diagram's size)
 //
-// Variants: "model only" stops before painting; "view repaints" lets the view
-// paint what the change made dirty, through the event loop as it does when
-// the user drags; "whole view" repaints the full viewport after the step.
-// Goal: at most 2 ms per step for what the view actually does.
-//
-// BM_DragStepWithFlows: the same box with 20 material connectors docked at
-// its ports and an information connector docked at each of their ports, so a
-// step also carries 40 connectors along (the propagation of docked ends).
+// Through the real window (the document opened through the open command: of
+// every ten elements four production boxes with all fields filled, four
+// flows docked box to box, a node and a marker; a press on a box in the
+// view, then one mouse move per step delivered to the view as the toolkit
+// delivers it, until the view has painted what the step changed):
+// - BM_DragStepSearchOn: with the search on ("zeit", several fields of every
+//   box); default 20,000 elements.
+// - BM_DragStepSearchOff: the same without the search.
+// - BM_DragStepRatio: the search-on step at 1,000 and at 20,000 elements
+//   (fixed sizes), and the ratio of the two. Goal: at most 2.
 // Goal: at most 2 ms per step.
 //
-// BM_DragStepSearchOn: a drag step of one box among 20,000 elements (10,000
-// filled production boxes and 10,000 flows docked box to box, their labels
-// filled) while the search is on with many matches, through the motion
-// handler of the element drag, which re-applies the search to what the step
-// re-laid. Goal: at most 2 ms per step.
+// Unit benchmarks, below the window's event handlers:
+// - BM_DragStep: 2,000 production boxes (ZV_BENCH_ELEMENTS of them) whose 18
+//   fields hold short texts, shown by a 1600 x 1000 canvas view. A step sets
+//   the box's logical position, runs its geometry update, applies the
+//   layering pass; "model only" stops there, "view repaints" lets the view
+//   paint what the change made dirty, "whole view" repaints the viewport.
+// - BM_DragStepWithFlows: the same box with 20 material connectors docked at
+//   its ports and an information connector docked at each of theirs.
+// - BM_DragStepSearchOnUnit and BM_DragStepFullSearch: the element drag's
+//   start and motion functions among 20,000 elements with the search on,
+//   re-applying the search to what the step re-laid, or (for comparison) to
+//   the whole diagram.
 
 #include "bench/bench_box_services.h"
 #include "bench/bench_interaction.h"
 #include "bench/bench_main.h"
+#include "bench/bench_window.h"
 #include "canvas/canvas_view.h"
 #include "canvas/item_canvas.h"
 #include "canvas/layering.h"
@@ -43,6 +49,10 @@
 #include <QEvent>
 #include <QPaintEvent>
 
+#include <QLineEdit>
+
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -52,7 +62,7 @@ namespace {
 
 using namespace zv;
 
-constexpr int kBoxes = 2000;
+const int kBoxes = bench::elements_wanted(2000);
 constexpr int kColumns = 40;
 constexpr double kColumnPitch = 240;  // logical units
 constexpr double kRowPitch = 700;     // a box of 18 short fields is about 630 tall
@@ -216,7 +226,7 @@ struct SearchScene : bench::BenchInteraction {
     QPointF press;
 
     SearchScene() {
-        constexpr int boxes = 10000;
+        const int boxes = bench::elements_wanted(20000) / 2;
         std::cout.setstate(std::ios::failbit);
         bench::add_filled_boxes_with_flows(*this, boxes, [](int i, const FieldDefinition& field) {
             return QString("Wert %1 für %2").arg(i).arg(QString::fromStdString(field.field_name));
@@ -234,7 +244,7 @@ struct SearchScene : bench::BenchInteraction {
     std::size_t matches() const { return session.search.search_highlight_matches.size(); }
 };
 
-void BM_DragStepSearchOn(benchmark::State& state) {
+void BM_DragStepSearchOnUnit(benchmark::State& state) {
     SearchScene& s = bench::made_once<SearchScene>();
     _on_search_text_changed(s.ictx, "zeit");  // some fields of every box, besides the flows' labels
     const std::size_t matched = s.matches();
@@ -254,7 +264,7 @@ void BM_DragStepSearchOn(benchmark::State& state) {
     _on_search_text_changed(s.ictx, "");
     state.SetLabel("search on, model only");
 }
-BENCHMARK(BM_DragStepSearchOn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepSearchOnUnit)->Unit(benchmark::kMillisecond);
 
 // For comparison: the same step followed by the search over the whole
 // diagram, as every step did before.
@@ -276,6 +286,128 @@ void BM_DragStepFullSearch(benchmark::State& state) {
     state.SetLabel("search on, whole search per step");
 }
 BENCHMARK(BM_DragStepFullSearch)->Unit(benchmark::kMillisecond);
+
+// The real window with a box in the middle of the diagram in view.
+struct DragWindow : bench::WindowScene {
+    int box_id = 1;
+    QPoint at;  // where the press on the box lands in the viewport
+
+    explicit DragWindow(int elements) : WindowScene(bench::document_of(elements)) {
+        box_id = std::min(size.boxes, size.boxes / 2 + 20);
+        const BoxRecord& box = this->box();
+        scroll_to({box.dict_box_log_x, box.dict_box_log_y});
+    }
+    const BoxRecord& box() { return *tool->registries().boxes.find(box_id); }
+
+    void search_for(const QString& term) {
+        tool->header().search_entry()->setText(term);
+        bench::paint_pending();
+    }
+    std::size_t matches() const { return tool->session().search.search_highlight_matches.size(); }
+
+    // The press that begins the drag; false when it did not take the box.
+    bool begin_drag() {
+        const double zoom = tool->world().zoom_level;
+        at = window_point({(box().dict_box_log_x + 20) * zoom, (box().dict_box_log_y + 20) * zoom});
+        if (!viewport()->rect().contains(at)) {
+            std::cerr << "the box is out of view at " << at.x() << "," << at.y() << std::endl;
+            return false;
+        }
+        press(at);
+        bench::paint_pending();
+        const double x = box().dict_box_log_x;
+        step(true);
+        step(false);
+        return box().dict_box_log_x != x;
+    }
+    // One motion step: the pointer one grid step to the right of the press
+    // and two, in turn, and the repaint of what it changed.
+    void step(bool forth) {
+        move(at + QPoint(forth ? int(GRID_SIZE) : int(2 * GRID_SIZE), 0));
+        bench::paint_pending();
+    }
+    // Back where the press was, so that the next drag finds the box there.
+    void end_drag() {
+        move(at);
+        release(at);
+        bench::paint_pending();
+    }
+};
+
+void drag_steps(benchmark::State& state, DragWindow& w, const char* label) {
+    if (!w.begin_drag()) {
+        state.SkipWithError("the press did not begin a drag of the box in view");
+        return;
+    }
+    const int paints_before = w.paints.paints;
+    bool forth = false;
+    for (auto _ : state) {
+        forth = !forth;
+        w.step(forth);
+    }
+    const double paints = double(w.paints.paints - paints_before) / double(state.iterations());
+    w.end_drag();
+    state.counters["elements"] = w.size.elements();
+    state.counters["matches"] = static_cast<double>(w.matches());
+    state.counters["paints/step"] = paints;
+    state.SetLabel(label);
+}
+
+DragWindow& drag_window() {
+    struct Scene : DragWindow {
+        Scene() : DragWindow(bench::elements_wanted(20000)) {}
+    };
+    return bench::made_once<Scene>();
+}
+
+void BM_DragStepSearchOn(benchmark::State& state) {
+    DragWindow& w = drag_window();
+    w.search_for("zeit");
+    drag_steps(state, w, "window, search on, with the repaint");
+    w.search_for("");
+}
+BENCHMARK(BM_DragStepSearchOn)->Unit(benchmark::kMillisecond);
+
+void BM_DragStepSearchOff(benchmark::State& state) {
+    DragWindow& w = drag_window();
+    w.search_for("");
+    drag_steps(state, w, "window, search off, with the repaint");
+}
+BENCHMARK(BM_DragStepSearchOff)->Unit(benchmark::kMillisecond);
+
+// The median of `steps` search-on drag steps in a fresh window of `elements`.
+double median_step_ms(int elements, int steps) {
+    DragWindow w(elements);
+    w.search_for("zeit");
+    if (!w.begin_drag()) return -1;
+    std::vector<double> times;
+    for (int i = 0; i < steps; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        w.step(i % 2 == 0);
+        times.push_back(bench::ms_since(start));
+    }
+    w.end_drag();
+    std::nth_element(times.begin(), times.begin() + steps / 2, times.end());
+    return times[std::size_t(steps / 2)];
+}
+
+// A step that changes one box costs the same in a small and a large diagram.
+void BM_DragStepRatio(benchmark::State& state) {
+    for (auto _ : state) {
+        const double small = median_step_ms(1000, 400);
+        const double large = median_step_ms(20000, 400);
+        if (small <= 0 || large <= 0) {
+            state.SkipWithError("the press did not begin a drag of the box");
+            return;
+        }
+        state.SetIterationTime(large / 1000.0);
+        state.counters["ms at 1k"] = small;
+        state.counters["ms at 20k"] = large;
+        state.counters["ratio"] = large / small;
+    }
+    state.SetLabel("window, search on, median of 400 steps; goal ratio <= 2");
+}
+BENCHMARK(BM_DragStepRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

@@ -47,9 +47,13 @@ namespace {
 
 using namespace zv;
 
-constexpr int kBoxes = 3500;
-constexpr int kConnectors = 1000;
-constexpr int kMarkers = 500;
+// 5,000 elements unless ZV_BENCH_ELEMENTS asks for another total (at least
+// 1,000, so that the 500 selected boxes fit): 70 % boxes, 20 % connectors,
+// 10 % fixed markers.
+const int kElements = bench::elements_wanted(5000, 1000);
+const int kBoxes = kElements * 7 / 10;
+const int kConnectors = kElements / 5;
+const int kMarkers = kElements / 10;
 constexpr int kColumns = 50;
 constexpr int kSelectedRows = 10;  // 10 rows of 50: 500 boxes
 constexpr double kColumnPitch = 300;

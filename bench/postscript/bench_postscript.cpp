@@ -30,8 +30,9 @@ namespace {
 
 using namespace zv;
 
-constexpr int kBoxes = 2000;
-constexpr int kRoundElements = 1000;
+// 5,000 elements unless ZV_BENCH_ELEMENTS asks for another total.
+const int kBoxes = bench::elements_wanted(5000) * 2 / 5;
+const int kRoundElements = kBoxes / 2;
 constexpr int kColumns = 40;
 constexpr double kColumnPitch = 240;
 constexpr double kRowPitch = 700;

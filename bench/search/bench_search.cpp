@@ -1,24 +1,35 @@
-// One character typed into the search field in a diagram of 5,000 elements:
-// 2,500 production boxes with all 18 fields filled (90,000 box texts: label
-// and value of each field) and 2,500 material flows docked box to box, each
-// with its four labels filled (10,000 more texts).
+// The search in a diagram of 5,000 elements (ZV_BENCH_ELEMENTS sets the
+// number).
 //
 //   build/bench_search
 //
-// Variants: the first character of a term (every text is examined, half of
-// them turn red), a further character that narrows the matches (two thirds of
-// them go back to their colour), and a character that changes nothing on the
-// canvas; and the first keystroke after the boxes were laid out anew (zoom,
-// loading), when no text is known yet. Every iteration is one keystroke: the
-// character typed, then taken back at the next.
-// Goal: at most 16 ms per keystroke (a 60 Hz frame).
+// BM_SearchKeystroke: one character typed into the header's search field of
+// the real window, with the document opened through the open command (of
+// every ten elements four production boxes with all fields filled, four
+// flows, a node and a marker), until the view has painted the recoloured
+// texts. The character is taken back outside the timing. Cases: the first
+// character of a term, a character that narrows the matches, a character
+// that changes no colour.
+//
+// Unit benchmarks (they call the search operation the field's text change
+// calls, without the window, the field or the repaint): half the elements
+// production boxes with all 18 fields filled (label and value of each field)
+// and half material flows docked box to box, each with its four labels
+// filled. Every iteration there is one keystroke: the character typed, then
+// taken back at the next; the figure is the average of the two.
+// Goal: at most 16 ms per keystroke (a 60 Hz frame) at 20,000 elements, at
+// most 8 ms at 5,000.
 
 #include "bench/bench_box_services.h"
 #include "bench/bench_interaction.h"
 #include "bench/bench_main.h"
+#include "bench/bench_window.h"
 #include "elements/element_text_edits.h"
 #include "interaction/interaction_context.h"
 #include "interaction/text_search.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <iostream>
 #include <memory>
@@ -28,7 +39,7 @@ namespace {
 
 using namespace zv;
 
-constexpr int kBoxes = 2500;
+int boxes_wanted() { return bench::elements_wanted(5000) / 2; }
 
 struct Scene : bench::BenchInteraction {
     std::size_t texts_searched = 0;
@@ -36,7 +47,7 @@ struct Scene : bench::BenchInteraction {
     Scene() {
         // Values such as "Wert 17 für max. Zykluszeit": labels and values
         // hold the field names.
-        bench::add_filled_boxes_with_flows(*this, kBoxes, [](int i, const FieldDefinition& field) {
+        bench::add_filled_boxes_with_flows(*this, boxes_wanted(), [](int i, const FieldDefinition& field) {
             return QString("Wert %1 für %2").arg(i).arg(QString::fromStdString(field.field_name));
         });
         for (const int id : diagram.registries.connectors.keys())
@@ -49,6 +60,58 @@ struct Scene : bench::BenchInteraction {
 };
 
 Scene& scene() { return bench::made_once<Scene>(); }
+
+// The real window with the document open.
+struct SearchWindow : bench::WindowScene {
+    SearchWindow() : WindowScene(bench::document_of(bench::elements_wanted(5000))) {}
+};
+
+struct KeystrokeCase {
+    const char* before;
+    char typed;
+    const char* label;
+};
+constexpr KeystrokeCase kKeystrokes[] = {
+    {"", 'z', "first character: '' -> 'z'"},
+    {"arbeit", 's', "narrowing: 'arbeit' -> 'arbeits'"},
+    {"q", 'x', "no colour changes: 'q' -> 'qx'"},
+};
+
+// One character typed into the search field and the view's repaint; the
+// field is set back to the term before it outside the timing.
+void BM_SearchKeystroke(benchmark::State& state) {
+    SearchWindow& s = bench::made_once<SearchWindow>();
+    const KeystrokeCase& c = kKeystrokes[state.range(0)];
+    QLineEdit* field = s.tool->header().search_entry();
+    const QString typed(QChar::fromLatin1(c.typed));
+    std::size_t red = 0;
+    long long paints = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field->setText(c.before);
+        field->end(false);
+        bench::paint_pending();
+        const int paints_before = s.paints.paints;
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c.typed - 'a'), Qt::NoModifier, typed);
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (c.typed - 'a'), Qt::NoModifier, typed);
+        QApplication::sendEvent(field, &release);
+        bench::paint_pending();
+        state.PauseTiming();
+        paints += s.paints.paints - paints_before;
+        red = s.tool->session().search.search_highlight_matches.size();
+        if (field->text() != QString(c.before) + typed) state.SkipWithError("the field did not take the character");
+        state.ResumeTiming();
+    }
+    field->setText("");
+    bench::paint_pending();
+    state.counters["elements"] = s.size.elements();
+    state.counters["red"] = static_cast<double>(red);
+    state.counters["paints/step"] = double(paints) / double(state.iterations());
+    state.SetLabel(c.label);
+}
+BENCHMARK(BM_SearchKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // One keystroke per iteration: `added` typed after `before`, then taken
 // back at the next iteration, and so on.

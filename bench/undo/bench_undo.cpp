@@ -14,8 +14,8 @@
 // most 150 ms, 1,000 moves at most 20 MB.
 
 #include "app/value_stream_tool.h"
-#include "bench/bench_value_stream_file.h"
 #include "bench/bench_main.h"
+#include "bench/bench_window.h"
 #include "elements/boxes.h"
 #include "elements/relayout.h"
 #include "interaction/selection.h"
@@ -23,6 +23,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -34,11 +35,14 @@ struct UndoScene {
     QTemporaryDir appdata;
     QTemporaryDir files;
     std::unique_ptr<ValueStreamTool> tool;
+    int boxes = 0;
 
     UndoScene() {
         qputenv("APPDATA", appdata.path().toUtf8());
         const QString path = files.filePath("Wertstrom.qelt");
-        bench::write_value_stream_file(path, 2000, 500);
+        const bench::DocumentSize size = bench::document_of(bench::elements_wanted(5000, 1000));
+        boxes = size.boxes;
+        bench::write_value_stream_file(path, size.boxes, size.rounds);
         tool = std::make_unique<ValueStreamTool>();
         tool->set_close_prompt_for_tests([] { return CloseAnswer::No; });
         tool->open_document(path);
@@ -62,7 +66,7 @@ void BM_CommitOneBoxMove(benchmark::State& state) {
     UndoScene& s = scene();
     double dx = 20;
     for (auto _ : state) {
-        s.move_one_box(1000, dx);
+        s.move_one_box(s.boxes / 2, dx);
         dx = -dx;
     }
 }
@@ -70,7 +74,7 @@ BENCHMARK(BM_CommitOneBoxMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_UndoRedoOneBoxMove(benchmark::State& state) {
     UndoScene& s = scene();
-    s.move_one_box(1000, 20);
+    s.move_one_box(s.boxes / 2, 20);
     std::cout.setstate(std::ios::failbit);
     for (auto _ : state) {
         s.tool->_undo();
@@ -85,7 +89,7 @@ void BM_UndoRedoPasteOf500(benchmark::State& state) {
     std::cout.setstate(std::ios::failbit);
     // 500 boxes selected, copied and pasted: one step.
     InteractionContext& ctx = s.tool->interaction_context();
-    for (int id = 1; id <= 500; ++id)
+    for (int id = 1; id <= std::min(500, s.boxes); ++id)
         _add_to_selection(ctx, s.tool->registries().boxes.find(id)->dict_box_shape_id);
     ElementClipboard clipboard;
     copy_selected_elements(ctx, clipboard);
@@ -103,7 +107,7 @@ void BM_HistoryOf1000Moves(benchmark::State& state) {
     UndoScene& s = scene();
     for (auto _ : state) {
         const std::size_t before = s.tool->history().memory_bytes();
-        for (int i = 0; i < 1000; ++i) s.move_one_box(1 + i % 2000, i % 2 ? -20 : 20);
+        for (int i = 0; i < 1000; ++i) s.move_one_box(1 + i % s.boxes, i % 2 ? -20 : 20);
         state.counters["MB"] = double(s.tool->history().memory_bytes() - before) / 1e6;
     }
 }

@@ -5,6 +5,7 @@
 // included, into memory.
 //
 //   build/bench_vector
+//   ZV_BENCH_VECTOR_DOCUMENT=/tmp/map.qelt build/bench_vector   # keeps the document
 //
 // Goals: at most 1 s per PDF and per SVG.
 
@@ -14,6 +15,7 @@
 #include "export/png_export.h"
 #include "export/vector_export.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -34,6 +36,11 @@ struct VectorScene {
         qputenv("APPDATA", appdata.path().toUtf8());
         const QString path = files.filePath("Wertstrom.qelt");
         bench::write_value_stream_file(path, 2000, 500);
+        // A copy for timing the command line's exports of the same document.
+        if (const QString keep = qEnvironmentVariable("ZV_BENCH_VECTOR_DOCUMENT"); !keep.isEmpty()) {
+            QFile::remove(keep);
+            QFile::copy(path, keep);
+        }
         tool = std::make_unique<ValueStreamTool>();
         tool->set_close_prompt_for_tests([] { return CloseAnswer::No; });
         tool->open_document(path);

@@ -24,7 +24,8 @@ namespace {
 
 using namespace zv;
 
-constexpr int kBoxes = 2000;
+// 2,000 boxes with their flows unless ZV_BENCH_ELEMENTS asks for another total.
+const int kBoxes = bench::elements_wanted(4000) / 2;
 
 class KeyTexts : public TableTexts {
 public:

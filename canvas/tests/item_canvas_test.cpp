@@ -432,6 +432,85 @@ TEST(ItemCanvasTest, LayeringPassEqualsTheSuccessiveLowerAndRaises) {
     }
 }
 
+// A pass moves only what is out of place (new, raised, lowered, re-tagged or
+// restacked items): after any mix of edits between passes, the order must be
+// the one the naive pass gives from the order before it, and with nothing
+// requested the order is the one the edits alone make.
+TEST(ItemCanvasTest, PassesAfterRandomEditsEqualTheNaivePass) {
+    const std::vector<std::string> pool = {"grid", "a", "b", "c", "d", "plain"};
+    const LayerRule rule{{"grid"}, {{"a"}, {"b", "c"}, {"d"}, {"a"}}};
+    std::mt19937 random(777);
+    const auto random_tags = [&] {
+        std::vector<std::string> tags;
+        for (const std::string& t : pool)
+            if (random() % 3 == 0) tags.push_back(t);
+        return tags;
+    };
+    ItemCanvas canvas;
+    canvas.set_layer_rule(rule);
+    Ids live;
+    for (int i = 0; i < 300; ++i) live.push_back(canvas.create_rectangle(0, 0, 10, 10, filled(), random_tags()));
+    canvas.request_layering();
+    Ids expected = naive_layering(canvas, canvas.find_all(), rule);
+    // The pass is lazy: it runs on the order and tags in force when
+    // something depends on the order.
+    bool requested = false;
+    const auto flush = [&] {
+        if (requested) expected = naive_layering(canvas, expected, rule);
+        requested = false;
+    };
+    const auto to_top = [&](ItemId id) {
+        expected.erase(std::find(expected.begin(), expected.end(), id));
+        expected.push_back(id);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const ItemId some = live[random() % live.size()];
+        switch (random() % 8) {
+        case 0:
+            live.push_back(canvas.create_rectangle(0, 0, 10, 10, filled(), random_tags()));
+            expected.push_back(live.back());
+            break;
+        case 1:
+            canvas.delete_item(some);
+            live.erase(std::find(live.begin(), live.end(), some));
+            expected.erase(std::find(expected.begin(), expected.end(), some));
+            break;
+        case 2: canvas.add_tag(some, pool[random() % pool.size()]); break;
+        case 3: canvas.remove_tag(some, pool[random() % pool.size()]); break;
+        case 4:
+            canvas.restack_as_new(some);
+            to_top(some);
+            break;
+        case 5:
+            canvas.tag_raise(std::to_string(some));
+            flush();
+            to_top(some);
+            break;
+        case 6:
+            if (random() % 10 == 0) {
+                const std::string& tag = pool[random() % pool.size()];
+                canvas.tag_lower(tag);
+                flush();
+                std::stable_partition(expected.begin(), expected.end(),
+                                      [&](ItemId id) { return canvas.item(id)->has_tag(tag); });
+            }
+            break;
+        default:
+            canvas.request_layering();
+            requested = true;
+            break;
+        }
+        if (live.size() < 50) {
+            live.push_back(canvas.create_rectangle(0, 0, 10, 10, filled(), random_tags()));
+            expected.push_back(live.back());
+        }
+        if (step % 7 == 0) {
+            flush();
+            ASSERT_EQ(canvas.find_all(), expected) << "step " << step;
+        }
+    }
+}
+
 TEST(ItemCanvasTest, APassUndoesExplicitRaisesAndLowers) {
     ItemCanvas canvas;
     canvas.set_layer_rule({{}, {{"a"}, {"b"}}});

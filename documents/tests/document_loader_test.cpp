@@ -1,5 +1,6 @@
 #include "documents/document_loader.h"
 
+#include "documents/document_capture.h"
 #include "documents/json_reader.h"
 #include "elements/boxes.h"
 #include "elements/connectors.h"
@@ -187,6 +188,50 @@ TEST_F(DocumentLoaderTest, ACircleSizeInForceSetsTheRadiusNotTheStoredOne) {
     EXPECT_EQ(connector(1).dict_connector_log_circle_radius, 35);
     EXPECT_EQ(connector(2).dict_connector_log_circle_radius, 15);
     EXPECT_FALSE(connector(2).dict_connector_arrow_id);
+}
+
+// Read, capture, compare: a connector of a type this program does not know
+// (a hand-edited document) is written back with what it was stored with,
+// also after a zoom has laid it out anew.
+class UnknownConnectorTypeTest : public DocumentLoaderTest {
+protected:
+    void SetUp() override {
+        settings.CONNECTOR_CIRCLE_SIZE = 160;
+        load(R"("connectors": [)" +
+             connector_json(4, "kanban_connector", 0, 0, 200, 0,
+                            R"(, "dict_connector_log_circle_radius": 33, "dict_connector_text_top": "oben",
+                               "dict_connector_text_fifo": "FIFO 3", "dict_connector_text_quantity": "5 Stück",
+                               "dict_connector_text_frequency": "täglich")") +
+             ", " + connector_json(5, "kanban_connector", 0, 100, 200, 100) + ", " +
+             connector_json(6, "box_connector", 0, 200, 200, 200, R"(, "dict_connector_text_top": "weg")") + "]");
+        diagram.world.zoom_level = 0.5;
+        for (const int id : {4, 5, 6}) _update_connector_canvas_geometry(ctx, id);
+        document = _get_state(diagram, {});
+    }
+    const ordered_json& stored(std::size_t index) const { return document["connectors"][index]; }
+    ordered_json document;
+};
+
+TEST_F(UnknownConnectorTypeTest, KeepsItsFourStoredLabels) {
+    EXPECT_EQ(stored(0)["dict_connector_type"], "kanban_connector");
+    EXPECT_EQ(stored(0)["dict_connector_text_top"], "oben");
+    EXPECT_EQ(stored(0)["dict_connector_text_fifo"], "FIFO 3");
+    EXPECT_EQ(stored(0)["dict_connector_text_quantity"], "5 Stück");
+    EXPECT_EQ(stored(0)["dict_connector_text_frequency"], "täglich");
+    // Nothing stored: no texts are made up.
+    for (const char* key : {"dict_connector_text_top", "dict_connector_text_fifo", "dict_connector_text_quantity",
+                            "dict_connector_text_frequency"})
+        EXPECT_EQ(stored(1)[key], "") << key;
+    // A known type still writes only the labels it shows.
+    EXPECT_EQ(stored(2)["dict_connector_text_top"], "");
+}
+
+TEST_F(UnknownConnectorTypeTest, KeepsItsStoredCircleRadius) {
+    EXPECT_EQ(stored(0)["dict_connector_log_circle_radius"], 33);
+    // Nothing stored: the radius it is drawn with.
+    EXPECT_EQ(stored(1)["dict_connector_log_circle_radius"], 15);
+    // A known type follows its rule.
+    EXPECT_EQ(stored(2)["dict_connector_log_circle_radius"], 15);
 }
 
 TEST_F(DocumentLoaderTest, AnEndDockedAtALaterMaterialConnectorIsDockedThereAndFollowsIt) {

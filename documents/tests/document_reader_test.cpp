@@ -1,10 +1,15 @@
 #include "documents/document_reader.h"
 
 #include "documents/json_reader.h"
+#include "documents/recovery_copies.h"
 #include "elements/registry.h"
+// The language table as the user sees it; a header of the export tests that
+// reads the table's source and links nothing.
+#include "../../export/tests/language_table_texts.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -14,12 +19,17 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// The two texts of a malformed document, told apart from the fixed German ones.
+const testing::LanguageTableTexts& table() {
+    static const testing::LanguageTableTexts texts(__FILE__);
+    return texts;
+}
+
+// The frame of a malformed document's message, told apart from the fixed
+// German texts; its reasons as the German table words them.
 QString translate(std::string_view key) {
     if (key == "language_popup_title_error") return "Error";
     if (key == "language_popup_text_document_invalid") return "Not a document:\n{reason}";
-    if (key == "language_popup_text_document_text_too_long") return "a text is longer than 1 MiB";
-    return QString::fromUtf8(key.data(), qsizetype(key.size()));
+    return table().text("de", key);
 }
 
 DocumentReadResult read(const std::string& text) {
@@ -56,10 +66,27 @@ TEST(DocumentReader, FormatOneGetsTheInformationBox) {
 }
 
 TEST(DocumentReader, AVersionOtherThanAWholeNumberFromTwoToTwelveGetsTheErrorBoxNamingIt) {
-    // A text is shown as it stands in the file, with its quotes.
-    const std::pair<const char*, const char*> cases[] = {
-        {"13", "13"}, {R"("12")", R"("12")"}, {"2.5", "2.5"}, {"12.5", "12.5"},
-        {"-1", "-1"}, {"true", "true"},       {"0", "0"},     {"[12]", "[12]"},
+    // The value as the user wrote it: a text without the quotes of JSON, a
+    // whole number beyond the integer range in full digits.
+    const std::string long_text(70, 'x');
+    const std::pair<std::string, std::string> cases[] = {
+        {"13", "13"},
+        {R"("12")", "12"},
+        {R"("zwölf")", "zwölf"},
+        {"2.5", "2.5"},
+        {"12.5", "12.5"},
+        {"-1", "-1"},
+        {"true", "true"},
+        {"0", "0"},
+        {"[12]", "[12]"},
+        {"1000000000000000000000000000000", "1000000000000000000000000000000"},
+        {"1e30", "1000000000000000000000000000000"},
+        {"-1e20", "-100000000000000000000"},
+        {"18446744073709551615", "18446744073709551615"},
+        // Cut after 60 characters, never inside one.
+        {"\"" + long_text + "\"", std::string(60, 'x') + "…"},
+        {"\"" + std::string(59, 'x') + "ää\"", std::string(59, 'x') + "ä…"},
+        {"1e300", "1e+300"},
     };
     for (const auto& [value, shown] : cases) {
         const DocumentReadResult result = read(std::string(R"({"version": )") + value + "}");
@@ -69,7 +96,7 @@ TEST(DocumentReader, AVersionOtherThanAWholeNumberFromTwoToTwelveGetsTheErrorBox
         EXPECT_EQ(result.refusal->title, "Fehler");
         EXPECT_EQ(result.refusal->text, QString("Unbekannte JSON-Speicher-Version: %1\n"
                                                 "Diese Datei kann mit dieser Programmversion nicht geladen werden.")
-                                            .arg(shown));
+                                            .arg(QString::fromStdString(shown)));
     }
 }
 
@@ -138,12 +165,30 @@ TEST(DocumentReader, NumbersMayBeWrittenWithAFraction) {
     EXPECT_EQ(d.connector_circle_size, 140);
 }
 
-TEST(DocumentReader, AZoomThatIsNotAPositiveNumberIsTakenAsOne) {
-    const std::pair<const char*, double> cases[] = {{"0.8", 0.8}, {"7", 7},     {"0.01", 0.01}, {"0", 1},
-                                                    {"-1", 1},    {R"("x")", 1}, {"null", 1}};
+TEST(DocumentReader, AZoomOutsideThirtyToHundredFiftyPerCentIsTakenAsTheNearerEnd) {
+    // Within the range, also between the steps, the zoom is taken as stored.
+    const std::pair<const char*, double> cases[] = {
+        {"0.8", 0.8},  {"0.3", 0.3},   {"1.5", 1.5},    {"0.35", 0.35}, {"1e300", 1.5}, {"7", 1.5},
+        {"1.51", 1.5}, {"0.29", 0.3},  {"0.01", 0.3},   {"0", 0.3},     {"-1", 0.3},    {"-1e300", 0.3},
+        {R"("x")", 1}, {R"("0.8")", 1}, {"true", 1},    {"[0.8]", 1},   {"null", 1},
+    };
     for (const auto& [value, zoom] : cases)
         EXPECT_EQ(loaded(std::string(R"("zoom_level": )") + value).zoom_level, zoom) << value;
     EXPECT_EQ(loaded("").zoom_level, 1.0);
+
+    // What no file can hold, but a value built in memory can.
+    const std::pair<double, double> special[] = {
+        {std::numeric_limits<double>::quiet_NaN(), 1.0},
+        {std::numeric_limits<double>::infinity(), 1.5},
+        {-std::numeric_limits<double>::infinity(), 0.3},
+    };
+    for (const auto& [value, zoom] : special) {
+        ordered_json document = {{"version", 12}, {"zoom_level", value}};
+        std::ostringstream console;
+        const DocumentReadResult result = _read_document(document, translate, console);
+        ASSERT_TRUE(result.document) << value;
+        EXPECT_EQ(result.document->zoom_level, zoom) << value;
+    }
 }
 
 TEST(DocumentReader, DisplaySettingsAreTakenOnlyWhenValid) {
@@ -366,10 +411,10 @@ TEST(DocumentText, ADocumentWithATextOneByteOverTheLimitIsRefusedWhole) {
         EXPECT_EQ(result.refusal->reason, DocumentRefusalReason::text_too_long);
         EXPECT_FALSE(result.refusal->information);
         EXPECT_EQ(result.refusal->title, "Error");
-        EXPECT_EQ(result.refusal->text, "Not a document:\na text is longer than 1 MiB");
+        EXPECT_EQ(result.refusal->text, "Not a document:\nein Text ist länger als 1 MiB");
     }
     // The refusal a caller shows for a text the JSON reader refused is the same.
-    EXPECT_EQ(_text_too_long_refusal(translate).text, "Not a document:\na text is longer than 1 MiB");
+    EXPECT_EQ(_text_too_long_refusal(translate).text, "Not a document:\nein Text ist länger als 1 MiB");
 }
 
 TEST(DocumentText, OtherRefusalsKeepTheirReasons) {
@@ -378,6 +423,119 @@ TEST(DocumentText, OtherRefusalsKeepTheirReasons) {
     EXPECT_EQ(read_with(R"("boxes": {})").refusal->reason, DocumentRefusalReason::malformed);
     EXPECT_EQ(read_json_text(std::string(100, '[')).fault, JsonReadFault::too_deep);
     EXPECT_EQ(read_json_text("{").fault, JsonReadFault::unreadable);
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// Words a language table gives for its keys, for one language.
+std::function<QString(std::string_view)> in_language(const char* language) {
+    return [language](std::string_view key) { return table().text(language, key); };
+}
+
+TEST(DocumentReasons, AreWordedByTheLanguageTableInEachLanguage) {
+    ASSERT_TRUE(table().loaded());
+    const std::string box_without_number =
+        R"("boxes": [{"dict_box_type": "production", "dict_box_log_x": 0, "dict_box_log_y": 0}])";
+    const std::string twice = R"("boxes": [)" + std::string(BOX) + ", " + BOX + "]";
+    const std::string far_away = R"("frames": [{"dict_frame_id": 1, "dict_frame_log_x": 1e300, "dict_frame_log_y": 0,
+        "dict_frame_log_width": 100, "dict_frame_log_height": 50}])";
+    struct Case {
+        const char* language;
+        std::string entries;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"de", twice, "boxes[1].dict_box_id ist 1, diese Nummer kommt zweimal vor"},
+        {"en", twice, "boxes[1].dict_box_id is 1, a number that occurs twice"},
+        {"es", twice, "boxes[1].dict_box_id es 1, un número que aparece dos veces"},
+        {"de", far_away,
+         "frames[0].dict_frame_log_x liegt nicht im erlaubten Bereich von -1000000000 bis 1000000000: 1e+300"},
+        {"en", far_away,
+         "frames[0].dict_frame_log_x is outside the allowed range from -1000000000 to 1000000000: 1e+300"},
+        {"es", far_away,
+         "frames[0].dict_frame_log_x está fuera del rango permitido de -1000000000 a 1000000000: 1e+300"},
+        {"es", box_without_number, "falta boxes[0].dict_box_id"},
+        {"en", R"("meanders": 5)", "meanders is not a list"},
+    };
+    for (const Case& c : cases) {
+        const JsonReadResult json = read_json_text(R"({"version": 12, )" + c.entries + "}");
+        ASSERT_TRUE(json.value);
+        std::ostringstream console;
+        const DocumentReadResult result = _read_document(*json.value, in_language(c.language), console);
+        ASSERT_TRUE(result.refusal) << c.entries;
+        QString expected = table().text(c.language, "language_popup_text_document_invalid");
+        expected.replace("{reason}", QString::fromUtf8(c.reason));
+        EXPECT_EQ(result.refusal->text, expected) << c.language;
+        EXPECT_EQ(result.refusal->title, table().text(c.language, "language_popup_title_error"));
+    }
+    // The frame and the sentence as the English user reads them, whole.
+    const JsonReadResult json = read_json_text(R"({"version": 12, )" + twice + "}");
+    std::ostringstream console;
+    EXPECT_EQ(_read_document(*json.value, in_language("en"), console).refusal->text,
+              "The file is not a valid value stream document and was not opened:\n"
+              "boxes[1].dict_box_id is 1, a number that occurs twice");
+}
+
+TEST(DocumentReasons, AnUnreadableTextIsNamedInTheUsersWordsWithTheParsersAfterThem) {
+    ASSERT_TRUE(table().loaded());
+    struct Case {
+        const char* language;
+        std::string text;
+        const char* reason_start;   // the table's words
+        const char* parser_words;   // what must follow them; empty: nothing
+    };
+    const Case cases[] = {
+        {"en", "{\n  \"a\": x\n}", "the content is not valid JSON (line 2, column 8):\n",
+         "[json.exception.parse_error.101] parse error at line 2, column 8"},
+        {"de", "{\n  \"a\": x\n}", "der Inhalt ist kein gültiges JSON (Zeile 2, Spalte 8):\n",
+         "[json.exception.parse_error.101]"},
+        // The column counts characters, not the bytes of UTF-8.
+        {"es", "{\"äöü\": x}", "el contenido no es un JSON válido (línea 1, columna 9):\n",
+         "[json.exception.parse_error.101]"},
+        {"en", "", "the file is empty", ""},
+        {"de", " \n\t", "die Datei ist leer", ""},
+        {"es", "{\"a\": 1e400}", "un número es demasiado grande para este programa:\n",
+         "[json.exception.out_of_range.406] number overflow parsing '1e400'"},
+        {"en", std::string(100, '['), "the file is nested more than 64 levels deep", ""},
+        {"es", "{\"a\": \"" + std::string(std::size_t(MAX_TEXT_BYTES) + 1, 'a') + "\"}", "un texto supera 1 MiB", ""},
+    };
+    for (const Case& c : cases) {
+        const JsonReadResult json = read_json_text(c.text);
+        ASSERT_FALSE(json.value) << c.text.substr(0, 40);
+        const QString reason = _json_read_reason(json, in_language(c.language));
+        const QString start = QString::fromUtf8(c.reason_start);
+        EXPECT_TRUE(reason.startsWith(start)) << reason.toStdString();
+        if (*c.parser_words)
+            EXPECT_TRUE(reason.mid(start.size()).startsWith(QString::fromUtf8(c.parser_words))) << reason.toStdString();
+        else
+            EXPECT_EQ(reason, start);
+    }
+    EXPECT_TRUE(_json_read_reason(read_json_text("{}"), in_language("de")).isEmpty());
+}
+
+TEST(DocumentReasons, AFileThatCannotBeOpenedOrARecoveryCopyThatIsNoDocumentIsNamedToo) {
+    ASSERT_TRUE(table().loaded());
+    EXPECT_EQ(_file_open_reason("Permission denied", in_language("en")), "the file cannot be opened:\nPermission denied");
+
+    QTemporaryDir dir;
+    const auto copy_with = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return dir.filePath(name);
+    };
+    EXPECT_EQ(_recovery_copy_reason(read_recovery_copy(copy_with("liste.qelt", "[1, 2]")), in_language("es")),
+              "el contenido del archivo no es un objeto JSON");
+    EXPECT_TRUE(_recovery_copy_reason(read_recovery_copy(copy_with("kaputt.qelt", "{")), in_language("de"))
+                    .startsWith("der Inhalt ist kein gültiges JSON (Zeile 1, Spalte 2):\n[json.exception.parse_error"));
+    const QString gone = _recovery_copy_reason(read_recovery_copy(dir.filePath("fehlt.qelt")), in_language("en"));
+    EXPECT_TRUE(gone.startsWith("the file cannot be opened:\n")) << gone.toStdString();
+    EXPECT_GT(gone.size(), QString("the file cannot be opened:\n").size()) << "the system's words follow";
+    EXPECT_TRUE(_recovery_copy_reason(read_recovery_copy(copy_with("gut.qelt", "{}")), in_language("en")).isEmpty());
 }
 
 }  // namespace

@@ -153,6 +153,74 @@ TEST_F(UserDataFileTest, StartupTakesOnlyValuesThatTakeEffect) {
     }
 }
 
+// A new diagram passes the stored values on as they are (the setters judge
+// them); only empty ones stand for the defaults, and a value of the wrong
+// type for none.
+TEST_F(UserDataFileTest, ANewDiagramTakesTheStoredValuesAsTheyAreAndEmptyOnesAsTheDefaults) {
+    using Text = std::optional<std::string>;
+    struct Case {
+        const char* file;
+        Text language;
+        Text color_mode;
+        std::optional<int> circle_size;
+    };
+    const Case cases[] = {
+        {R"({"bevorzugte_sprache": "fr", "elementfarbe_modus": "purple", "verbinder_kreisgroesse": 130})", "fr",
+         "purple", 130},
+        {R"({"bevorzugte_sprache": "", "elementfarbe_modus": "", "verbinder_kreisgroesse": 0})", "de", "color", 100},
+        {"{}", "de", "color", 100},
+        {R"({"bevorzugte_sprache": 7, "elementfarbe_modus": ["white"], "verbinder_kreisgroesse": "120"})",
+         std::nullopt, std::nullopt, std::nullopt},
+        {R"({"verbinder_kreisgroesse": 120.5})", "de", "color", std::nullopt},
+        {R"({"verbinder_kreisgroesse": 99999999999})", "de", "color", std::nullopt},
+        {"{ kaputt", "de", "color", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_file(c.file);
+        const zv::NewDiagramSettings settings = zv::read_new_diagram_settings();
+        EXPECT_EQ(settings.language, c.language);
+        EXPECT_EQ(settings.element_color_mode, c.color_mode);
+        EXPECT_EQ(settings.connector_circle_size, c.circle_size);
+    }
+}
+
+TEST_F(UserDataFileTest, TheRecentListKeepsFiveFullPathsOnceEachAndPassesOverWhatItCannotUse) {
+    const QString a = appdata_.path() + "/a.qelt", b = appdata_.path() + "/b.qelt";
+    struct Case {
+        const char* stored;
+        std::vector<QString> expected;
+    };
+    const Case cases[] = {
+        {R"("a.qelt")", {}},
+        {R"({"a": 1})", {}},
+        {R"([1, null, "", "relativ/a.qelt", "/x/a.qelt", "/x/./a.qelt", "/x/b.qelt"])", {"/x/a.qelt", "/x/b.qelt"}},
+        {R"(["/1", "/2", "/3", "/4", "/5", "/6"])", {"/1", "/2", "/3", "/4", "/5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(zv::recent_documents_from(UserData::parse(c.stored)), c.expected);
+    }
+
+    // A bad stored value is replaced, the other keys stay; the newest comes first.
+    write_file(R"({"zuletzt_geoeffnet": "kaputt", "fremd": true})");
+    EXPECT_TRUE(zv::remember_recent_document(a));
+    EXPECT_TRUE(zv::remember_recent_document(b));
+    EXPECT_TRUE(zv::remember_recent_document(appdata_.path() + "/x/../a.qelt"));
+    EXPECT_EQ(zv::read_recent_documents(), (std::vector<QString>{a, b}));
+    EXPECT_EQ(file_json()["fremd"], true);
+    EXPECT_TRUE(zv::forget_recent_document(a));
+    EXPECT_EQ(file_json()["zuletzt_geoeffnet"], UserData::parse(("[\"" + b + "\"]").toStdString()));
+    // The reader of this system's keys does not hand the list out.
+    EXPECT_FALSE(zv::_read_user_data_file(10).contains("zuletzt_geoeffnet"));
+
+    // An unparsable file is not written over for the list either.
+    write_file("{ kaputt");
+    EXPECT_FALSE(zv::remember_recent_document(a));
+    EXPECT_EQ(file_bytes(), "{ kaputt");
+    EXPECT_TRUE(zv::read_recent_documents().empty());
+}
+
 TEST_F(UserDataFileTest, WriteMergesIntoTheFileKeepingOtherKeysInTheirPlace) {
     write_file(R"({"fremd_a": {"x": 1}, "schriftgroesse_programmfenster": 10, "fremd_b": [1, 2]})");
     UserData values = UserData::parse(R"({"bevorzugte_sprache": "es", "schriftgroesse_programmfenster": 12,

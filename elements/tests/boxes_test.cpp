@@ -83,15 +83,58 @@ TEST_F(BoxTest, ItemsCarryTheTagSchemeAndPortsAreRegistered) {
     }
 }
 
-TEST_F(BoxTest, RelayoutReplacesTheFieldItems) {
-    const std::string tag = _create_box(ctx, "production", 0, 0).element_tag;
-    const auto old_items = box(tag).dict_box_field_item_ids;
-    _layout_box_fields(ctx, tag);
-    EXPECT_EQ(box(tag).dict_box_field_item_ids.size(), old_items.size());
-    for (const auto& [label, value] : old_items) {
-        EXPECT_FALSE(canvas.exists(label));
-        EXPECT_FALSE(canvas.exists(value));
-    }
+// Moving or zooming a box keeps its field texts (they are moved and laid
+// out again, not made anew); the picture, the extents and the stacking are
+// those of a box laid out afresh, and only a text whose words changed is new.
+TEST_F(BoxTest, AMovedOrZoomedBoxKeepsItsFieldTextsAndLooksAsIfLaidOutAfresh) {
+    const std::string moved = _create_box(ctx, "production", 0, 0).element_tag;
+    box(moved).dict_box_field_values.insert_or_assign("ziel_was_wozu", "Ein langer Text, der umbrechen muss");
+    _update_all_4_port_elements_canvas_geometry(ctx, moved);
+    // Made after the moved box: its items lie above the moved box's until
+    // the moved box is laid out again, as a box laid out anew lies on top.
+    const std::string below = _create_box(ctx, "production", 400, 200).element_tag;
+    const auto items_before = box(moved).dict_box_field_item_ids;
+
+    zoom = 1.5;
+    _update_all_4_port_elements_canvas_geometry(ctx, below);
+    _set_all_4_port_elements_log_position(registries, moved, 400, 200);
+    _update_all_4_port_elements_canvas_geometry(ctx, moved);
+    EXPECT_EQ(box(moved).dict_box_field_item_ids, items_before);
+
+    // Stacked as new texts: above the box made after it, which lies there too.
+    const ItemId top_value = items_before[0].second;
+    const QPointF inside = canvas.bbox(top_value)->center();
+    const std::vector<ItemId> hits = canvas.find_overlapping(inside.x(), inside.y(), inside.x(), inside.y());
+    ASSERT_GE(hits.size(), 2u);
+    EXPECT_EQ(hits.back(), top_value);
+    EXPECT_NE(std::find(hits.begin(), hits.end(), box(below).dict_box_shape_id), hits.end());
+
+    // A box made at the same place and zoom is the reference.
+    const std::string fresh = _create_box(ctx, "production", 600, 300).element_tag;
+    box(fresh).dict_box_field_values = box(moved).dict_box_field_values;
+    _update_all_4_port_elements_canvas_geometry(ctx, fresh);
+    const auto& expected = box(fresh).dict_box_field_item_ids;
+    const auto& got = box(moved).dict_box_field_item_ids;
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        for (const auto& [item, reference] : {std::pair{got[i].first, expected[i].first}, {got[i].second, expected[i].second}}) {
+            EXPECT_EQ(canvas.coords(item), canvas.coords(reference)) << i;
+            EXPECT_EQ(canvas.bbox(item), canvas.bbox(reference)) << i;
+            EXPECT_EQ(options(item).font, options(reference).font) << i;
+            EXPECT_EQ(options(item).wrap_width, options(reference).wrap_width) << i;
+            EXPECT_EQ(options(item).fill, options(reference).fill) << i;
+        }
+    EXPECT_EQ(box(moved).dict_box_log_height, box(fresh).dict_box_log_height);
+
+    // A changed value is a new text; the others stay.
+    box(moved).dict_box_field_values.insert_or_assign("mitarbeiteranzahl", "3");
+    _update_all_4_port_elements_canvas_geometry(ctx, moved);
+    const auto& after_edit = box(moved).dict_box_field_item_ids;
+    EXPECT_FALSE(canvas.exists(items_before[2].second));
+    EXPECT_NE(after_edit[2].second, items_before[2].second);
+    EXPECT_EQ(options(after_edit[2].second).text, "3");
+    EXPECT_EQ(after_edit[2].first, items_before[2].first);
+    EXPECT_EQ(after_edit[1], items_before[1]);
 }
 
 TEST_F(BoxTest, ShortTextsKeepTheMinimumHeight) {

@@ -161,6 +161,59 @@ TEST_F(MeanderSumTest, HalfZoomScalesTheLayoutAndTheTextSize) {
     EXPECT_NEAR(canvas.coords(field(id, "right_top").border_id)[3], 126.75, 1e-9);
 }
 
+TEST_F(MeanderSumTest, ATextTooWideForItsFieldIsShrunkToFitAndOneThatFitsKeepsTheTextSize) {
+    // The Spanish placeholder, at some zooms wider than a third of the sum at the text size.
+    const QString placeholder = QStringLiteral("por definir");
+    translations["language_meandersum_placeholder_unklar"] = placeholder;
+    bool shrunk_somewhere = false;
+    for (const double z : {0.5, 0.6, 0.8, 1.0, 1.5}) {
+        zoom = z;
+        const int unclear = sum_showing("", "");
+        const int numbers = sum_showing("7,5", "2,5");
+        const int T = std::max(3, static_cast<int>(10 * z));  // the text size of a sum
+        for (const char* name : {"mid", "right_top", "right_bottom"}) {
+            const MeanderSumField& f = field(unclear, name);
+            ASSERT_EQ(shown(unclear, name), placeholder);
+            const Coords border = canvas.coords(f.border_id);
+            const canvas::Font font = options(f.text_id).font;
+            // A text keeps two logical units clear of its field's lines on either side.
+            const double room = border[2] - border[0] - 4 * z;
+            const bool too_wide = canvas::layout_text(placeholder, {font.family, T}, 0).width > room;
+            shrunk_somewhere = shrunk_somewhere || too_wide;
+            if (too_wide) {
+                EXPECT_LE(canvas::layout_text(placeholder, font, 0).width, room) << name << " at zoom " << z;
+                EXPECT_GE(font.size_pt, T / 2) << "still readable";
+            } else {
+                EXPECT_EQ(font.size_pt, T) << name << " at zoom " << z;
+            }
+            EXPECT_EQ(options(field(numbers, name).text_id).font.size_pt, T) << name << " at zoom " << z;
+        }
+        // Once the values are numbers, the same field goes back to the text size.
+        MeanderSumRecord& s = sum(unclear);
+        s.dict_meander_sum_manual_top_value = "3";
+        s.dict_meander_sum_manual_bottom_value = "1";
+        _refresh_meander_sum_display_fields(ctx, unclear);
+        _update_meander_sum_fields(ctx, unclear);
+        EXPECT_EQ(options(field(unclear, "mid").text_id).font.size_pt, T) << "zoom " << z;
+    }
+    EXPECT_TRUE(shrunk_somewhere) << "the case needs a text too wide for its field at one of the zooms";
+}
+
+TEST_F(MeanderSumTest, ATitleWiderThanTheSumIsShrunkToFitAndAShortOneKeepsTheTextSize) {
+    const int id = _create_meander_sum(ctx, 100, 200);
+    const ItemId title = sum(id).dict_meander_sum_title_id;
+    EXPECT_EQ(options(title).font.size_pt, 10) << "Durchlaufzeit fits";
+    const QString spanish = QStringLiteral("Sumas de meandros: tiempo de paso");
+    _set_meander_sum_title(ctx, id, spanish);
+    EXPECT_EQ(sum(id).dict_meander_sum_title, spanish);
+    const canvas::Font font = options(title).font;
+    EXPECT_EQ(options(title).text, spanish);
+    ASSERT_GT(canvas::layout_text(spanish, {font.family, 10, true}, 0).width, 196) << "the case needs a wide title";
+    EXPECT_LE(canvas::layout_text(spanish, font, 0).width, 196);
+    EXPECT_TRUE(font.bold);
+    EXPECT_GE(font.size_pt, 5);
+}
+
 TEST_F(MeanderSumTest, StacksBetweenTheGuidesAndTheMeanders) {
     const int meander = _create_meander(ctx, "meander_up", 100, 300);
     const int id = _create_meander_sum(ctx, 100, 200);

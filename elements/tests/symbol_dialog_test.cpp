@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -91,6 +93,21 @@ TEST_F(SymbolDialogTest, MaterialConnectorOffersNineteenButtonsFivePerRow) {
     EXPECT_EQ(dialog.parentWidget(), &parent_);
     EXPECT_TRUE(dialog.isWindow());
     EXPECT_EQ(dialog.pos(), QPoint(300, 200));
+}
+
+// Opened at the pointer near the screen's lower right corner, the dialog
+// moves just enough to show every button; elsewhere it stays where it opened.
+TEST_F(SymbolDialogTest, NearTheScreensEdgeItMovesOntoTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::vector<std::string> offered = keys(ElementKind::connector, "push_material_connector");
+    SymbolDialog dialog(&parent_, "", area.bottomRight() - QPoint(10, 10), offered, images_);
+    dialog.show();
+    EXPECT_TRUE(area.contains(dialog.frameGeometry())) << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y();
+    EXPECT_EQ(dialog.frameGeometry().right(), area.right());  // moved no further than needed
+
+    SymbolDialog beyond(&parent_, "", area.topLeft() - QPoint(50, 50), offered, images_);
+    beyond.show();
+    EXPECT_EQ(beyond.pos(), area.topLeft());
 }
 
 TEST_F(SymbolDialogTest, InformationRhombOffersFiveButtonsInOneRow) {

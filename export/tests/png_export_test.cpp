@@ -187,8 +187,6 @@ TEST(PngExportMessages, EveryOutcomeHasItsBox) {
          "<language_popup_text_ps_export_failed_prefix>\ndisk full"},
         {outcome_of(PngExportStatus::postscript_empty), QMessageBox::Critical, "language_popup_title_error",
          "<language_popup_text_ps_export_empty>"},
-        {outcome_of(PngExportStatus::ghostscript_missing), QMessageBox::Critical, "language_popup_title_ghostscript_missing",
-         "<language_popup_text_ghostscript_missing>"},
         {outcome_of(PngExportStatus::conversion_failed, "", "", 1, "Error: /undefined {stderr}"), QMessageBox::Critical,
          "language_popup_title_error",
          "Die Umwandlung in PNG ist fehlgeschlagen (Exit-Code 1):\nError: /undefined {stderr}"},
@@ -294,8 +292,10 @@ TEST_F(PngExport, MissingGhostscriptSaysSoAndLeavesNoTemporaryFile) {
     const QString png = dir.filePath("out.png");
     const PngExportOutcome outcome = run(png, options);
     EXPECT_EQ(outcome.status, PngExportStatus::ghostscript_missing);
-    EXPECT_EQ(png_export_message(outcome, [](std::string_view) { return QString(); }).title_key,
-              "language_popup_title_ghostscript_missing");
+    const PngExportMessage message =
+        png_export_message(outcome, [](std::string_view) { return QStringLiteral("missing: {program}"); });
+    EXPECT_EQ(message.title_key, "language_popup_title_ghostscript_missing");
+    EXPECT_EQ(message.text, "missing: zv-no-such-ghostscript-program");
     EXPECT_EQ(temporary_postscript_files(), before);
     EXPECT_FALSE(QFile::exists(png));
 }
@@ -388,6 +388,34 @@ TEST(PngExportMessages, TheTimeOutTextComesFromTheLanguageTable) {
         outcome_of(PngExportStatus::png_write_failed, "/out/a.png", "Permission denied"),
         [&](std::string_view key) { return table.text("en", key); });
     EXPECT_EQ(write_failed.text, "The PNG was not written:\nPermission denied");
+}
+
+TEST(PngExportMessages, GhostscriptMissingNamesTheProgramOfThePlatform) {
+    const testing::LanguageTableTexts table(__FILE__);
+    ASSERT_TRUE(table.loaded());
+    const auto in = [&](const char* language) {
+        return [&table, language](std::string_view key) { return table.text(language, key); };
+    };
+    const PngExportOutcome looked_for_gs = outcome_of(PngExportStatus::ghostscript_missing, "/out/a.png", "gs");
+#ifdef Q_OS_LINUX
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"de", "Ghostscript wurde nicht gefunden. Für den PNG-Export muss Ghostscript installiert sein, mit seinem "
+               "Programm gs. Unter Debian und Ubuntu bringt es das Paket „ghostscript“ mit."},
+        {"en", "Ghostscript was not found. The PNG export needs Ghostscript to be installed, with its program gs. "
+               "On Debian and Ubuntu it comes with the package “ghostscript”."},
+        {"es", "No se encontró Ghostscript. Para exportar a PNG debe estar instalado Ghostscript, con su programa gs. "
+               "En Debian y Ubuntu lo trae el paquete «ghostscript»."},
+    };
+    for (const auto& [language, text] : cases) {
+        const PngExportMessage m = png_export_message(looked_for_gs, in(language));
+        EXPECT_EQ(m.icon, QMessageBox::Critical);
+        EXPECT_EQ(m.title_key, "language_popup_title_ghostscript_missing");
+        EXPECT_EQ(m.text, text) << language;
+    }
+#endif
+    // Another program looked for is named as it is, without the package of the platform's.
+    EXPECT_EQ(png_export_message(outcome_of(PngExportStatus::ghostscript_missing, "", "gswin64c"), in("en")).text,
+              "Ghostscript was not found. The PNG export needs Ghostscript to be installed, with its program gswin64c.");
 }
 
 // Whatever stops Ghostscript, and also when the PNG cannot be put in place,

@@ -27,7 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace zv {
@@ -277,23 +280,61 @@ TEST_F(VectorExport, AFailedWriteLeavesTheExistingFileAsItWas) {
     }
 }
 
+// A dashed flow whose end a document put at the reader's limit: both files
+// hold only the part that can show, with numbers a reader takes, and draw
+// its dashes where the canvas has them.
+TEST_F(VectorExport, APathToTheReadersLimitIsWrittenOnlyWhereItShows) {
+    diagram_with_texts();
+    const double y = std::floor(area.top() + 6) + 0.5;
+    canvas::ItemOptions o;
+    o.fill = Qt::black;
+    o.width = 3;
+    o.dash = {8, 4};
+    canvas.create_line({area.left() + 10, y, 1e12, y}, o, {"far"});
+    canvas.create_polygon({area.left() + 30, area.top() + 30, 1e12, area.top() + 30, 1e12, area.top() + 40}, o, {"far"});
+    const QString svg = write(false);
+    const QString pdf = write(true);
+    const QByteArray bytes = contents(svg);
+    for (const QRegularExpressionMatch& m : QRegularExpression(R"(-?\d+(\.\d+)?)").globalMatch(QString::fromLatin1(bytes)))
+        ASSERT_LT(std::abs(m.captured(0).toDouble()), 1e7) << m.captured(0).toStdString();
+    EXPECT_LT(QFileInfo(pdf).size(), 400000);
+    run_tool("pdftoppm", {"-r", "72", "-png", "-singlefile", pdf, pdf});
+    // 72 dpi of the page's points: three quarters of a canvas pixel each.
+    const QImage from_pdf(pdf + ".png");
+    const QImage from_svg = rendered_svg(svg);
+    ASSERT_FALSE(from_pdf.isNull());
+    ASSERT_FALSE(from_svg.isNull());
+    // The first dash runs 8 pixels from the line's start, the gap 4 after it.
+    const auto svg_at = [&](double x) { return from_svg.pixelColor(QPointF(x - area.left(), y - area.top()).toPoint()); };
+    const auto pdf_at = [&](double x) {
+        return from_pdf.pixelColor(QPointF((x - area.left()) * 0.75, (y - area.top()) * 0.75).toPoint());
+    };
+    for (const auto& at : {std::function<QColor(double)>(svg_at), std::function<QColor(double)>(pdf_at)}) {
+        EXPECT_LT(at(area.left() + 14).lightness(), 80);
+        EXPECT_GT(at(area.left() + 20).lightness(), 150);
+        EXPECT_LT(at(area.right() - 4).lightness() + at(area.right() - 8).lightness() + at(area.right() - 12).lightness(), 400)
+            << "the line reaches the area's far side";
+    }
+}
+
 // The printing and the page fitting: the area keeps its proportions and
 // sits in the middle of a target of another shape.
 TEST_F(VectorExport, PaintingFitsTheAreaUniformlyAndCentred) {
     diagram_with_texts();
-    QImage image(400, 400, QImage::Format_ARGB32);
+    // A target far taller than the diagram: it fills the width, centred in height.
+    const int side = 400, tall = int(side * area.height() / area.width()) * 2 + 40;
+    QImage image(side, tall, QImage::Format_ARGB32);
     image.fill(Qt::black);
     {
         QPainter painter(&image);
-        paint_export_area(painter, canvas, area, QRectF(0, 0, 400, 400), true);
+        paint_export_area(painter, canvas, area, QRectF(0, 0, side, tall), true);
     }
-    const double height = 400 * area.height() / area.width();
-    ASSERT_LT(height, 390);  // the diagram is wider than high
-    const int top = int(std::ceil((400 - height) / 2)) + 1, bottom = int(std::floor((400 + height) / 2)) - 2;
-    EXPECT_EQ(image.pixelColor(200, top - 3), QColor(Qt::black));
-    EXPECT_EQ(image.pixelColor(200, bottom + 3), QColor(Qt::black));
+    const double height = side * area.height() / area.width();
+    const int top = int(std::ceil((tall - height) / 2)) + 1, bottom = int(std::floor((tall + height) / 2)) - 2;
+    EXPECT_EQ(image.pixelColor(side / 2, top - 3), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(side / 2, bottom + 3), QColor(Qt::black));
     EXPECT_NE(image.pixelColor(1, top + 1), QColor(Qt::black));
-    EXPECT_NE(image.pixelColor(398, bottom - 1), QColor(Qt::black));
+    EXPECT_NE(image.pixelColor(side - 2, bottom - 1), QColor(Qt::black));
 }
 
 }  // namespace

@@ -339,5 +339,81 @@ TEST_F(LiftedGroupDragTest, AZoomRelayoutDuringTheDragLeavesEverythingRightAtThe
     EXPECT_EQ(canvas.coords(box(1).dict_box_shape_id)[0], 160);
     expect_landed();
 }
+
+// The arrow keys: a group drag by the key's step, from press to release.
+TEST_F(LiftedGroupDragTest, AKeyStepMovesTheGroupAsADragByItAndKeepsTheSelection) {
+    _move_selection_by(ictx, 20, 0);
+    EXPECT_EQ(box(1).dict_box_log_x, 120);
+    EXPECT_EQ(box(2).dict_box_log_x, 620);
+    EXPECT_EQ(box(3).dict_box_log_x, 100);  // not selected
+    expect_landed();
+    EXPECT_FALSE(session.selection.group_drag.group_drag_active);
+    EXPECT_EQ(options(box(1).dict_box_shape_id).outline, QColor("#FF0000"));
+
+    // The next key moves the same selection; five steps at once go as far.
+    _move_selection_by(ictx, 0, 100);
+    EXPECT_EQ(box(1).dict_box_log_y, 200);
+    EXPECT_EQ(box(2).dict_box_log_y, 200);
+    expect_landed();
+    EXPECT_EQ(selected_items.size(), 2u);
+}
+
+TEST_F(GroupDragTest, AKeyStepSnapsAsTheReleaseDoesAndIsExactAtAnyZoom) {
+    zoom = 0.7;
+    _create_box(elements, "production", 70, 70);
+    _create_box(elements, "production", 70, 70);
+    const int c = _create_connector(elements, "push_material_connector", 70, 280, 210, 280);
+    // As an older document may leave them: one box off the grid.
+    _set_all_4_port_elements_log_position(registries, "box_1", 100, 100);
+    _set_all_4_port_elements_log_position(registries, "box_2", 110, 100);
+    connector(c).dict_connector_log_x1 = 100;
+    connector(c).dict_connector_log_y1 = 400;
+    connector(c).dict_connector_log_x2 = 300;
+    connector(c).dict_connector_log_y2 = 400;
+    relayout_all_elements(elements);
+    select({box(1).dict_box_shape_id, box(2).dict_box_shape_id, connector(c).dict_connector_line_id});
+    _move_selection_by(ictx, -20, 0);
+    EXPECT_EQ(box(1).dict_box_log_x, 80);
+    EXPECT_EQ(box(2).dict_box_log_x, 80);  // 90 is a half: the even multiple
+    EXPECT_EQ(ends_start(c), QPointF(80, 400));
+    EXPECT_EQ(ends_end(c), QPointF(280, 400));
+
+    // Nothing selected: nothing moves.
+    _set_selection(ictx, {});
+    _move_selection_by(ictx, 20, 0);
+    EXPECT_EQ(box(1).dict_box_log_x, 80);
+}
+
+TEST_F(GroupDragTest, AKeyStepStopsAtTheEdgesOfTheWorld) {
+    _create_box(elements, "production", 40, 40);
+    const double far_x = diagram.world.canvas_width_log - 200 - 20;  // a box is 200 wide
+    _create_box(elements, "production", far_x, 400);
+    select({box(1).dict_box_shape_id});
+    _move_selection_by(ictx, -20, -20);
+    EXPECT_EQ(QPointF(box(1).dict_box_log_x, box(1).dict_box_log_y), QPointF(20, 20));
+    for (int i = 0; i < 3; ++i) _move_selection_by(ictx, -20, 0);  // a held key
+    _move_selection_by(ictx, 0, -100);
+    EXPECT_EQ(QPointF(box(1).dict_box_log_x, box(1).dict_box_log_y), QPointF(20, 20));
+    _move_selection_by(ictx, 20, 0);  // back inside: moves
+    EXPECT_EQ(box(1).dict_box_log_x, 40);
+
+    select({box(2).dict_box_shape_id});
+    _move_selection_by(ictx, 100, 0);
+    EXPECT_EQ(box(2).dict_box_log_x, far_x);
+    _move_selection_by(ictx, 0, 100);
+    EXPECT_EQ(box(2).dict_box_log_y, 500);
+}
+
+TEST_F(GroupDragTest, AKeyStepDuringAPointerGroupDragDoesNothing) {
+    _create_box(elements, "production", 100, 100);
+    select({box(1).dict_box_shape_id});
+    dispatcher._on_canvas_button_press(at(150, 110));
+    dispatcher._on_canvas_motion(at(190, 110));
+    _move_selection_by(ictx, 0, 20);
+    EXPECT_EQ(box(1).dict_box_log_y, 100);
+    dispatcher._on_canvas_button_release(at(190, 110));
+    EXPECT_EQ(box(1).dict_box_log_x, 140);
+    EXPECT_EQ(box(1).dict_box_log_y, 100);
+}
 }  // namespace
 }  // namespace zv::testing

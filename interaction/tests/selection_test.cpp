@@ -334,5 +334,35 @@ TEST_F(SelectionTest, CoreItemsLeadFromAnyItemToTheElementsRepresentativeFirst) 
     EXPECT_TRUE(_get_element_core_items(elements, 99999).empty());
 }
 
+TEST_F(SelectionTest, SelectAllTakesWhatABandOverTheWholeWorldTakesButNoSwimlane) {
+    zoom = 0.5;
+    _create_box(elements, "production", 50, 50);
+    _create_box(elements, "production", 2000, 1450);  // logical (4000, 2900), near the world's far corner
+    _create_node(elements, 400, 100);
+    _create_marker(elements, "bottleneck", 450, 100);
+    _create_rhomb(elements, "rhomb_material", 500, 300);
+    _create_frame(elements, 100, 400);
+    _create_meander(elements, "meander_up", 300, 500);
+    _create_meander_sum(elements, 600, 500);
+    _create_connector(elements, "push_info_connector", 100, 700, 300, 700);
+    _create_swimlane(elements, 100, 800);
+    const WorldState& world = diagram.world;
+
+    band(0, 0, world.canvas_width_log * zoom, world.canvas_height_log * zoom);
+    const std::unordered_set<ItemId> by_band = selected_items;
+    _clear_selection(ictx);
+    _select_all_elements(ictx);
+    EXPECT_EQ(selected_items, by_band);
+
+    std::vector<ElementKind> kinds;
+    for (const SelectedElement& e : _selected_elements(elements, session.selection)) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<ElementKind>{ElementKind::box, ElementKind::box, ElementKind::node,
+                                               ElementKind::marker, ElementKind::connector, ElementKind::rhomb,
+                                               ElementKind::frame, ElementKind::meander,
+                                               ElementKind::meander_sum}));
+    EXPECT_EQ(options(box(2).dict_box_shape_id).outline, RED);
+    EXPECT_FALSE(session.selection.selection_rect_id.has_value());  // no band is left behind
+}
+
 }  // namespace
 }  // namespace zv::testing

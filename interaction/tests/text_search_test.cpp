@@ -293,7 +293,7 @@ TEST_F(TextSearchTest, AnEditedTextIsHighlightedAtTheRefreshWhileTheSearchIsOn) 
     EXPECT_EQ(fill(label), RED);
 }
 
-TEST_F(TextSearchTest, AMovedBoxKeepsItsMatchesRedAlthoughItsTextsAreNew) {
+TEST_F(TextSearchTest, AMovedBoxKeepsItsMatchesRed) {
     const int b = production_box(100, 100, {"Montage", "Ausbringung"});
     type("montage");
     const ItemId before = value_item(b, 0);
@@ -304,8 +304,7 @@ TEST_F(TextSearchTest, AMovedBoxKeepsItsMatchesRedAlthoughItsTextsAreNew) {
     EXPECT_EQ(fill(value_item(b, 0)), RED);
     dispatcher._on_canvas_button_release(at(grip.x() + 130, grip.y() + 50));
 
-    ASSERT_NE(value_item(b, 0), before);  // the move re-created the texts
-    EXPECT_FALSE(canvas.exists(before));
+    EXPECT_EQ(value_item(b, 0), before);  // moved, not made anew
     EXPECT_EQ(box(b).dict_box_log_x, 240);
     EXPECT_EQ(fill(value_item(b, 0)), RED);
     EXPECT_EQ(fill(value_item(b, 1)), BLACK);
@@ -325,18 +324,15 @@ TEST_F(TextSearchTest, ADragStepRecoloursTheMovedBoxAndTheFlowsThatFollowIt) {
     type("montage");
     ASSERT_EQ(fill(value_item(moved, 0)), RED);
 
-    const ItemId before = value_item(moved, 0);
     const QPointF grip = canvas.bbox(box(moved).dict_box_shape_id)->center();
     dispatcher._on_canvas_button_press(at(grip.x(), grip.y()));
     dispatcher._on_canvas_motion(at(grip.x() + 130, grip.y() + 50));
     dispatcher._on_canvas_motion(at(grip.x() + 170, grip.y() + 90));
-    ASSERT_NE(value_item(moved, 0), before);  // the step made new texts
     EXPECT_EQ(fill(value_item(moved, 0)), RED);
     EXPECT_EQ(fill(value_item(moved, 1)), BLACK);
     EXPECT_EQ(fill(value_item(other, 0)), RED);
     EXPECT_EQ(fill(*c.dict_connector_text_fifo_id), RED);
     EXPECT_EQ(fill(*c.dict_connector_text_frequency_id), GREY);
-    EXPECT_EQ(search.search_highlight_matches.count(before), 0u);
     expect_as_a_full_search();
 
     dispatcher._on_canvas_button_release(at(grip.x() + 170, grip.y() + 90));
@@ -426,9 +422,9 @@ TEST_F(TextSearchTest, AlignedBoxesKeepTheirMatchesRed) {
     const int lower = production_box(400, 300, {"Montage"});
     type("montage");
     _set_selection(ictx, {box(upper).dict_box_shape_id, box(lower).dict_box_shape_id});
-    const ItemId before = value_item(lower, 0);
+    const QPointF was(box(lower).dict_box_log_x, box(lower).dict_box_log_y);
     _align_selected_elements(ictx);
-    ASSERT_NE(value_item(lower, 0), before);
+    ASSERT_NE(QPointF(box(lower).dict_box_log_x, box(lower).dict_box_log_y), was);  // it moved
     EXPECT_EQ(fill(value_item(lower, 0)), RED);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -217,6 +218,48 @@ TEST_F(BoxTextEditorTest, ReturnInAFieldConfirmsWithTheTypedTextsAndTheChosenRul
     EXPECT_EQ(*confirmed.field_values.find("prozessname_produktion"), QStringLiteral("Drehen"));
     EXPECT_EQ(*confirmed.rules.find("prozessname_produktion"), "immer");
     EXPECT_EQ(*confirmed.rules.find("sonstiges"), "editieren");
+}
+
+TEST_F(BoxTextEditorTest, ReturnOnAFocusedCancelOrRadioButtonConfirms) {
+    for (const bool on_cancel : {true, false}) {
+        auto editor = open();
+        QTest::keyClicks(editor->text_fields()[0], QStringLiteral("Fraesen"));
+        QWidget* focused = on_cancel ? static_cast<QWidget*>(editor->cancel_button())
+                                     : static_cast<QWidget*>(editor->bulk_button("editieren"));
+        focused->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(focused->hasFocus());
+        QTest::keyClick(focused, Qt::Key_Return);
+        EXPECT_EQ(editor->result(), QDialog::Accepted) << (on_cancel ? "Cancel" : "radio button");
+        EXPECT_EQ(*editor->state().field_values.find("prozessname_produktion"), QStringLiteral("Fraesen"));
+    }
+}
+
+TEST_F(BoxTextEditorTest, ALongVisibilityLabelStaysClearOfTheFirstRadioButton) {
+    // A note box has one short field label; the label of the visibility row is wider than its column's 220 pixels.
+    auto state = _build_box_editor_state(setup_, "note", {}, {});
+    ASSERT_TRUE(state);
+    BoxEditorTexts texts = texts_;
+    const QString long_label = QStringLiteral("Visibilidad para este tipo de caja, en letra grande:");
+    texts.translate = [&](std::string_view key) {
+        if (key == "language_fieldsettings_visibility_for_type") return long_label;
+        return QString::fromUtf8(key.data(), qsizetype(key.size()));
+    };
+    for (const int points : {10, 12}) {
+        BoxTextEditor editor(nullptr, *state, texts, QPoint(10, 10));
+        QFont font = editor.font();
+        font.setPointSize(points);
+        editor.setFont(font);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        const QLabel* label = nullptr;
+        for (const QLabel* l : editor.findChildren<QLabel*>())
+            if (l->text() == long_label) label = l;
+        ASSERT_NE(label, nullptr);
+        const int text_right =
+            label->mapTo(&editor, QPoint(0, 0)).x() + label->fontMetrics().horizontalAdvance(long_label);
+        const int radio_left = editor.bulk_button("immer")->mapTo(&editor, QPoint(0, 0)).x();
+        EXPECT_GE(radio_left - text_right, 6) << points << " pt";
+    }
 }
 
 TEST_F(BoxTextEditorTest, EscapeAndCancelCloseWithoutAnswer) {

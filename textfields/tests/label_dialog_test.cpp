@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace zv {
@@ -82,6 +83,27 @@ TEST(LabelDialog, ReturnConfirmsTheTextsAsTyped) {
     EXPECT_EQ(values.texts, (std::vector<QString>{QStringLiteral("  =4/8 "), QStringLiteral("FIFO"),
                                                   QStringLiteral("12 Stk"), QStringLiteral("2x/Tag")}));
     EXPECT_TRUE(values.clear_all);
+}
+
+TEST(LabelDialog, ReturnIsOkWhereverTheFocusIsAFocusedCancelIncluded) {
+    struct Case {
+        const char* focus;
+        std::function<QWidget*(LabelDialog&)> widget;
+    };
+    for (const Case& c : {
+             Case{"Cancel", [](LabelDialog& d) -> QWidget* { return d.cancel_button(); }},
+             Case{"OK", [](LabelDialog& d) -> QWidget* { return d.ok_button(); }},
+             Case{"clearing box", [](LabelDialog& d) -> QWidget* { return d.clear_box(); }},
+         }) {
+        auto dialog = open(LabelDialogKind::connector, MATERIAL_ROWS);
+        QTest::keyClicks(dialog->entries()[1], QStringLiteral(" 2"));
+        QWidget* focused = c.widget(*dialog);
+        focused->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(focused->hasFocus()) << c.focus;
+        QTest::keyClick(focused, Qt::Key_Return);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted) << c.focus;
+        EXPECT_EQ(dialog->result_values().texts[1], QStringLiteral("FIFO 2")) << c.focus;
+    }
 }
 
 TEST(LabelDialog, EscapeAndCancelCloseWithoutAnswer) {

@@ -68,7 +68,7 @@ protected:
         opened.top_mode = Mode::automatic;
         opened.bottom_mode = Mode::manual;
         popup = new MeanderSumPopup(nullptr, german, opened, QApplication::font().family(), 10);
-        popup->show_by_pointer({300, 200});
+        popup->show_by_pointer({20, 200});
     }
     ~MeanderSumPopupTest() override { delete popup.data(); }
 
@@ -107,11 +107,36 @@ TEST_F(MeanderSumPopupTest, OpensModelessBesideThePointerAtItsNaturalSizeWithThe
     EXPECT_FALSE(popup->isModal());
     EXPECT_EQ(popup->windowModality(), Qt::NonModal);
     EXPECT_TRUE(popup->isVisible());
-    EXPECT_EQ(popup->pos(), QPoint(480, 200));
+    EXPECT_EQ(popup->pos(), QPoint(200, 200));
     EXPECT_EQ(popup->size(), popup->sizeHint());
     EXPECT_EQ(popup->minimumSize(), popup->maximumSize());  // not resizable
     EXPECT_EQ(popup->focusWidget(), popup->title_entry());
     EXPECT_EQ(popup->title_entry()->selectedText(), "Durchlaufzeit");
+}
+
+TEST(MeanderSumPopupLayout, TheTitleEntryLinesUpWithTheEntriesInTheGroups) {
+    // Labels shorter and longer than the 20 characters the label column takes at the least.
+    const auto short_labels = [](std::string_view key) { return german(key); };
+    const auto long_labels = [](std::string_view key) {
+        return key.starts_with("language_meandersum_label_") ? QString::fromUtf8(key.data(), qsizetype(key.size()))
+                                                             : german(key);
+    };
+    for (const auto& [what, translate] : {std::pair{"short", MeanderSumPopup::Translate(short_labels)},
+                                          std::pair{"long", MeanderSumPopup::Translate(long_labels)}}) {
+        for (const int points : {10, 12}) {
+            MeanderSumPopup popup(nullptr, translate, {}, QApplication::font().family(), points);
+            popup.show_by_pointer({0, 0});
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+            const auto span = [&](const QWidget* entry) {
+                const QPoint left = entry->mapTo(&popup, QPoint(0, 0));
+                return std::pair{left.x(), left.x() + entry->width()};
+            };
+            const auto title = span(popup.title_entry());
+            for (const QLineEdit* entry : {popup.auto_entry(Side::top), popup.auto_entry(Side::bottom),
+                                           popup.manual_entry(Side::top), popup.manual_entry(Side::bottom)})
+                EXPECT_EQ(span(entry), title) << what << " labels at " << points << " pt";
+        }
+    }
 }
 
 TEST_F(MeanderSumPopupTest, TheTopListIsActiveFirstAndAClickIntoAnAutomaticEntryMakesItsListActive) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -102,6 +103,45 @@ TEST_F(TextfieldsDialogTest, TwoAddedFieldsGetFreeIdsAndOnlyTheSecondIsMarked) {
     EXPECT_EQ(row("neues_textfeld_2").entry->selectedText(), QStringLiteral("language_fieldsettings_new_field_default_name"));
 }
 
+// The whole widget lies inside the visible part of the list.
+bool shown_in_list(const QScrollArea* area, const QWidget* widget) {
+    const QRect in_viewport(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+    return area->viewport()->rect().contains(in_viewport);
+}
+
+TEST_F(TextfieldsDialogTest, TheAddedFieldIsInViewAndFocusedWhereverItsTypeStands) {
+    std::vector<std::string> types;
+    for (const auto& [type, rows] : model_)
+        if (!rows.empty()) types.push_back(type);
+    ASSERT_GE(types.size(), 3u);
+    QScrollArea* area = dialog_->scroll_area();
+    // A type at the top, one in the middle and the last; each twice, once with
+    // its "+" at the lower edge of the list, as when the user just scrolled to it.
+    for (const std::string& type : {types.front(), types[types.size() / 2], types.back()}) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QPushButton* plus = dialog_->add_button(type);
+            area->ensureWidgetVisible(plus, 0, attempt == 0 ? 0 : 200);
+            QApplication::processEvents();
+            ASSERT_TRUE(shown_in_list(area, plus)) << type;
+            QTest::mouseClick(plus, Qt::LeftButton);
+            QApplication::processEvents();
+
+            const auto& rows = dialog_->row_widgets(type);
+            const auto added = std::find_if(rows.begin(), rows.end(), [&](const auto& w) {
+                const TextfieldDialogRows& model_rows = *dialog_->model().find(type);
+                const auto it = std::find_if(model_rows.begin(), model_rows.end(),
+                                             [&](const auto& r) { return r.field_id == w.field_id; });
+                return it != model_rows.end() && it->is_new_field;
+            });
+            ASSERT_NE(added, rows.end()) << type;
+            EXPECT_TRUE(added->entry->hasFocus()) << type << " attempt " << attempt;
+            EXPECT_TRUE(shown_in_list(area, added->entry))
+                << type << " attempt " << attempt << ": scrolled to " << area->verticalScrollBar()->value() << " of "
+                << area->verticalScrollBar()->maximum();
+        }
+    }
+}
+
 TEST_F(TextfieldsDialogTest, AnAddedFieldWithAnEmptyNameIsRefusedAndTheDialogStaysOpen) {
     add_production_field();
     QLineEdit* entry = row("neues_textfeld").entry;
@@ -125,6 +165,34 @@ TEST_F(TextfieldsDialogTest, AnAddedFieldWithAnEmptyNameIsRefusedAndTheDialogSta
     EXPECT_EQ(added->field_name, "Ruestzeit");
     EXPECT_TRUE(added->source_user);
     EXPECT_TRUE(added->source_state);
+}
+
+TEST_F(TextfieldsDialogTest, TwoFieldsOfATypeUnderOneNameAreRefusedWithALineNamingThem) {
+    look_.translate = [](std::string_view key) {
+        if (key == "language_fieldsettings_error_duplicate_name") return QStringLiteral("{type} twice: {name}");
+        if (key == "language_button_production") return QStringLiteral("Production");
+        return QString::fromUtf8(key.data(), qsizetype(key.size()));
+    };
+    // A built-in name, and the name of the user's stock field typed with blanks around.
+    for (const QString& name : {QStringLiteral("max. Zykluszeit"), QStringLiteral(" Lagerort  ")}) {
+        dialog_ = std::make_unique<TextfieldsDialog>(nullptr, model_, look_, QPoint(900, 100));
+        dialog_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+        add_production_field();
+        QLineEdit* entry = row("neues_textfeld").entry;
+        entry->selectAll();
+        QTest::keyClicks(entry, name);
+        QTest::mouseClick(dialog_->ok_button(), Qt::LeftButton);
+        EXPECT_TRUE(dialog_->isVisible()) << name.toStdString();
+        EXPECT_NE(dialog_->result(), QDialog::Accepted);
+        EXPECT_EQ(dialog_->message_label()->text(), "Production twice: " + name.trimmed());
+        EXPECT_TRUE(entry->hasFocus()) << "the entry to rename: " << name.toStdString();
+
+        entry->selectAll();
+        QTest::keyClicks(entry, QStringLiteral("Ruestzeit"));
+        QTest::mouseClick(dialog_->ok_button(), Qt::LeftButton);
+        EXPECT_EQ(dialog_->result(), QDialog::Accepted) << name.toStdString();
+    }
 }
 
 TEST_F(TextfieldsDialogTest, AClearedNameOfAnOlderFieldKeepsItsPreviousName) {
@@ -263,6 +331,65 @@ TEST(TextfieldDialogRows, DisplayOrderIsFirstThenActiveThenUserStockByName) {
     EXPECT_EQ(_movable_dialog_block(rows, 1), (std::pair<std::size_t, std::size_t>{1, 1}));
     EXPECT_FALSE(_movable_dialog_block(rows, 0));
     EXPECT_FALSE(_movable_dialog_block(rows, 2));
+}
+
+TEST(TextfieldDialogRows, ADuplicateNameIsFoundAmongTheKeptRowsOfOneType) {
+    const auto model_of = [](std::vector<std::pair<std::string, TextfieldDialogRows>> types) {
+        TextfieldDialogModel model;
+        for (auto& [type, rows] : types) model.insert_or_assign(type, std::move(rows));
+        return model;
+    };
+    struct Case {
+        const char* what;
+        TextfieldDialogModel model;
+        std::optional<std::pair<std::size_t, std::size_t>> pair;
+    };
+    const TextfieldDialogRow takt = make_row("a", "Takt", true, false, false);
+    using Pair = std::pair<std::size_t, std::size_t>;
+    const Case cases[] = {
+        {"a user field under a built-in name",
+         model_of({{"production",
+                    {takt, make_row("b", "Rüsten", true, false, false), make_row("c", "Takt", false, false, true)}}}),
+         Pair{0, 2}},
+        {"two user fields apart only by blanks",
+         model_of({{"production",
+                    {takt, make_row("b", "Lager", false, true, false), make_row("c", " Lager ", false, false, true)}}}),
+         Pair{1, 2}},
+        {"a field kept by no source is dropped on OK",
+         model_of({{"production", {takt, make_row("b", "Takt", false, false, false)}}}), std::nullopt},
+        {"one name in two types",
+         model_of({{"production", {takt}}, {"logistics", {make_row("b", "Takt", false, true, true)}}}),
+         std::nullopt},
+        {"names apart by case are two names",
+         model_of({{"production", {takt, make_row("b", "takt", false, true, false)}}}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<DuplicateFieldName> found = _find_duplicate_field_name(c.model);
+        ASSERT_EQ(found.has_value(), c.pair.has_value()) << c.what;
+        if (!found) continue;
+        EXPECT_EQ(found->box_type, "production") << c.what;
+        EXPECT_EQ(std::pair(found->first, found->second), *c.pair) << c.what;
+        EXPECT_EQ(found->field_name, found->first == 0 ? "Takt" : "Lager") << c.what;
+    }
+
+    // On a Spanish interface the built-in "Sonstiges" shows as "Otros": a field
+    // named either way would look like it or share its values.
+    const FieldLabelFunction spanish = [](std::string_view, std::string_view id, const QString& name) {
+        return id == "sonstiges" ? QStringLiteral("Otros") : name;
+    };
+    for (const char* name : {"Otros", "Sonstiges"}) {
+        const TextfieldDialogModel model = model_of(
+            {{"production", {takt, make_row("sonstiges", "Sonstiges", true, false, false),
+                             make_row("neu", std::string(" ") + name, false, true, true)}}});
+        const std::optional<DuplicateFieldName> found = _find_duplicate_field_name(model, spanish);
+        ASSERT_TRUE(found) << name;
+        EXPECT_EQ(std::pair(found->first, found->second), (Pair{1, 2})) << name;
+        EXPECT_EQ(found->field_name, name);
+    }
+    const TextfieldDialogModel apart =
+        model_of({{"production", {takt, make_row("sonstiges", "Sonstiges", true, false, false),
+                                  make_row("neu", "Otros Datos", false, true, true)}}});
+    EXPECT_FALSE(_find_duplicate_field_name(apart, spanish));
 }
 
 }  // namespace

@@ -2,23 +2,29 @@
 // the main window with a small value stream, docking a connector, the
 // lead-time line with its sum, the text fields dialog and the table window,
 // once per interface language, as PNG files at twice the screen resolution.
+// The same sample, saved as a save writes it, becomes the example value
+// stream of each language that the main menu opens.
 //
-//   zv_manual_figures <figures folder>
+//   zv_manual_figures <figures folder> <examples folder>
 //
 // The program reads its resource folder beside itself, so this tool lies
 // beside the program and runs once the language workbook, the icons and the
-// symbols are there. It writes <figures folder>/<language>/<figure>.png.
+// symbols are there. It writes <figures folder>/<language>/<figure>.png and
+// <examples folder>/Wertstrom-Beispiel_<language>.qelt.
 
 #include "app/element_palette.h"
 #include "app/table_window.h"
 #include "app/value_stream_tool.h"
 #include "canvas/element_tags.h"
+#include "documents/document_capture.h"
+#include "documents/safe_file_replace.h"
 #include "elements/boxes.h"
 #include "elements/connectors.h"
 #include "elements/docking.h"
 #include "elements/element_text_edits.h"
 #include "textfields/textfields_dialog.h"
 #include "tools/manual_figures/sample_value_stream.h"
+#include "tools/resource_images/resource_manifest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -154,8 +160,9 @@ bool draw_docking(ValueStreamTool& tool, const std::string& language, const QStr
     const double top = 700;
     const int left = _split_element_tag(_create_box(ctx, "production", 60, top).element_tag)->id;
     const int right = _split_element_tag(_create_box(ctx, "production", 440, top).element_tag)->id;
+    // Process names only: no box type's name ("Steuerung", "Control").
     const std::map<std::string, std::pair<QString, QString>> names = {
-        {"de", {"Bohren", "Prüfen"}}, {"en", {"Drilling", "Testing"}}, {"es", {"Taladrado", "Control"}}};
+        {"de", {"Bohren", "Prüfen"}}, {"en", {"Drilling", "Testing"}}, {"es", {"Taladrado", "Inspección"}}};
     const auto& [left_name, right_name] = names.count(language) ? names.at(language) : names.at("en");
     fill_box(ctx, left, {{"prozessname_produktion", left_name}}, true);
     fill_box(ctx, right, {{"prozessname_produktion", right_name}}, true);
@@ -182,7 +189,27 @@ bool draw_docking(ValueStreamTool& tool, const std::string& language, const QStr
     return save(tool.view().viewport()->grab(view_rect(tool, area, 20)), path);
 }
 
-bool draw_language(const std::string& language, const QDir& folder) {
+// The example document: the window's diagram captured and written as a save
+// does. It names only its own file, not the build's folder, and carries no
+// user's e-mail address.
+bool write_example(const ValueStreamTool& tool, const std::string& language, const QDir& examples) {
+    Diagram diagram = tool.diagram();
+    _prepare_field_setup_for_capture(diagram);
+    const QString file = resources::example_document_file(QString::fromStdString(language));
+    CaptureMetadata meta;
+    meta.created_at = capture_time_now();
+    meta.file_name = file.toStdString();
+    meta.program_title = QString(tool.windowTitle()).remove(QStringLiteral("[*]")).toStdString();
+    meta.language = language;
+    meta.element_color_mode = "color";
+    meta.connector_circle_size = 100;
+    std::string error;
+    if (!replace_file_contents(examples.filePath(file), document_text(_get_state(diagram, meta)), error))
+        return fail(QString::fromStdString(error));
+    return true;
+}
+
+bool draw_language(const std::string& language, const QDir& folder, const QDir& examples) {
     QTemporaryDir appdata;
     if (!appdata.isValid()) return fail("no temporary folder for the user data");
     qputenv("APPDATA", appdata.path().toUtf8());
@@ -199,7 +226,8 @@ bool draw_language(const std::string& language, const QDir& folder) {
     tool.view().yview_moveto(0);
     settle();
 
-    bool ok = save(tool.grab(), folder.filePath("main-window.png"));
+    bool ok = write_example(tool, language, examples);
+    ok = ok && save(tool.grab(), folder.filePath("main-window.png"));
     ok = ok && save(tool.view().viewport()->grab(view_rect(tool, sample.lead_time_area, 20)),
                     folder.filePath("lead-time.png"));
     ok = ok && draw_textfields_dialog(tool, folder.filePath("textfields-dialog.png"));
@@ -224,9 +252,15 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(quiet_platform_notes);
     qputenv("QT_SCALE_FACTOR", QByteArray::number(zv::figures::SCALE));
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <figures folder>\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <figures folder> <examples folder>\n", argv[0]);
         return 2;
+    }
+    // The folder holds exactly this run's examples.
+    QDir examples(QString::fromLocal8Bit(argv[2]));
+    if ((examples.exists() && !examples.removeRecursively()) || !QDir().mkpath(examples.path())) {
+        std::fprintf(stderr, "manual figures: cannot prepare %s\n", argv[2]);
+        return 1;
     }
     const QString resources = zv::ValueStreamTool::_resource_path("");
     for (const char* needed : {"QELT-Sprachen.xlsx", "Icons", "Symbole"}) {
@@ -245,7 +279,7 @@ int main(int argc, char** argv) {
             ok = zv::figures::fail(QString("cannot create %1").arg(folder.path()));
             break;
         }
-        if (!zv::figures::draw_language(language, folder)) {
+        if (!zv::figures::draw_language(language, folder, examples)) {
             ok = false;
             break;
         }

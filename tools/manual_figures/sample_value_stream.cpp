@@ -23,7 +23,8 @@ struct SampleTexts {
     QString stock_label;
     QString pull_frequency, delivery_frequency;
     // Days on the lead-time line: processing, waiting in the stock, processing,
-    // waiting for the delivery.
+    // waiting for the delivery. Whole days, so that no decimal point of an
+    // English text stands beside the decimal comma the sum always writes.
     QString process_1, wait_stock, process_2, wait_delivery;
 };
 
@@ -31,13 +32,13 @@ const SampleTexts& sample_texts(const std::string& language) {
     static const std::map<std::string, SampleTexts> texts = {
         {"de",
          {"Autohaus Berger", "Kunde", "Linz", "Sägen", "Montage", "45 s", "60 s", "2", "3", "82 %",
-          "Rohteile 1.200 Stk.", "stündlich", "täglich", "0,5", "3", "0,5", "1"}},
+          "Rohteile 1.200 Stk.", "stündlich", "täglich", "1", "5", "1", "3"}},
         {"en",
          {"Berger Motors", "customer", "Leeds", "Sawing", "Assembly", "45 s", "60 s", "2", "3", "82 %",
-          "Blanks 1,200 pcs", "hourly", "daily", "0.5", "3", "0.5", "1"}},
+          "Blanks 800 pcs", "hourly", "daily", "1", "5", "1", "3"}},
         {"es",
          {"Talleres Berger", "cliente", "Zaragoza", "Aserrado", "Montaje", "45 s", "60 s", "2", "3", "82 %",
-          "Piezas en bruto 1.200 uds.", "cada hora", "diario", "0,5", "3", "0,5", "1"}},
+          "Piezas en bruto 1.200 uds.", "cada hora", "diario", "1", "5", "1", "3"}},
     };
     const auto found = texts.find(language);
     return found == texts.end() ? texts.at("en") : found->second;

@@ -8,8 +8,6 @@ namespace {
 
 const char* const ICON_FONT_FILE = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 const char* const TEXT_FONT_DIR = "/usr/share/fonts/truetype/open-sans/";
-const char* const TEXT_FONT_FAMILY = "Open Sans";
-const char* const CONDENSED_FONT_FAMILY = "Open Sans Condensed";
 
 QString& icon_family() {
     static QString family;
@@ -42,14 +40,6 @@ QFont icon_font(qreal pixel_size) {
     return font;
 }
 
-QFont text_font(qreal pixel_size, QFont::Weight weight) {
-    QFont font(TEXT_FONT_FAMILY);
-    font.setPixelSize(qMax(1, qRound(pixel_size)));
-    font.setWeight(weight);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-
 void draw_glyph(QPainter& painter, char32_t codepoint, const QRectF& box, const QColor& color) {
     // The icon font's em square runs from the baseline up by one em and has
     // no descent, so the baseline sits on the box's bottom edge. The path is
@@ -62,39 +52,6 @@ void draw_glyph(QPainter& painter, char32_t codepoint, const QRectF& box, const 
     painter.scale(box.width() / design, box.height() / design);
     painter.fillPath(path, color);
     painter.restore();
-}
-
-namespace {
-
-void fill_fitted(QPainter& painter, const QString& text, const QFont& font, const QRectF& box, const QColor& color) {
-    QPainterPath path;
-    path.addText(0, 0, font, text);
-    QRectF bounds = path.boundingRect();
-    // Cap height rather than the font's full height decides the look: scale
-    // the outline so it fills the box's height, then shrink to its width.
-    qreal scale = box.height() / bounds.height();
-    if (bounds.width() * scale > box.width()) scale = box.width() / bounds.width();
-    painter.save();
-    painter.translate(box.center());
-    painter.scale(scale, scale);
-    painter.translate(-bounds.center());
-    painter.fillPath(path, color);
-    painter.restore();
-}
-
-}  // namespace
-
-void draw_fitted_text(QPainter& painter, const QString& text, const QRectF& box, const QColor& color,
-                      QFont::Weight weight) {
-    fill_fitted(painter, text, text_font(box.height(), weight), box, color);
-}
-
-void draw_fitted_condensed_text(QPainter& painter, const QString& text, const QRectF& box, const QColor& color) {
-    QFont font(CONDENSED_FONT_FAMILY);
-    font.setPixelSize(qMax(1, qRound(box.height())));
-    font.setWeight(QFont::Bold);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    fill_fitted(painter, text, font, box, color);
 }
 
 GridFrame::GridFrame(QPainter& painter, const QRectF& box) : painter_(painter) {

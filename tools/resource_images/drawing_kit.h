@@ -16,18 +16,9 @@ namespace zv::resources {
 bool load_fonts(QString* error);
 
 QFont icon_font(qreal pixel_size);
-QFont text_font(qreal pixel_size, QFont::Weight weight = QFont::Bold);
 
 // Draws one glyph of the icon font so that its 24-unit em square fills `box`.
 void draw_glyph(QPainter& painter, char32_t codepoint, const QRectF& box, const QColor& color);
-
-// Draws `text` centred in `box`, shrunk until it fits the box's width.
-void draw_fitted_text(QPainter& painter, const QString& text, const QRectF& box, const QColor& color,
-                      QFont::Weight weight = QFont::ExtraBold);
-
-// The same in the condensed bold face, for words that must stay legible when
-// the picture is shown at a few dozen pixels.
-void draw_fitted_condensed_text(QPainter& painter, const QString& text, const QRectF& box, const QColor& color);
 
 // Maps the 24 × 24 grid of the icon font onto `box` for the painter's lifetime.
 // Pictograms drawn inside use the icon font's measures: 2-unit strokes,

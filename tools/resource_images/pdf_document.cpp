@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
 #include <functional>
@@ -345,11 +346,81 @@ Offence first_parted_section(QTextDocument& document) {
     return {};
 }
 
+// A table's heading row must not stand at a page's foot without its rows:
+// it keeps two of them on its page, or the one it has. When they would be
+// parted, the table starts on the next page. Generated tables follow their
+// own rules; a table too tall for that is left to the layout.
+Offence first_stranded_table_heading(QTextDocument& document) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    std::function<Offence(QTextFrame*)> search = [&](QTextFrame* frame) -> Offence {
+        for (QTextFrame* child : frame->childFrames()) {
+            auto* table = qobject_cast<QTextTable*>(child);
+            if (table && !table->format().hasProperty(GENERATED_TABLE_PROPERTY) && table->rows() >= 2 &&
+                table->format().headerRowCount() >= 1) {
+                const int kept = qMin(2, table->rows() - 1);
+                qreal top = std::numeric_limits<qreal>::max(), bottom = 0;
+                for (int column = 0; column < table->columns(); ++column) {
+                    top = qMin(top, layout->blockBoundingRect(table->cellAt(0, column).firstCursorPosition().block()).top());
+                    bottom = qMax(bottom, layout->blockBoundingRect(
+                                              table->cellAt(kept, column).lastCursorPosition().block()).bottom());
+                }
+                const int page = page_of(top);
+                QTextTableFormat format = table->format();
+                if (bottom > content_bottom_of_page(page) && bottom - top < content_height() &&
+                    !(format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
+                    return {table->firstPosition(), [table, format]() mutable {
+                                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                                table->setFormat(format);
+                            }};
+                }
+            }
+            if (Offence inner = search(child); inner.fix) return inner;
+        }
+        return {};
+    };
+    return search(document.rootFrame());
+}
+
+// Text extraction (and a reader's search) takes a hyphen at a line's end for
+// a hyphenation and joins the two lines without it, so "Box-Verbindern"
+// broken after "Box-" comes out as "BoxVerbindern". A word is therefore never
+// broken at its hyphen: the space before it becomes a line break, and the
+// whole word starts the next line. A word that fills a line alone keeps its
+// break.
+bool break_before_first_word_split_at_hyphen(QTextDocument& document) {
+    document.documentLayout()->documentSize();  // lays every block out
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout) continue;
+        const QString text = block.text();
+        for (int n = 0; n + 1 < layout->lineCount(); ++n) {
+            const QTextLine line = layout->lineAt(n);
+            int last = line.textStart() + line.textLength() - 1;
+            while (last > line.textStart() && text[last].isSpace()) --last;
+            if (last < line.textStart() + 1 || text[last] != u'-' || !text[last - 1].isLetterOrNumber()) continue;
+            const qsizetype space = text.lastIndexOf(u' ', last);
+            if (space < line.textStart()) continue;
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + static_cast<int>(space));
+            cursor.setPosition(block.position() + static_cast<int>(space) + 1, QTextCursor::KeepAnchor);
+            cursor.insertText(QString(QChar::LineSeparator));
+            return true;
+        }
+    }
+    return false;
+}
+
+void keep_hyphenated_words_whole(QTextDocument& document) {
+    for (int round = 0; round < 2000 && break_before_first_word_split_at_hyphen(document); ++round) {
+    }
+}
+
 void paginate(QTextDocument& document) {
     // Every fix shifts what follows it, so fix the first offence and measure again.
     for (int round = 0; round < 400; ++round) {
         Offence first = first_orphaned_heading(document);
-        for (Offence other : {first_parted_section(document), first_split_table_row(document)}) {
+        for (Offence other : {first_parted_section(document), first_split_table_row(document),
+                              first_stranded_table_heading(document)}) {
             if (other.fix && other.position < first.position) first = other;
         }
         if (!first.fix) return;
@@ -509,6 +580,7 @@ bool write_pdf_document(const PdfDocumentSource& source, const QString& pdf_path
         if (!append_source(*document, markdown, scales, source, error)) return false;
         style_blocks(*document);
         style_tables(document->rootFrame());
+        keep_hyphenated_words_whole(*document);
         paginate(*document);
         const StrandedFigure stranded = first_stranded_figure(*document, settled);
         if (stranded.file.isEmpty())

@@ -43,11 +43,6 @@ enum class Pictogram {
     warehouse, supermarket, official_buffer, wild_storage, picking, unpacking, packing,
 };
 
-int language_index(const QString& language) { return language == "DE" ? 0 : language == "ES" ? 2 : 1; }
-
-// The vehicle's name on the AGV's body (German: fahrerloses Transportsystem).
-QString agv_word(const QString& language) { return language == "DE" ? "FTS" : "AGV"; }
-
 Pictogram pictogram_for(const SymbolEntry& entry) {
     using P = Pictogram;
     static const std::array<P, 18> material{
@@ -131,41 +126,22 @@ void kanban_card(GridFrame& g, const QRectF& r, const PictogramStyle& s, qreal s
 
 // ---- the pictograms -------------------------------------------------------
 
-// The badge words reach beyond the pictogram's square, across the badge's
-// widest part: at 45 pixels that is what keeps them readable.
-const QRectF WORD_LINE(-3.5, 11.6, 31, 7.2);
-
-void draw_badge_words(GridFrame& g, const QString& words, const PictogramStyle& s) {
-    const QStringList lines = words.split(' ');
-    if (lines.size() == 1) {
-        draw_fitted_condensed_text(g.painter(), words, WORD_LINE, s.ink);
-        return;
-    }
-    // two short lines read better than one long line squeezed to the width
-    draw_fitted_condensed_text(g.painter(), lines[0], QRectF(-3.5, 6.6, 31, 5.6), s.ink);
-    draw_fitted_condensed_text(g.painter(), lines.mid(1).join(' '), QRectF(-3.5, 13.6, 31, 5.8), s.ink);
-}
-
+// The first symbol of a family and the unclear symbols carry signs, not
+// words: "=" and "?" read at 44 pixels in every language, where a word
+// fitted into the badge would be four or five pixels tall.
 void draw_same(GridFrame& g, const PictogramStyle& s) {
-    g.rounded_rect(QRectF(6.5, 2.4, 11, 2.6), 1.3, s.ink);
-    g.rounded_rect(QRectF(6.5, 6.8, 11, 2.6), 1.3, s.ink);
-    draw_badge_words(g, badge_word(BadgeWord::same, s.language), s);
+    g.rounded_rect(QRectF(3.5, 6.4, 17, 4.2), 1.2, s.ink);
+    g.rounded_rect(QRectF(3.5, 13.4, 17, 4.2), 1.2, s.ink);
 }
 
 void draw_unclear(GridFrame& g, const PictogramStyle& s) {
-    const QString words = badge_word(BadgeWord::unclear, s.language);
-    if (words.contains(' ')) {
-        g.glyph(glyph::question, QRectF(8, -2.6, 8, 8), s.ink);
-    } else {
-        g.glyph(glyph::question, QRectF(6.5, -1.6, 11, 11), s.ink);
-    }
-    draw_badge_words(g, words, s);
+    g.glyph(glyph::question, QRectF(-1, -1, 26, 26), s.ink);
 }
 
 void draw_connector(GridFrame& g, const PictogramStyle& s) {
-    g.line(QPointF(6, 18), QPointF(18, 6), s.ink, 2.6);
-    g.disc(QPointF(6, 18), 3.2, s.ink);
-    g.disc(QPointF(18, 6), 3.2, s.ink);
+    g.line(QPointF(6, 18), QPointF(18, 6), s.ink, 3.0);
+    g.disc(QPointF(6, 18), 3.6, s.ink);
+    g.disc(QPointF(18, 6), 3.6, s.ink);
 }
 
 void draw_it_connection(GridFrame& g, const PictogramStyle& s) {
@@ -259,39 +235,41 @@ void draw_reach_truck(GridFrame& g, const PictogramStyle& s) {
 
 void draw_milk_run(GridFrame& g, const PictogramStyle& s) {
     // a tugger train: the tractor pulls its wagons from stop to stop
-    for (const qreal x : {0.8, 8.0}) {
-        carton(g, QRectF(x + 0.6, 9.2, 5.4, 5.8), s);
-        g.fill(rect_path(x, 15, x + 6.6, 16.6, 0.4), s.ink);
-        g.disc(QPointF(x + 1.7, 18.2), 1.5, s.ink);
-        g.disc(QPointF(x + 4.9, 18.2), 1.5, s.ink);
-        g.line(QPointF(x + 6.6, 15.8), QPointF(x + 7.4, 15.8), s.ink, 1.2);
+    for (const qreal x : {0.4, 7.8}) {
+        carton(g, QRectF(x + 0.4, 8.4, 6.2, 6.6), s);
+        g.fill(rect_path(x, 15, x + 7, 17, 0.5), s.ink);
+        g.disc(QPointF(x + 1.8, 18.6), 1.9, s.ink);
+        g.disc(QPointF(x + 5.2, 18.6), 1.9, s.ink);
+        g.line(QPointF(x + 7, 16), QPointF(x + 7.8, 16), s.ink, 1.6);
     }
-    g.fill(rect_path(15.2, 10.4, 23.2, 17.2, 1.1), s.ink);
-    QPainterPath cab(QPointF(16.4, 10.4));
-    cab.lineTo(16.4, 5.2);
-    cab.lineTo(21.4, 5.2);
-    cab.lineTo(22.6, 10.4);
-    g.stroke(cab, s.ink, 1.6);
-    wheel(g, QPointF(17.6, 18.2), 2.2, s);
-    wheel(g, QPointF(21.4, 18.6), 1.8, s);
+    g.fill(rect_path(15.6, 10.2, 23.4, 17.4, 1.2), s.ink);
+    QPainterPath cab(QPointF(16.8, 10.2));
+    cab.lineTo(16.8, 4.8);
+    cab.lineTo(21.6, 4.8);
+    cab.lineTo(22.8, 10.2);
+    g.stroke(cab, s.ink, 2.0);
+    wheel(g, QPointF(18.2, 18.4), 2.5, s);
+    g.disc(QPointF(22, 18.9), 1.9, s.ink);
     // the stops along the route
-    for (const qreal x : {3.0, 11.0, 19.0}) g.disc(QPointF(x, 22.4), 1.0, s.accent);
+    for (const qreal x : {3.0, 11.0, 19.0}) g.disc(QPointF(x, 22.6), 1.3, s.accent);
 }
 
 void draw_agv(GridFrame& g, const PictogramStyle& s) {
-    carton(g, QRectF(7.5, 5.5, 9, 6.5), s);
-    g.fill(rect_path(1.5, 12.3, 22.5, 19.2, 1.6), s.ink);
-    draw_fitted_text(g.painter(), agv_word(s.language), QRectF(4, 13.9, 16, 3.7), s.paper);
-    wheel(g, QPointF(6, 20.2), 1.8, s);
-    wheel(g, QPointF(18, 20.2), 1.8, s);
-    // the guidance signal above the load
-    for (const qreal r : {2.2, 4.4}) {
+    // a low driverless platform under its load, its scanner sending, on the
+    // guide track it follows; no cab, no driver
+    carton(g, QRectF(4, 4.4, 10.5, 7.6), s);
+    g.fill(rect_path(1.2, 12, 22.8, 18.4, 2.0), s.ink);
+    g.disc(QPointF(19.6, 15.2), 1.5, s.paper);
+    for (const qreal r : {2.6, 5.6}) {
         QPainterPath wave;
-        const QRectF box(12 - r, 4.4 - r, 2 * r, 2 * r);
-        wave.arcMoveTo(box, 50);
-        wave.arcTo(box, 50, 80);
-        g.stroke(wave, s.ink, 1.3);
+        const QRectF box(19.6 - r, 9.6 - r, 2 * r, 2 * r);
+        wave.arcMoveTo(box, 20);
+        wave.arcTo(box, 20, 70);
+        g.stroke(wave, s.ink, 2.0);
     }
+    g.disc(QPointF(5.6, 19.6), 1.9, s.ink);
+    g.disc(QPointF(18.4, 19.6), 1.9, s.ink);
+    for (const qreal x : {1.5, 9.5, 17.5}) g.fill(rect_path(x, 22.2, x + 5, 23.6, 0.5), s.accent);
 }
 
 void draw_overhead_conveyor(GridFrame& g, const PictogramStyle& s) {
@@ -310,21 +288,28 @@ void draw_overhead_conveyor(GridFrame& g, const PictogramStyle& s) {
 }
 
 void draw_belt_conveyor(GridFrame& g, const PictogramStyle& s) {
-    carton(g, QRectF(7, 6, 10, 8.4), s);
-    QPainterPath belt;
-    belt.addRoundedRect(QRectF(1.5, 14.8, 21, 6), 3, 3);
-    g.stroke(belt, s.ink, 1.9);
-    for (const qreal x : {4.5, 12.0, 19.5}) g.disc(QPointF(x, 17.8), 1.5, s.ink);
-    g.line(QPointF(7.5, 17.8), QPointF(8.5, 17.8), s.ink, 1.2);
-    g.line(QPointF(15, 17.8), QPointF(16, 17.8), s.ink, 1.2);
+    // one closed band running round two end rollers, the load riding on it
+    carton(g, QRectF(6.5, 3.2, 11, 9.2), s);
+    g.fill(rect_path(1.2, 12.8, 22.8, 21.6, 4.4), s.ink);
+    for (const qreal x : {5.4, 18.6}) {
+        g.disc(QPointF(x, 17.2), 2.6, s.paper);
+        g.disc(QPointF(x, 17.2), 1.3, s.ink);
+    }
 }
 
 void draw_roller_conveyor(GridFrame& g, const PictogramStyle& s) {
-    carton(g, QRectF(6, 5.5, 12, 8.6), s);
-    for (int i = 0; i < 5; ++i) wheel(g, QPointF(3.6 + i * 4.2, 16.2), 1.8, s);
-    g.fill(rect_path(1.5, 18.9, 22.5, 20.4, 0.5), s.ink);
-    g.line(QPointF(4, 20.4), QPointF(4, 22.6), s.ink, 1.5);
-    g.line(QPointF(20, 20.4), QPointF(20, 22.6), s.ink, 1.5);
+    // loads in a row on separate rollers, with daylight between the rollers,
+    // on a frame with legs
+    carton(g, QRectF(1.8, 3.6, 9, 8.2), s);
+    carton(g, QRectF(13.2, 3.6, 9, 8.2), s);
+    for (int i = 0; i < 4; ++i) {
+        const QPointF centre(3.4 + i * 5.73, 14.4);
+        g.disc(centre, 2.3, s.ink);
+        g.disc(centre, 1.0, s.paper);
+    }
+    g.fill(rect_path(1, 17.9, 23, 19.1, 0.5), s.ink);
+    g.fill(rect_path(2.8, 18.6, 4.6, 23.4, 0.4), s.ink);
+    g.fill(rect_path(19.4, 18.6, 21.2, 23.4, 0.4), s.ink);
 }
 
 void draw_pallet_jack(GridFrame& g, const PictogramStyle& s) {
@@ -400,15 +385,16 @@ void draw_heijunka_board(GridFrame& g, const PictogramStyle& s) {
 }
 
 void draw_kanban_object(GridFrame& g, const PictogramStyle& s) {
-    // a bin that travels as its own kanban, with its card in the label holder
-    QPainterPath bin(QPointF(2, 7.5));
-    bin.lineTo(22, 7.5);
-    bin.lineTo(20.2, 21);
-    bin.lineTo(3.8, 21);
+    // a wide, low bin that travels as its own kanban: its card sits in the
+    // label holder on its front, its grip cut into the rim
+    QPainterPath bin(QPointF(1.2, 7));
+    bin.lineTo(22.8, 7);
+    bin.lineTo(21, 21.4);
+    bin.lineTo(3, 21.4);
     bin.closeSubpath();
     g.fill(bin, s.ink);
-    g.fill(rect_path(1, 6, 23, 8.4, 0.8), s.ink);
-    kanban_card(g, QRectF(6.6, 10.8, 10.8, 7), s, 1.2);
+    g.fill(rect_path(9, 8.6, 15, 10.6, 1.0), s.paper);
+    kanban_card(g, QRectF(5.4, 12.4, 13.2, 7), s, 1.4);
 }
 
 void draw_signal_kanban(GridFrame& g, const PictogramStyle& s) {
@@ -421,35 +407,45 @@ void draw_signal_kanban(GridFrame& g, const PictogramStyle& s) {
     g.disc(QPointF(12, 7.6), 1.3, s.ink);  // the hook it hangs on
 }
 
+// The production kanban is a plain card, the withdrawal kanban a dark card
+// with its corner cut off: at 44 pixels the outlines tell them apart before
+// their signs do.
 void draw_production_kanban(GridFrame& g, const PictogramStyle& s) {
-    kanban_card(g, QRectF(1.5, 4.5, 21, 15), s, 2.0);
-    g.glyph(glyph::gear, QRectF(9.2, 8.4, 10, 10), s.ink);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(1.6, 4.4, 20.8, 15.2), 1.2, 1.2);
+    g.fill(card, s.paper);
+    g.stroke(card, s.ink, 2.6);
+    g.glyph(glyph::gear, QRectF(5.2, 4.2, 13.6, 13.6), s.ink);
+    g.fill(rect_path(4.6, 16.4, 19.4, 17.8, 0.5), s.accent);
 }
 
 void draw_withdrawal_kanban(GridFrame& g, const PictogramStyle& s) {
-    kanban_card(g, QRectF(1.5, 4.5, 21, 15), s, 2.0);
-    g.glyph(glyph::cart, QRectF(9.2, 8.4, 10, 10), s.ink);
+    const QPainterPath outline = card_outline(QRectF(1.2, 4, 21.6, 16));
+    g.fill(outline, s.ink);
+    g.stroke(outline, s.ink, 1.6);
+    g.glyph(glyph::cart, QRectF(4.6, 6.2, 13.4, 13.4), s.paper);
 }
 
 void draw_kanban_box(GridFrame& g, const PictogramStyle& s) {
-    // the kanban post: cards collected upright in an open box
-    kanban_card(g, QRectF(2.6, 4.2, 12, 8.2), s, 1.4, -8);
-    kanban_card(g, QRectF(9.4, 2.6, 12, 8.2), s, 1.4, 7);
-    QPainterPath front(QPointF(1.5, 11.5));
-    front.lineTo(22.5, 11.5);
-    front.lineTo(20.8, 21.5);
-    front.lineTo(3.2, 21.5);
-    front.closeSubpath();
-    g.fill(front, s.ink);
-    g.fill(rect_path(8, 14.4, 16, 18.2, 0.5), s.paper);
+    // the kanban post: a box on a pole, the cards standing up out of its slot
+    for (const qreal x : {6.2, 12.4}) {
+        QPainterPath card;
+        card.addRoundedRect(QRectF(x, 0.8, 5.4, 7.6), 0.6, 0.6);
+        g.fill(card, s.accent);
+        g.stroke(card, s.ink, 1.3);
+    }
+    g.fill(rect_path(2.6, 6.6, 21.4, 13.8, 1.2), s.ink);
+    g.fill(rect_path(5.4, 8.4, 18.6, 10, 0.6), s.paper);
+    g.fill(rect_path(10.6, 13, 13.4, 21.6, 0.3), s.ink);
+    g.fill(rect_path(6, 20.6, 18, 23, 1.0), s.ink);
 }
 
 void draw_kanban_bundling(GridFrame& g, const PictogramStyle& s) {
     // cards collected into a bundle and held by a band
-    const std::array<QPointF, 3> corners{QPointF(1.5, 10.5), QPointF(4.2, 7), QPointF(6.9, 3.5)};
-    for (const QPointF corner : corners) kanban_card(g, QRectF(corner, QSizeF(15.6, 10)), s, 1.5);
-    g.fill(rect_path(12.4, 2, 15.2, 22, 0.8), s.accent);
-    g.stroke(rect_path(12.4, 2, 15.2, 22, 0.8), s.ink, 1.1);
+    const std::array<QPointF, 3> corners{QPointF(1.2, 10.8), QPointF(4, 7.2), QPointF(6.8, 3.6)};
+    for (const QPointF corner : corners) kanban_card(g, QRectF(corner, QSizeF(16, 10.2)), s, 2.0);
+    g.fill(rect_path(12.2, 1.6, 15.6, 22.4, 0.8), s.accent);
+    g.stroke(rect_path(12.2, 1.6, 15.6, 22.4, 0.8), s.ink, 1.4);
 }
 
 void draw_supermarket(GridFrame& g, const PictogramStyle& s) {
@@ -462,16 +458,16 @@ void draw_supermarket(GridFrame& g, const PictogramStyle& s) {
 }
 
 void draw_official_buffer(GridFrame& g, const PictogramStyle& s) {
-    // safety stock: cartons stacked neatly in rows on a pallet, in a marked place
-    for (int row = 0; row < 3; ++row) {
+    // stock kept on purpose: cartons stacked neatly on a pallet, in a marked place
+    for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 3; ++column) {
-            carton(g, QRectF(3.6 + column * 5.8, 2.8 + row * 5.4, 5.2, 4.8), s);
+            carton(g, QRectF(2.8 + column * 6.3, 4.6 + row * 7.0, 5.8, 6.4), s);
         }
     }
-    g.fill(rect_path(2.6, 19.2, 21.4, 20.6, 0.3), s.ink);
-    for (const qreal x : {3.2, 11.3, 19.4}) g.fill(rect_path(x, 20.6, x + 1.4, 22, 0.1), s.ink);
-    g.line(QPointF(0.8, 22.8), QPointF(2.2, 22.8), s.ink, 1.4);
-    g.line(QPointF(21.8, 22.8), QPointF(23.2, 22.8), s.ink, 1.4);
+    g.fill(rect_path(2, 18.4, 22, 20.2, 0.3), s.ink);
+    for (const qreal x : {2.6, 11.1, 19.6}) g.fill(rect_path(x, 20.2, x + 1.8, 22, 0.1), s.ink);
+    g.line(QPointF(1.6, 22.6), QPointF(3.2, 22.6), s.ink, 1.8);
+    g.line(QPointF(20.8, 22.6), QPointF(22.4, 22.6), s.ink, 1.8);
 }
 
 void draw_wild_storage(GridFrame& g, const PictogramStyle& s) {
@@ -588,12 +584,6 @@ Painter painter_for(Pictogram pictogram) {
 }
 
 }  // namespace
-
-QString badge_word(BadgeWord word, const QString& language) {
-    static const std::array<const char*, 3> same{"GLEICH", "SAME", "IGUAL"};
-    static const std::array<const char*, 3> unclear{"UNKLAR", "UNCLEAR", "POR DEFINIR"};
-    return (word == BadgeWord::same ? same : unclear)[language_index(language)];
-}
 
 void draw_pictogram(QPainter& painter, const SymbolEntry& entry, const QRectF& box, const PictogramStyle& style) {
     GridFrame grid(painter, box);

@@ -17,14 +17,8 @@ struct PictogramStyle {
     QColor ink;       // the pictogram itself
     QColor accent;    // small highlights (loads, cards, the family's ring colour)
     QColor paper;     // the badge colour, for cut-outs and card faces
-    QString language; // "DE", "EN" or "ES": words inside the picture
+    QString language; // "DE", "EN" or "ES"; the pictograms carry signs, not words
 };
-
-// The words written on the badges of the first symbol of every family and of
-// the unclear symbols, in upper case; the translation table names the same
-// symbols with the same words.
-enum class BadgeWord { same, unclear };
-QString badge_word(BadgeWord word, const QString& language);
 
 // Draws the pictogram of `entry` into the square `box`.
 void draw_pictogram(QPainter& painter, const SymbolEntry& entry, const QRectF& box, const PictogramStyle& style);

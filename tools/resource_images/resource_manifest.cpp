@@ -46,4 +46,15 @@ QString document_source_file(const QString& topic, const QString& language) {
     return QString("%1.%2.md").arg(slug, language.toLower());
 }
 
+QString example_folder() { return "Beispiele"; }
+
+QString example_document_file(const QString& language) {
+    return QString("Wertstrom-Beispiel_%1.qelt").arg(language.toLower());
+}
+
+const QStringList& example_languages() {
+    static const QStringList languages{"de", "en", "es"};
+    return languages;
+}
+
 }  // namespace zv::resources

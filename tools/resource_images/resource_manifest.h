@@ -37,4 +37,15 @@ QString document_file(const QString& topic, const QString& language);
 // "operating-instructions.de.md", relative to the documents' source folder.
 QString document_source_file(const QString& topic, const QString& language);
 
+// The example value streams the main menu opens: the sample the manuals'
+// figures show, one document per interface language, in the folder
+// "Beispiele" of the resource folder.
+QString example_folder();
+
+// "Wertstrom-Beispiel_<language>.qelt", the language in lower case.
+QString example_document_file(const QString& language);
+
+// "de", "en", "es".
+const QStringList& example_languages();
+
 }  // namespace zv::resources

@@ -68,11 +68,15 @@ SymbolFamily drawn_family(const SymbolEntry& entry, ColorMode mode) {
     return unclear && mode == ColorMode::white ? SymbolFamily::unclear_box : entry.family;
 }
 
+// The ring is the badge's edge: nothing of the badge colour lies outside it,
+// so inside the element's own circle the picture shows one edge, not a
+// coloured ring inside a pale band. Shown 44 pixels wide, every unit here is
+// a sixth of a pixel; the ring comes out two pixels strong.
 constexpr qreal CENTRE = SYMBOL_IMAGE_SIZE / 2.0;
 constexpr qreal BADGE_RADIUS = 125.0;
-constexpr qreal RING_RADIUS = 112.0;
-constexpr qreal RING_WIDTH = 14.0;
-constexpr qreal PULL_RING_RADIUS = 106.0;
+constexpr qreal RING_WIDTH = 13.0;
+constexpr qreal RING_RADIUS = BADGE_RADIUS - RING_WIDTH / 2;
+constexpr qreal THIN_RING_WIDTH = 8.0;
 
 void draw_push_ring(QPainter& painter, const QColor& color) {
     // Sixteen dashes round the badge, as the push line is dashed.
@@ -86,12 +90,12 @@ void draw_push_ring(QPainter& painter, const QColor& color) {
 }
 
 void draw_pull_ring(QPainter& painter, const QColor& color) {
-    // A circulating arrow with a gap at the upper right, the pull sign. It
-    // runs a little inside the push ring so that its arrowhead stays on the
-    // badge instead of reaching the image's edge.
-    const qreal radius = PULL_RING_RADIUS;
+    // A circulating arrow with a gap at the upper right, the pull sign. Its
+    // head keeps to the ring's outer edge and widens inwards only, so that it
+    // stays on the badge instead of reaching the image's edge.
+    const qreal radius = RING_RADIUS;
     const QRectF box(CENTRE - radius, CENTRE - radius, 2 * radius, 2 * radius);
-    const qreal start = 78.0, span = 300.0;
+    const qreal start = 80.0, span = 296.0;
     QPainterPath arc;
     arc.arcMoveTo(box, start);
     arc.arcTo(box, start, span);
@@ -101,19 +105,22 @@ void draw_pull_ring(QPainter& painter, const QColor& color) {
     QTransform along;
     along.translate(tip_base.x(), tip_base.y());
     along.rotate(-arc.angleAtPercent(1.0));
-    const qreal length = 32.0, half_width = 17.0;
+    // In the arrow's frame +y points away from the centre (the arc runs
+    // counter-clockwise on screen).
+    const qreal length = 34.0, outer = RING_WIDTH / 2, inner = 26.0;
     QPainterPath head;
     head.moveTo(along.map(QPointF(length, 0)));
-    head.lineTo(along.map(QPointF(-2, -half_width)));
-    head.lineTo(along.map(QPointF(-2, half_width)));
+    head.lineTo(along.map(QPointF(-1, outer)));
+    head.lineTo(along.map(QPointF(-1, -inner)));
     head.closeSubpath();
     painter.fillPath(head, color);
 }
 
 void draw_thin_ring(QPainter& painter, const QColor& color) {
-    painter.setPen(QPen(color, 5.0));
+    painter.setPen(QPen(color, THIN_RING_WIDTH));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QPointF(CENTRE, CENTRE), BADGE_RADIUS - 6.5, BADGE_RADIUS - 6.5);
+    const qreal radius = BADGE_RADIUS - THIN_RING_WIDTH / 2;
+    painter.drawEllipse(QPointF(CENTRE, CENTRE), radius, radius);
 }
 
 }  // namespace
@@ -135,7 +142,10 @@ QImage render_symbol(const SymbolEntry& entry, ColorMode mode, const QString& la
     case RingStyle::thin: draw_thin_ring(painter, look.accent); break;
     }
 
-    const qreal side = look.ring == RingStyle::thin ? 160.0 : 148.0;
+    // The pictogram takes what the ring leaves: its 24-unit grid square may
+    // reach a little past the ring's inner circle at its corners, which the
+    // pictograms leave empty.
+    const qreal side = look.ring == RingStyle::thin ? 178.0 : 170.0;
     const QRectF box(CENTRE - side / 2, CENTRE - side / 2, side, side);
     draw_pictogram(painter, entry, box, PictogramStyle{look.ink, look.accent, look.badge, language});
     painter.end();

@@ -14,7 +14,7 @@ namespace zv::resources {
 constexpr int SYMBOL_IMAGE_SIZE = 256;
 
 // A 256 × 256 RGBA image with transparent corners; `language` is "DE", "EN"
-// or "ES" and decides the words written into the picture.
+// or "ES" (each language has its folder; the pictures carry no words).
 QImage render_symbol(const SymbolEntry& entry, ColorMode mode, const QString& language);
 
 }  // namespace zv::resources

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -98,6 +100,67 @@ QList<int> terms_used(const QString& german, const QList<Term>& terms) {
     return used;
 }
 
+using TextOf = std::function<std::optional<QString>(const QString& language, const QString& key)>;
+
+// The faults against the table "Words a text must keep": a key whose text in
+// some language lacks every form given for that language, or a key that is
+// not in the table at all (a renamed key would otherwise pass unseen). The
+// forms are compared as written, case included.
+QStringList lost_words(const QList<QStringList>& rows, const TextOf& text_of) {
+    static const QStringList languages{"de", "en", "es"};
+    QStringList faults;
+    for (const QStringList& row : rows) {
+        if (row.size() < 4) {
+            faults << QStringLiteral("glossary row without three languages: %1").arg(row.join(u'|'));
+            continue;
+        }
+        for (const QString& listed : row[0].split(u',')) {
+            const QString key = listed.trimmed();
+            if (key.isEmpty()) continue;
+            for (int l = 0; l < languages.size(); ++l) {
+                const std::optional<QString> text = text_of(languages[l], key);
+                if (!text) {
+                    faults << QStringLiteral("%1: no such key").arg(key);
+                    break;
+                }
+                bool kept = false;
+                for (const QString& form : forms(row[1 + l])) kept |= text->contains(form, Qt::CaseSensitive);
+                if (!kept)
+                    faults << QStringLiteral("%1 (%2): \"%3\" lacks \"%4\"")
+                                  .arg(key, languages[l], *text, forms(row[1 + l]).join(" / "));
+            }
+        }
+    }
+    return faults;
+}
+
+TEST(LostWords, ATextThatLosesAKeptWordIsNamedAndOneThatKeepsItPasses) {
+    const QList<QStringList> rows{{"language_meandersum_default_title", "Summe", "sum", "suma; Suma", "why"}};
+    const struct {
+        const char* spanish;
+        bool fault;
+    } cases[] = {
+        {"Meandros: tiempo de paso", true},              // the word for "sum" lost
+        {"Sumas de meandros: tiempo de paso", false},
+        {"SUMAS DE MEANDROS", true},                     // the case is compared too
+    };
+    for (const auto& c : cases) {
+        const TextOf text_of = [&](const QString& language, const QString& key) -> std::optional<QString> {
+            if (key != "language_meandersum_default_title") return std::nullopt;
+            if (language == "de") return QStringLiteral("DLZ-Mäander Summen");
+            if (language == "en") return QStringLiteral("Lead time meander sums");
+            return QString::fromUtf8(c.spanish);
+        };
+        const QStringList faults = lost_words(rows, text_of);
+        EXPECT_EQ(faults.size(), c.fault ? 1 : 0) << c.spanish << ": " << faults.join(u'\n').toStdString();
+        if (c.fault && !faults.isEmpty()) {
+            EXPECT_TRUE(faults[0].contains("(es)")) << faults[0].toStdString();
+        }
+    }
+    const TextOf nothing = [](const QString&, const QString&) { return std::optional<QString>(); };
+    EXPECT_EQ(lost_words(rows, nothing), QStringList{"language_meandersum_default_title: no such key"});
+}
+
 class GlossaryCheck : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -160,6 +223,18 @@ TEST_F(GlossaryCheck, MarkerLettersAreTheGlossarysLettersOneEachAndDistinct) {
             seen << letter;
         }
     }
+}
+
+TEST_F(GlossaryCheck, EveryTextKeepsTheWordsTheGlossaryNamesForItsKey) {
+    const QList<QStringList> rows = table_rows(glossary_, QStringLiteral("Words a text must keep"));
+    ASSERT_FALSE(rows.isEmpty());
+    const QStringList known = keys();
+    const TextOf text_of = [&](const QString& language, const QString& key) -> std::optional<QString> {
+        if (!known.contains(key)) return std::nullopt;
+        return text(language, key);
+    };
+    const QStringList faults = lost_words(rows, text_of);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 TEST_F(GlossaryCheck, NeitherTheTableNorTheManualsUseARejectedWord) {

@@ -3,8 +3,8 @@
 // the way the program reads it.
 
 #include "elements/symbol_catalogue.h"
-#include "tools/resource_images/pictograms.h"
 #include "tools/resource_images/resource_manifest.h"
+#include "tools/resource_images/symbol_overview.h"
 #include "tools/resource_images/translation_table.h"
 
 #include <QDir>
@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace zv::resources {
 namespace {
@@ -53,8 +56,9 @@ TEST(ResourceFolder, EverySymbolIsARoundBadgeOnTransparentCorners) {
                 for (const QPoint corner : {QPoint(0, 0), QPoint(255, 0), QPoint(0, 255), QPoint(255, 255)}) {
                     EXPECT_EQ(qAlpha(image.pixel(corner)), 0);
                 }
-                // Just inside the rim the badge shows the fill of the element that carries it.
-                EXPECT_EQ(QColor(image.pixel(128, 5)).name(), badge_color(entry.family, mode).name());
+                // Between its ring and its pictogram the badge shows the fill
+                // of the element that carries it.
+                EXPECT_EQ(QColor(image.pixel(128, 20)).name(), badge_color(entry.family, mode).name());
             }
         }
     }
@@ -78,22 +82,6 @@ TEST(ResourceFolder, NothingOfASymbolReachesBeyondItsBadge) {
                 }
                 EXPECT_EQ(outside, 0) << folder.filePath(file).toStdString();
             }
-        }
-    }
-}
-
-// The words on the badges are the words the tables use for those symbols.
-TEST(ResourceFolder, BadgeWordsAreTheTablesWords) {
-    const TranslationTable table = TranslationTable::read(ZV_TRANSLATION_TABLE);
-    ASSERT_FALSE(table.empty());
-    for (const QString& language : interface_languages()) {
-        const QString code = language.toLower();
-        for (const auto& [word, key] : {std::pair{BadgeWord::same, "language_symbol_material_00"},
-                                        std::pair{BadgeWord::unclear, "language_symbol_unclear"}}) {
-            const QString badge = badge_word(word, language);
-            const QString text = table.translate(key, code);
-            EXPECT_TRUE(text.contains(badge, Qt::CaseInsensitive))
-                << language.toStdString() << ": badge \"" << badge.toStdString() << "\", table \"" << text.toStdString() << "\"";
         }
     }
 }
@@ -191,6 +179,104 @@ TEST(ResourceFolder, DocumentTextIsFoundAsWritten) {
                 }
             }
         }
+    }
+}
+
+// ---- the pictures as the drawing surface shows them -------------------------
+
+// A flow's circle of radius 25 shows its symbol 44 pixels wide (45 taken
+// down to a multiple of four).
+constexpr int SHOWN_WIDTH = 44;
+
+QImage shown_symbol(const QString& language, const QString& key) {
+    const SymbolEntry* entry = find_symbol_entry(key);
+    if (!entry) return {};
+    const QDir folder(resource_dir().filePath(QString("Symbole/%1/color").arg(language)));
+    return symbol_at_width(load(folder.filePath(entry->color_file)), SHOWN_WIDTH);
+}
+
+// How different two pictures look at a glance: the mean difference in
+// lightness (0 to 255) of the two taken down to half their size, where
+// strokes a pixel apart merge and the shapes' masses remain. Pictures users
+// mistook for each other differed by 3 to 19 there.
+double glance_difference(const QImage& a, const QImage& b) {
+    const int side = a.width() / 2;
+    const QImage small_a = a.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage small_b = b.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) sum += std::abs(qGray(small_a.pixel(x, y)) - qGray(small_b.pixel(x, y)));
+    return sum / (side * side);
+}
+
+// Symbols a user mistook for each other at the size they are shown. Push
+// and pull share their pictograms, so the push family stands for both.
+TEST(Pictograms, LookAlikePairsDifferAtTheSizeTheyAreShown) {
+    const std::vector<std::pair<const char*, const char*>> pairs{
+        {"push_info_13", "push_info_14"},          // production and withdrawal kanban
+        {"push_info_11", "push_info_15"},          // kanban object and kanban box
+        {"push_material_11", "push_material_12"},  // belt and roller conveyor
+    };
+    for (const QString& language : interface_languages()) {
+        for (const auto& [first, second] : pairs) {
+            const QImage a = shown_symbol(language, first), b = shown_symbol(language, second);
+            ASSERT_FALSE(a.isNull() || b.isNull()) << first << " " << second;
+            EXPECT_GT(glance_difference(a, b), 20.0) << language.toStdString() << ": " << first << " and " << second;
+        }
+    }
+}
+
+// The distance of two colours, summed over the channels.
+int colour_distance(QRgb a, const QColor& b) {
+    return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green()) + std::abs(qBlue(a) - b.blue());
+}
+
+// Seen from the element's circle inwards, the ring is the badge's edge: no
+// band of the badge colour runs round outside it, which would show as a
+// second edge inside the circle. Along each ray from the centre, the outermost opaque
+// pixel belongs to the ring; only the gaps of a dashed or interrupted ring
+// show the badge there.
+TEST(Pictograms, NoPaleRimOutsideTheRing) {
+    for (const ColorMode mode : {ColorMode::color, ColorMode::white}) {
+        const QDir folder(resource_dir().filePath(QString("Symbole/EN/%1").arg(color_mode_folder(mode))));
+        for (const SymbolEntry& entry : symbol_catalogue()) {
+            const QString file = mode == ColorMode::color ? entry.color_file : entry.white_file;
+            const QImage image = load(folder.filePath(file));
+            ASSERT_EQ(image.size(), QSize(256, 256)) << file.toStdString();
+            const QColor badge = badge_color(entry.family, mode);
+            int rays = 0, pale = 0;
+            for (int degree = 0; degree < 360; degree += 2) {
+                const double angle = degree * M_PI / 180.0;
+                for (double r = 127.5; r > 90; r -= 0.5) {
+                    const int x = int(128 + r * std::cos(angle)), y = int(128 + r * std::sin(angle));
+                    const QRgb pixel = image.pixel(x, y);
+                    if (qAlpha(pixel) < 250) continue;
+                    ++rays;
+                    if (colour_distance(pixel, badge) < 40) ++pale;
+                    break;
+                }
+            }
+            ASSERT_EQ(rays, 180) << file.toStdString();
+            EXPECT_LT(pale, rays * 0.45) << file.toStdString() << ": " << pale << " of " << rays << " rays end pale";
+        }
+    }
+}
+
+// The contact sheets of the symbols as the drawing surface shows them, at 1×
+// and 2×, written beside the resource folder for looking at.
+TEST(PictogramSheet, IsWrittenBesideTheResourceFolder) {
+    QDir build = resource_dir();
+    ASSERT_TRUE(build.cdUp());
+    const std::vector<std::pair<QString, ColorMode>> sheets{
+        {"EN", ColorMode::color}, {"DE", ColorMode::color}, {"ES", ColorMode::color}, {"EN", ColorMode::white}};
+    for (const auto& [language, mode] : sheets) {
+        const QString suffix = language == "EN" && mode == ColorMode::color ? QString()
+                               : mode == ColorMode::white               ? QString("_white")
+                                                                        : "_" + language;
+        const QString path = build.filePath("pictogram_sheet" + suffix + ".png");
+        const QImage sheet = render_symbol_sheet(language, mode);
+        ASSERT_TRUE(sheet.save(path, "PNG")) << path.toStdString();
+        EXPECT_EQ(QImage(path).size(), sheet.size());
     }
 }
 
