@@ -57,6 +57,11 @@ bool write_icons(const QDir& resources) {
     if (!make_folder(folder)) return false;
     for (const IconEntry& icon : icon_catalogue()) {
         if (!save_png(render_icon(icon.kind, icon.size), QDir(folder).filePath(icon.file))) return false;
+        // The header's small icons also at twice their size, for dense screens.
+        if (!icon.file.endsWith(QStringLiteral("_small.png"))) continue;
+        QString dense = icon.file;
+        dense.insert(dense.lastIndexOf(u'.'), QStringLiteral("@2x"));
+        if (!save_png(render_icon(icon.kind, icon.size * 2), QDir(folder).filePath(dense))) return false;
     }
     std::vector<QImage> sizes;
     for (const int size : window_icon_sizes()) sizes.push_back(render_window_icon(size));
