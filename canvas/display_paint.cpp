@@ -605,6 +605,20 @@ void ItemPainter::paint_text(const Item& item, const TextState& text) {
     paint_lines(item, text, 0, text.lines.size());
 }
 
+QImage glyph_picture(const QRawFont& raw, quint32 glyph, QRect place, QPointF origin, int scale) {
+    QRawFont large = raw;
+    large.setPixelSize(raw.pixelSize() * scale);
+    QImage picture(place.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QGlyphRun run;
+    run.setRawFont(large);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({(origin - QPointF(place.topLeft())) * scale});
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    return picture;
+}
+
 namespace {
 
 // Colour emoji fonts hold pictures, not outlines; the painters of printers,
@@ -631,19 +645,7 @@ bool is_picture_font(const QRawFont& raw) {
 void draw_glyph_picture(QPainter& painter, const QRawFont& raw, quint32 glyph, QPointF origin) {
     const QRect place = raw.boundingRect(glyph).translated(origin).toAlignedRect();
     if (place.isEmpty()) return;
-    QRawFont large = raw;
-    large.setPixelSize(raw.pixelSize() * kPictureScale);
-    QImage picture(place.size() * kPictureScale, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    {
-        QPainter p(&picture);
-        QGlyphRun run;
-        run.setRawFont(large);
-        run.setGlyphIndexes({glyph});
-        run.setPositions({(origin - QPointF(place.topLeft())) * kPictureScale});
-        p.drawGlyphRun(QPointF(0, 0), run);
-    }
-    painter.drawImage(QRectF(place), picture);
+    painter.drawImage(QRectF(place), glyph_picture(raw, glyph, place, origin, kPictureScale));
 }
 
 void draw_line_with_pictures(QPainter& painter, const QFont& font, const QString& text, QPointF top_left) {

@@ -3,7 +3,9 @@
 
 #include "canvas/item_canvas.h"
 
+#include <QImage>
 #include <QPolygonF>
+#include <QRawFont>
 #include <QRectF>
 
 #include <memory>
@@ -93,5 +95,10 @@ double dash_period(const std::vector<double>& dash);
 // Where an image item's top-left pixel lies: anchored at its position and
 // snapped to whole pixels so that it is drawn without resampling.
 QPointF image_top_left(const Item& item);
+
+// A colour-emoji glyph (fonts that hold pictures, not outlines) as the
+// picture the screen shows, `scale` times finer: it covers `place` (in the
+// font's pixels, the glyph's origin at `origin`).
+QImage glyph_picture(const QRawFont& raw, quint32 glyph, QRect place, QPointF origin, int scale);
 
 }  // namespace zv::canvas::detail

@@ -352,18 +352,8 @@ private:
             const QRectF box = face.raw.boundingRect(glyph);
             const QRect place = box.toAlignedRect();
             if (!place.isEmpty()) {
-                QRawFont large = face.raw;
-                large.setPixelSize(face.raw.pixelSize() * kPictureScale);
-                QImage picture(place.size() * kPictureScale, QImage::Format_ARGB32_Premultiplied);
-                picture.fill(Qt::transparent);
-                {
-                    QPainter painter(&picture);
-                    QGlyphRun run;
-                    run.setRawFont(large);
-                    run.setGlyphIndexes({glyph});
-                    run.setPositions({-QPointF(place.topLeft()) * kPictureScale});
-                    painter.drawGlyphRun(QPointF(0, 0), run);
-                }
+                const QImage picture =
+                    canvas::detail::glyph_picture(face.raw, glyph, place, QPointF(0, 0), kPictureScale);
                 const int image = add_image(objects, picture);
                 const std::string name = "/P" + std::to_string(index);
                 resources += name + ' ' + std::to_string(image) + " 0 R ";

@@ -5,13 +5,13 @@
 #include "app/flag_selector.h"
 #include "app/header_bar.h"
 #include "app/header_icons.h"
+#include "testing/dense_screen.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWidget>
@@ -53,23 +53,9 @@ TEST(HighDensityFlags, PreparedAtTwiceTheDensityKeepTheirLogicalSize) {
     EXPECT_EQ(blank.pixelColor(10, 10).alpha(), 0);
 }
 
-// Run on a screen of QT_SCALE_FACTOR=2: this test starts itself again in a
-// child process with that setting and passes when the child passes.
+// On a screen of QT_SCALE_FACTOR=2, in a child process.
 TEST(HighDensityFlags, TheSelectorShowsSharpFlagsOnADoubleDensityScreen) {
-    if (qEnvironmentVariable("QT_SCALE_FACTOR") != "2") {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_SCALE_FACTOR", "2");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=HighDensityFlags.TheSelectorShowsSharpFlagsOnADoubleDensityScreen"});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
-        return;
-    }
+    if (!zv::testing::on_double_density_screen("HighDensityFlags.TheSelectorShowsSharpFlagsOnADoubleDensityScreen")) return;
     ASSERT_EQ(qGuiApp->devicePixelRatio(), 2.0);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

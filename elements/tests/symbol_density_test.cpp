@@ -3,10 +3,10 @@
 
 #include "elements/symbol_dialog.h"
 #include "elements/symbols.h"
+#include "testing/dense_screen.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -70,23 +70,9 @@ TEST(SymbolForScreen, ACacheForTwiceTheDensityKeepsTheBucketsLogicalSize) {
     EXPECT_EQ(_get_scaled_symbol_image(images, "rhomb_material_03", 55), dense);
 }
 
-// Run on a screen of QT_SCALE_FACTOR=2: this test starts itself again in a
-// child process with that setting and passes when the child passes.
+// On a screen of QT_SCALE_FACTOR=2, in a child process.
 TEST(SymbolForScreen, TheDialogShowsSharpPreviewsOnADoubleDensityScreen) {
-    if (qEnvironmentVariable("QT_SCALE_FACTOR") != "2") {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_SCALE_FACTOR", "2");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=SymbolForScreen.TheDialogShowsSharpPreviewsOnADoubleDensityScreen"});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
-        return;
-    }
+    if (!zv::testing::on_double_density_screen("SymbolForScreen.TheDialogShowsSharpPreviewsOnADoubleDensityScreen")) return;
     ASSERT_EQ(qGuiApp->devicePixelRatio(), 2.0);
     SymbolImages images = split_masters();
     QWidget parent;
