@@ -26,6 +26,8 @@ void ValueStreamTool::zoom_to(double level) {
     WorldState& world = diagram_.world;
     if (std::abs(level - world.zoom_level) < 0.000001) return;
     world.zoom_level = level;
+    // The whole view is drawn anew: one repaint request for every change.
+    const canvas::ItemCanvas::HeldChanges held(canvas_);
     header_->set_zoom_text(zoom_label_text(world.zoom_level));
     _draw_grid(canvas_, world);
     view_->set_scroll_region(world_scroll_region(world));

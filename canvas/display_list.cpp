@@ -84,6 +84,11 @@ void DisplayList::raise(const std::vector<std::uint32_t>& entries) {
     }
 }
 
+void DisplayList::raise_one(std::uint32_t entry) {
+    take_out(entry);
+    append(kTopRun, entry);
+}
+
 void DisplayList::lower(const std::vector<std::uint32_t>& entries) {
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         take_out(*it);

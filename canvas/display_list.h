@@ -52,6 +52,7 @@ public:
     // `entries` in stacking order; they move above (below) all others and keep
     // their order among themselves.
     void raise(const std::vector<std::uint32_t>& entries);
+    void raise_one(std::uint32_t entry);
     void lower(const std::vector<std::uint32_t>& entries);
 
     // The pass: the order a stable sort by rank_of_key[layer key] gives.

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <limits>
 #include <span>
+#include <utility>
 
 namespace zv::canvas {
 
@@ -127,6 +128,9 @@ struct ItemCanvas::Impl {
     detail::SpatialGrid grid;
     bool layering_requested = false;
     std::function<void(const QRectF&)> listener;
+    // While changes are held, their areas are united and reported once.
+    int held_changes = 0;
+    mutable std::optional<QRectF> held_area;
     std::vector<const detail::TagLayers*> layers_scratch;
     std::vector<detail::TagIndex::TagId> last_tags;  // of the item made last, by place
 
@@ -170,6 +174,8 @@ struct ItemCanvas::Impl {
     std::uint32_t take_entry();
     void set_tags(std::uint32_t e, std::vector<std::string>&& tag_list);
     void erase(std::uint32_t e);
+    void erase_unindexed(std::uint32_t e);
+    void erase_many(const std::vector<std::uint32_t>& list);
 
     void refresh_extent(Entry& entry);
     void changed(std::uint32_t e, const QRectF& old_bbox, bool was_visible);
@@ -183,7 +189,12 @@ struct ItemCanvas::Impl {
         grid.prefetch(e);
     }
     void notify(const QRectF& area) const {
-        if (listener) listener(area);
+        if (!listener) return;
+        if (held_changes > 0) {
+            held_area = held_area ? unite_extents(*held_area, area) : area;
+            return;
+        }
+        listener(area);
     }
 
     void add_tag(std::uint32_t e, const std::string& tag);
@@ -254,6 +265,12 @@ void ItemCanvas::Impl::erase(std::uint32_t e) {
     Entry& entry = entries[e];
     if (!entry.item.options.hidden) notify(extent(entry));
     grid_of(entry).remove(e);
+    erase_unindexed(e);
+}
+
+// Everything of erase but the spatial index and the repaint request.
+void ItemCanvas::Impl::erase_unindexed(std::uint32_t e) {
+    Entry& entry = entries[e];
     entry.lifted = false;
     tags.remove_all(e);
     display.remove(e);
@@ -262,6 +279,24 @@ void ItemCanvas::Impl::erase(std::uint32_t e) {
     entry.item.options = ItemOptions{};  // lets go of its text and image
     if (entry.text) detail::release(*entry.text);
     free_entries.push_back(e);
+}
+
+// Many items at once (the grid's lines): one sweep of each spatial index and
+// one repaint request for all of them.
+void ItemCanvas::Impl::erase_many(const std::vector<std::uint32_t>& list) {
+    std::vector<std::uint32_t> ground, lifted;
+    std::optional<QRectF> dirty;
+    for (std::uint32_t e : list) {
+        const Entry& entry = entries[e];
+        (entry.lifted ? lifted : ground).push_back(e);
+        if (entry.item.options.hidden) continue;
+        const QRectF area = extent(entry);
+        dirty = dirty ? unite_extents(*dirty, area) : area;
+    }
+    grid.remove_many(ground);
+    lift.grid.remove_many(lifted);
+    for (std::uint32_t e : list) erase_unindexed(e);
+    if (dirty) notify(*dirty);
 }
 
 void ItemCanvas::Impl::refresh_extent(Entry& entry) {
@@ -645,7 +680,14 @@ void ItemCanvas::delete_item(ItemId id) {
 }
 
 void ItemCanvas::delete_tag(std::string_view tag_or_id) {
-    for (std::uint32_t e : d->resolve(tag_or_id)) d->erase(e);
+    const std::vector<std::uint32_t> list = d->resolve(tag_or_id);
+    // Below this a sweep of the cells costs more than the searches it saves.
+    constexpr std::size_t bulk = 64;
+    if (list.size() >= bulk) {
+        d->erase_many(list);
+        return;
+    }
+    for (std::uint32_t e : list) d->erase(e);
 }
 
 void ItemCanvas::tag_raise(std::string_view tag_or_id) {
@@ -667,7 +709,7 @@ void ItemCanvas::tag_lower(std::string_view tag_or_id) {
 void ItemCanvas::restack_as_new(ItemId id) {
     const std::uint32_t e = d->entry_index(id);
     if (e == kNoEntry) return;
-    d->display.raise({e});
+    d->display.raise_one(e);
     const Entry& entry = d->entries[e];
     if (!entry.item.options.hidden) d->notify(d->extent(entry));
 }
@@ -711,6 +753,13 @@ void ItemCanvas::paint(QPainter& painter, const QRectF& area) const {
         painter.translate(-lift);
     }
     painter.restore();
+}
+
+void ItemCanvas::hold_changes() { ++d->held_changes; }
+
+void ItemCanvas::release_changes() {
+    if (d->held_changes == 0 || --d->held_changes > 0) return;
+    if (const std::optional<QRectF> area = std::exchange(d->held_area, std::nullopt)) d->notify(*area);
 }
 
 void ItemCanvas::set_change_listener(std::function<void(const QRectF& area)> listener) {

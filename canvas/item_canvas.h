@@ -98,6 +98,18 @@ struct LayerRule {
 
 class ItemCanvas {
 public:
+    // Holds the canvas's change reports for its lifetime (see hold_changes).
+    class HeldChanges {
+    public:
+        explicit HeldChanges(ItemCanvas& canvas) : canvas_(canvas) { canvas_.hold_changes(); }
+        ~HeldChanges() { canvas_.release_changes(); }
+        HeldChanges(const HeldChanges&) = delete;
+        HeldChanges& operator=(const HeldChanges&) = delete;
+
+    private:
+        ItemCanvas& canvas_;
+    };
+
     ItemCanvas();
     ~ItemCanvas();
     ItemCanvas(const ItemCanvas&) = delete;
@@ -198,6 +210,11 @@ public:
 
     // Called after every change that needs a repaint of `area` (canvas coords).
     void set_change_listener(std::function<void(const QRectF& area)> listener);
+    // Between these (they nest), the areas of all changes are united and the
+    // listener hears of them once, at the last release: a re-layout of
+    // everything changes hundreds of thousands of items.
+    void hold_changes();
+    void release_changes();
 
     std::size_t item_count() const;
 

@@ -89,21 +89,38 @@ void SpatialGrid::add_to_cells(std::uint32_t entry, CellRange& range) {
     }
     for (int cy = range.y1; cy <= range.y2; ++cy)
         for (int cx = range.x1; cx <= range.x2; ++cx) cell(cx, cy).push_back(entry);
+    if (range.single()) range.position = static_cast<std::uint32_t>(cell(range.x1, range.y1).size() - 1);
+}
+
+// The last entry of the list takes the place at `at`.
+void SpatialGrid::take_out_at(Cell& list, std::size_t at) {
+    const std::uint32_t moved = list.back();
+    list[at] = moved;
+    list.pop_back();
+    if (at < list.size() && ranges_[moved].single()) ranges_[moved].position = static_cast<std::uint32_t>(at);
 }
 
 void SpatialGrid::remove_from_cells(std::uint32_t entry, const CellRange& range) {
-    const auto erase_from = [entry](std::vector<std::uint32_t>& list) {
-        const auto found = std::find(list.begin(), list.end(), entry);
-        if (found == list.end()) return;
-        *found = list.back();
-        list.pop_back();
-    };
     if (range.oversized) {
-        erase_from(oversized_);
+        const auto found = std::find(oversized_.begin(), oversized_.end(), entry);
+        if (found == oversized_.end()) return;
+        *found = oversized_.back();
+        oversized_.pop_back();
         return;
     }
+    if (range.single()) {
+        Cell& list = cell(range.x1, range.y1);
+        if (range.position < list.size() && list[range.position] == entry) {
+            take_out_at(list, range.position);
+            return;
+        }
+    }
     for (int cy = range.y1; cy <= range.y2; ++cy)
-        for (int cx = range.x1; cx <= range.x2; ++cx) erase_from(cell(cx, cy));
+        for (int cx = range.x1; cx <= range.x2; ++cx) {
+            Cell& list = cell(cx, cy);
+            const auto found = std::find(list.begin(), list.end(), entry);
+            if (found != list.end()) take_out_at(list, static_cast<std::size_t>(found - list.begin()));
+        }
 }
 
 void SpatialGrid::insert(std::uint32_t entry, const QRectF& extent) {
@@ -126,6 +143,40 @@ void SpatialGrid::update(std::uint32_t entry, const QRectF& extent) {
     remove_from_cells(entry, old);
     add_to_cells(entry, range);
     old = range;
+}
+
+void SpatialGrid::remove_many(std::span<const std::uint32_t> entries) {
+    std::vector<char> doomed(ranges_.size(), 0);
+    std::vector<char> touched(cells_.size(), 0);
+    std::vector<std::size_t> cells;
+    bool any_oversized = false;
+    for (std::uint32_t entry : entries) {
+        if (entry >= ranges_.size() || !ranges_[entry].present || doomed[entry]) continue;
+        doomed[entry] = 1;
+        const CellRange& range = ranges_[entry];
+        if (range.oversized) {
+            any_oversized = true;
+            continue;
+        }
+        for (int cy = range.y1; cy <= range.y2; ++cy)
+            for (int cx = range.x1; cx <= range.x2; ++cx) {
+                const std::size_t index = static_cast<std::size_t>(cy - y0_) * columns_ + (cx - x0_);
+                if (touched[index]) continue;
+                touched[index] = 1;
+                cells.push_back(index);
+            }
+    }
+    const auto is_doomed = [&doomed](std::uint32_t entry) { return entry < doomed.size() && doomed[entry]; };
+    for (std::uint32_t entry : entries)
+        if (entry < ranges_.size() && doomed[entry]) ranges_[entry] = CellRange{};
+    // The entries that stay close up: those of one cell learn their new place.
+    for (std::size_t index : cells) {
+        Cell& list = cells_[index];
+        std::erase_if(list, is_doomed);
+        for (std::size_t at = 0; at < list.size(); ++at)
+            if (ranges_[list[at]].single()) ranges_[list[at]].position = static_cast<std::uint32_t>(at);
+    }
+    if (any_oversized) std::erase_if(oversized_, is_doomed);
 }
 
 void SpatialGrid::remove(std::uint32_t entry) {

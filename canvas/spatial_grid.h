@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace zv::canvas::detail {
@@ -26,6 +27,10 @@ public:
     void insert(std::uint32_t entry, const QRectF& extent);
     void update(std::uint32_t entry, const QRectF& extent);
     void remove(std::uint32_t entry);
+    // Removes many entries in one sweep over the cells they touch: a long line
+    // lies in hundreds of cells, each holding many other entries, so removing
+    // entries one by one would search those cells once per entry.
+    void remove_many(std::span<const std::uint32_t> entries);
     // Fetches an entry's cell range ahead of an update (long moves).
     void prefetch(std::uint32_t entry) const {
 #if defined(__GNUC__) || defined(__clang__)
@@ -45,7 +50,14 @@ private:
         int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
         bool present = false;
         bool oversized = false;
-        bool operator==(const CellRange&) const = default;
+        bool operator==(const CellRange& other) const {
+            return x1 == other.x1 && y1 == other.y1 && x2 == other.x2 && y2 == other.y2 &&
+                   present == other.present && oversized == other.oversized;
+        }
+        bool single() const { return present && !oversized && x1 == x2 && y1 == y2; }
+        // Where an entry of a single cell (most texts) stands in that cell's
+        // list, so that it leaves the list without a search.
+        std::uint32_t position = 0;
     };
     using Cell = std::vector<std::uint32_t>;
 
@@ -56,6 +68,7 @@ private:
     Cell& cell(int cx, int cy) { return cells_[(cy - y0_) * columns_ + (cx - x0_)]; }
     void add_to_cells(std::uint32_t entry, CellRange& range);
     void remove_from_cells(std::uint32_t entry, const CellRange& range);
+    void take_out_at(Cell& list, std::size_t at);
 
     double cell_size_;
     // The window: cell columns x0_ .. x0_ + columns_ - 1, rows likewise.

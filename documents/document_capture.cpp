@@ -46,6 +46,8 @@ const char* const META_FEATURES[] = {
 constexpr const char* HEADING_TITLE_NAME = "Überschrift";
 constexpr const char* HEADING_SUBTITLE_NAME = "Unternehmen & Bereich";
 constexpr const char* MODE_MANUAL = "manual";
+// The entries of a capture: fifteen settings and nine element lists.
+constexpr std::size_t DOCUMENT_ENTRY_COUNT = 24;
 constexpr const char* SUM_CELL_NAMES[] = {"left_top", "left_bottom", "mid", "right_top", "right_bottom"};
 
 // Records are built key by key in table order and never name a key twice, so
@@ -158,12 +160,26 @@ overloaded(F...) -> overloaded<F...>;
 // The fields written by a kind's own rule: none.
 constexpr auto NO_FIELDS_BY_HAND = [](const DocumentField&, const auto&) { return ordered_json(); };
 
+// The number of fields in a kind's table, counted once.
+template <class Record>
+std::size_t document_field_count() {
+    static const std::size_t count = [] {
+        std::size_t n = 0;
+        document_fields(std::type_identity<Record>{}, [&](const DocumentField&, auto) { ++n; });
+        return n;
+    }();
+    return count;
+}
+
 // A record's document fields in table order; those its table marks as
-// written by hand come from `by_hand(field, member)`.
+// written by hand come from `by_hand(field, member)`. Reserved in full: an
+// object's members cannot be moved when its storage grows (their keys are
+// const), so growing would copy every value written so far, value maps
+// included.
 template <class Record, class ByHand>
-ordered_json record_json(const Record& r, ByHand&& by_hand, std::size_t reserve = 0) {
+ordered_json record_json(const Record& r, ByHand&& by_hand, std::size_t extra = 0) {
     ordered_json j = ordered_json::object();
-    if (reserve) j.get_ref<ordered_json::object_t&>().reserve(reserve);
+    j.get_ref<ordered_json::object_t&>().reserve(document_field_count<Record>() + extra);
     visit_document_fields(r, [&](const DocumentField& field, const auto& member) {
         if (field.written_by_hand) {
             put(j, field.key, by_hand(field, member));
@@ -221,8 +237,8 @@ void put_docking(ordered_json& j, const ConnectorRecord& r, const PortOwners& ow
 }
 
 ordered_json connector_json(const ConnectorRecord& r, const PortOwners& owners) {
-    // The table's fields, then the docking.
-    ordered_json j = record_json(r, NO_FIELDS_BY_HAND, 34);
+    // The table's fields, then the twenty of the docking.
+    ordered_json j = record_json(r, NO_FIELDS_BY_HAND, 20);
     put_docking(j, r, owners);
     return j;
 }
@@ -251,6 +267,7 @@ ordered_json meander_sum_json(int id, const MeanderSumRecord& r) {
                // record lacks shows nothing.
                [](const DocumentField&, const std::vector<MeanderSumField>& cells) {
                    ordered_json fields = ordered_json::object();
+                   fields.get_ref<ordered_json::object_t&>().reserve(std::size(SUM_CELL_NAMES));
                    for (const char* name : SUM_CELL_NAMES) {
                        std::string text;
                        for (const MeanderSumField& f : cells)
@@ -311,6 +328,9 @@ ordered_json _get_state_entries(const Diagram& diagram, const CaptureMetadata& m
 
     const Registries& reg = diagram.registries;
     ordered_json document = ordered_json::object();
+    // Room for the element lists _get_state appends: growing the object
+    // afterwards would copy every list written before.
+    document.get_ref<ordered_json::object_t&>().reserve(DOCUMENT_ENTRY_COUNT);
     put(document, "version", DOCUMENT_FORMAT_VERSION);
     put(document, "meta_features", std::move(features));
     put(document, "meta_created_at", meta.created_at);

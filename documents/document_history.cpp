@@ -113,31 +113,36 @@ bool DocumentHistory::is_element_list(const ordered_json& value) {
     return true;
 }
 
-void DocumentHistory::load(const ordered_json& state) {
+// Takes the state by value: a capture handed over whole (reset after an
+// open) moves its elements in instead of copying each one.
+void DocumentHistory::load(ordered_json state) {
     keys_.clear();
     lists_.clear();
     entries_.clear();
     if (!state.is_object()) return;
-    for (const auto& [key, value] : state.items()) {
+    for (auto& [key, value] : state.get_ref<ordered_json::object_t&>()) {
         if (is_element_list(value)) {
             ElementList list;
             list.order.reserve(value.size());
-            for (const auto& element : value) {
+            list.elements.reserve(value.size());
+            for (auto& element : value) {
                 const long long number = *element_number(element);
                 list.order.push_back(number);
-                list.elements.emplace(number, element);
+                list.elements.emplace(number, std::move(element));
             }
             keys_.push_back({key, lists_.size()});
             lists_.push_back(std::move(list));
         } else {
             keys_.push_back({key, std::nullopt});
-            entries_.emplace(key, value);
+            entries_.emplace(key, std::move(value));
         }
     }
 }
 
-void DocumentHistory::reset(const ordered_json& state) {
-    load(state);
+void DocumentHistory::reset(const ordered_json& state) { reset(ordered_json(state)); }
+
+void DocumentHistory::reset(ordered_json&& state) {
+    load(std::move(state));
     steps_.clear();
     position_ = 0;
     clean_position_ = 0;

@@ -53,6 +53,7 @@ public:
     // A new history at `state`: nothing to undo or redo, clean. New, Open and
     // start-up run it.
     void reset(const nlohmann::ordered_json& state);
+    void reset(nlohmann::ordered_json&& state);
 
     // Records the step from the committed state to `state` under `name` and
     // drops whatever could be redone. Nothing is recorded (false) when
@@ -157,7 +158,7 @@ private:
     };
 
     static bool is_element_list(const nlohmann::ordered_json& value);
-    void load(const nlohmann::ordered_json& state);
+    void load(nlohmann::ordered_json state);
     Step diff(const nlohmann::ordered_json& state) const;
     void apply(const Step& step, bool forward);
     void drop_oldest_beyond_limit();

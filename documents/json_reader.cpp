@@ -94,6 +94,101 @@ void refuse(JsonReadResult& result, JsonReadFault fault, std::string console, co
     result.reason_fill = std::move(fill);
 }
 
+// Builds the value as the library's own parser does (a key named twice keeps
+// its first place and its last value), but fills each object once its
+// members are known: an object's members cannot be moved when its storage
+// grows (their keys are const), so the library's parser copies every member
+// read so far, whole element lists included, each time an object grows.
+class ValueBuilder {
+public:
+    using json = nlohmann::ordered_json;
+
+    bool null() { return put(json()); }
+    bool boolean(bool value) { return put(json(value)); }
+    bool number_integer(json::number_integer_t value) { return put(json(value)); }
+    bool number_unsigned(json::number_unsigned_t value) { return put(json(value)); }
+    bool number_float(json::number_float_t value, const json::string_t&) { return put(json(value)); }
+    bool string(json::string_t& value) { return put(json(std::move(value))); }
+    bool binary(json::binary_t& value) { return put(json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) {
+        frames_.emplace_back();
+        frames_.back().is_object = true;
+        return true;
+    }
+    bool key(json::string_t& name) {
+        frames_.back().key = std::move(name);
+        return true;
+    }
+    bool end_object() {
+        json object = filled_object(std::move(frames_.back().members));
+        frames_.pop_back();
+        return put(std::move(object));
+    }
+    bool start_array(std::size_t) {
+        frames_.emplace_back();
+        frames_.back().array = json::array();
+        return true;
+    }
+    bool end_array() {
+        json array = std::move(frames_.back().array);
+        frames_.pop_back();
+        return put(std::move(array));
+    }
+
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error) {
+        throw error;  // as the library's parser: read_json_text words it
+    }
+
+    json take() { return std::move(root_); }
+
+private:
+    using Members = std::vector<std::pair<std::string, json>>;
+
+    struct Frame {
+        bool is_object = false;
+        json array;
+        Members members;
+        std::string key;
+    };
+
+    bool put(json value) {
+        if (frames_.empty()) {
+            root_ = std::move(value);
+        } else if (Frame& top = frames_.back(); top.is_object) {
+            top.members.emplace_back(std::move(top.key), std::move(value));
+        } else {
+            top.array.get_ref<json::array_t&>().push_back(std::move(value));
+        }
+        return true;
+    }
+
+    static bool has_repeated_key(const Members& members) {
+        if (members.size() < 2) return false;
+        std::vector<std::string_view> keys;
+        keys.reserve(members.size());
+        for (const auto& member : members) keys.emplace_back(member.first);
+        std::sort(keys.begin(), keys.end());
+        return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+    }
+
+    static json filled_object(Members members) {
+        json object = json::object();
+        auto& map = object.get_ref<json::object_t&>();
+        map.reserve(members.size());
+        if (!has_repeated_key(members)) {
+            for (auto& [key, value] : members) map.emplace_back(std::move(key), std::move(value));
+        } else {
+            for (auto& [key, value] : members) map[std::move(key)] = std::move(value);
+        }
+        return object;
+    }
+
+    std::vector<Frame> frames_;
+    json root_;
+};
+
 }  // namespace
 
 JsonReadResult read_json_text(std::string_view text) {
@@ -116,7 +211,9 @@ JsonReadResult read_json_text(std::string_view text) {
         return result;
     }
     try {
-        result.value = nlohmann::ordered_json::parse(text.begin(), text.end());
+        ValueBuilder builder;
+        nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &builder);
+        result.value = builder.take();
     } catch (const nlohmann::ordered_json::parse_error& e) {
         // The parser counts the byte it stopped at from 1.
         const auto [line, column] = line_and_column(text, e.byte == 0 ? 0 : e.byte - 1);

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
+#include <map>
+#include <utility>
 #include <span>
 
 namespace zv {
@@ -72,8 +74,33 @@ void place_box_frame(ElementContext& ctx, const BoxRecord& box, double x, double
                               port_diamond_coords(centres[i].x(), centres[i].y(), HANDLE_SIZE * z));
 }
 
+// Labels kept while a BoxFieldLabelsKept lives, by box type and definition.
+struct KeptLabels {
+    int holders = 0;
+    const ElementTexts* texts = nullptr;
+    // definition -> (box type, label): a definition serves one type or a few
+    std::map<const FieldDefinition*, std::vector<std::pair<std::string, QString>>> labels;
+};
+
+KeptLabels& kept_labels() {
+    static KeptLabels kept;  // the layouts run on the one GUI thread
+    return kept;
+}
+
 QString field_label(const ElementContext& ctx, std::string_view box_type, const FieldDefinition& def) {
-    return ctx.texts.translate_field_label(box_type, def.field_id, QString::fromStdString(def.field_name));
+    const auto translate = [&] {
+        return ctx.texts.translate_field_label(box_type, def.field_id, QString::fromStdString(def.field_name));
+    };
+    KeptLabels& kept = kept_labels();
+    if (kept.holders == 0) return translate();
+    if (kept.texts != &ctx.texts) {
+        kept.labels.clear();
+        kept.texts = &ctx.texts;
+    }
+    auto& of_definition = kept.labels[&def];
+    for (const auto& [type, label] : of_definition)
+        if (type == box_type) return label;
+    return of_definition.emplace_back(std::string(box_type), translate()).second;
 }
 
 // By field id, else the older map by field name, else empty.
@@ -192,6 +219,15 @@ void update_box_geometry(ElementContext& ctx, std::string_view box_tag) {
 }
 
 }  // namespace
+
+BoxFieldLabelsKept::BoxFieldLabelsKept() { ++kept_labels().holders; }
+
+BoxFieldLabelsKept::~BoxFieldLabelsKept() {
+    KeptLabels& kept = kept_labels();
+    if (--kept.holders > 0) return;
+    kept.labels.clear();
+    kept.texts = nullptr;
+}
 
 int zoomed_font_size(double base_size, double zoom_level) {
     return std::max(3, static_cast<int>(base_size * zoom_level));

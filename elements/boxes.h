@@ -47,6 +47,18 @@ void _update_all_4_port_elements_canvas_geometry(ElementContext& ctx, std::strin
 // Moving many boxes at once (the group drag) stays cheap this way.
 void _shift_box_canvas_items(ElementContext& ctx, int box_id, double log_dx, double log_dy);
 
+// While one lives (they nest), box field labels are translated once per box
+// type and field and then reused: a re-layout of every box asks for the same
+// few labels hundreds of thousands of times, and nothing changes the
+// language or the field definitions meanwhile.
+class BoxFieldLabelsKept {
+public:
+    BoxFieldLabelsKept();
+    ~BoxFieldLabelsKept();
+    BoxFieldLabelsKept(const BoxFieldLabelsKept&) = delete;
+    BoxFieldLabelsKept& operator=(const BoxFieldLabelsKept&) = delete;
+};
+
 // ---- Shared by the four-port kinds -----------------------------------------
 
 // Canvas text size of a base point size at a zoom: max(3, whole part of size × zoom).

@@ -128,6 +128,9 @@ void relayout_laying_out_connectors_once(ElementContext& ctx) {
 }  // namespace
 
 void relayout_all_elements(ElementContext& ctx) {
+    // Every element changes: one repaint request for all of them.
+    const canvas::ItemCanvas::HeldChanges held(ctx.canvas);
+    const BoxFieldLabelsKept labels;
     if (!any_marker_fixed(ctx.registries)) {
         relayout_laying_out_connectors_once(ctx);
         return;

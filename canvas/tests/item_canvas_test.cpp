@@ -810,5 +810,71 @@ TEST(ItemCanvasLiftTest, ReadingItemsForExportSetsTheLiftDown) {
     EXPECT_FALSE(canvas.is_lifted(a));
 }
 
+// Many items deleted by one tag (the grid's lines, each in hundreds of cells)
+// leave the index as deleting them one by one does: lines on the ground and
+// lifted, one too long for cells, and the items around them that stay.
+TEST(ItemCanvasTest, DeletingManyItemsByTagLeavesTheIndexAsDeletingOneByOne) {
+    ItemCanvas bulk, single;
+    std::vector<ItemId> doomed;
+    for (ItemCanvas* canvas : {&bulk, &single}) {
+        doomed.clear();
+        for (int i = 0; i < 150; ++i) {
+            canvas->create_rectangle(i * 37.0, (i % 11) * 300.0, i * 37.0 + 30, (i % 11) * 300.0 + 20, filled(), {"box"});
+            doomed.push_back(canvas->create_line({i * 40.0, 0.0, i * 40.0, 6000.0}, {}, {"grid"}));
+            doomed.push_back(canvas->create_line({0.0, i * 40.0, 6000.0, i * 40.0}, {}, {"grid"}));
+        }
+        doomed.push_back(canvas->create_line({-1e12, 5.0, 1e12, 5.0}, {}, {"grid"}));
+        canvas->lift(std::to_string(doomed[3]));
+        canvas->lift(std::to_string(doomed[4]));
+        canvas->move_lift(3, 0);
+    }
+    std::vector<QRectF> reported;
+    bulk.set_change_listener([&](const QRectF& area) { reported.push_back(area); });
+    bulk.delete_tag("grid");
+    for (const ItemId id : doomed) single.delete_item(id);
+
+    ASSERT_FALSE(reported.empty());
+    for (const ItemId id : {doomed[0], doomed[3], doomed[200]}) EXPECT_FALSE(bulk.exists(id));
+    EXPECT_TRUE(bulk.find_withtag("grid").empty());
+    EXPECT_EQ(bulk.item_count(), 150u);
+    // The deleted lines' areas are asked to be repainted.
+    const auto covered = [&](const QRectF& r) {
+        return std::any_of(reported.begin(), reported.end(), [&](const QRectF& a) { return a.contains(r); });
+    };
+    EXPECT_TRUE(covered(QRectF(0, 0, 1, 6000)));
+    EXPECT_TRUE(covered(QRectF(82.5, 0, 1, 6000)));  // the lifted line, where it was drawn
+    for (const QRectF& q : {QRectF(0, 0, 6000, 6000), QRectF(39, 0, 3, 3), QRectF(0, 3, 10, 4), QRectF(100, 300, 50, 50),
+                            QRectF(2000, 2990, 300, 40)})
+        EXPECT_EQ(bulk.find_overlapping(q.left(), q.top(), q.right(), q.bottom()),
+                  single.find_overlapping(q.left(), q.top(), q.right(), q.bottom()))
+            << q.x() << "," << q.y();
+    // The freed places take new items that are found where they lie.
+    const ItemId again = bulk.create_line({80, 0, 80, 6000}, {}, {"grid"});
+    EXPECT_EQ(bulk.find_overlapping(79, 4000, 81, 4001), Ids{again});
+    bulk.set_lift_down();
+    EXPECT_EQ(bulk.find_overlapping(79, 4000, 81, 4001), Ids{again});
+}
+
+TEST(ItemCanvasTest, HeldChangesAreReportedOnceAsTheirUnionAtTheLastRelease) {
+    ItemCanvas canvas;
+    std::vector<QRectF> reported;
+    canvas.set_change_listener([&](const QRectF& area) { reported.push_back(area); });
+    canvas.hold_changes();
+    {
+        const ItemCanvas::HeldChanges inner(canvas);
+        const ItemId a = canvas.create_rectangle(0, 0, 10, 10, filled(), {});
+        canvas.move(a, 100, 0);
+    }
+    EXPECT_TRUE(reported.empty());
+    canvas.create_rectangle(0, 200, 10, 210, filled(), {});
+    canvas.release_changes();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], QRectF(QPointF(-1, -1), QPointF(111, 211)));
+    canvas.release_changes();  // one too many: nothing held, nothing reported
+    EXPECT_EQ(reported.size(), 1u);
+    canvas.create_rectangle(0, 0, 1, 1, filled(), {});
+    EXPECT_EQ(reported.size(), 2u);
+}
+
 }  // namespace
 }  // namespace zv::canvas
