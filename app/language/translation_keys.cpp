@@ -9,8 +9,9 @@
 namespace zv::language {
 namespace {
 
-// Keys looked up as they stand.
-constexpr std::array FIXED_KEYS = {
+// Keys looked up as they stand. A plain array: deducing a std::array of this
+// many entries exceeds clang's limit on fold expressions.
+constexpr const char* FIXED_KEYS[] = {
     "language_app_name",
     "language_button_cancel", "language_button_no", "language_button_ok", "language_button_yes",
     "language_connector_checkbox_clear", "language_connector_dialog_label_bedingung",
