@@ -1,6 +1,5 @@
 #include "app/autosave.h"
 
-#include "documents/document_capture.h"
 #include "documents/safe_file_replace.h"
 
 #include <QCoreApplication>
@@ -87,8 +86,8 @@ void Autosave::write_in_background(Capture document, std::uint64_t revision) {
         std::string error;
         bool ok = false;
         try {
-            ok = replace_file_contents(path, document_text(document()), error);
-        } catch (const std::exception& e) {  // a text that is not valid UTF-8
+            ok = replace_file_contents(path, document(), error);
+        } catch (const std::exception& e) {  // nothing leaves the worker: out of memory, say
             error = e.what();
         }
         QMetaObject::invokeMethod(

@@ -12,12 +12,12 @@
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zv {
 
@@ -37,8 +37,8 @@ class Autosave : public QObject {
 public:
     using MomentFunction = std::function<AutosaveMoment()>;
     // The capture: run on the user-interface thread, it answers the work
-    // that gives the document a save would write now, which the worker runs.
-    using Capture = std::function<nlohmann::ordered_json()>;
+    // that gives the file text a save would write now, which the worker runs.
+    using Capture = std::function<std::string()>;
     using CaptureFunction = std::function<Capture()>;
 
     Autosave(MomentFunction moment, CaptureFunction capture, QObject* parent = nullptr);

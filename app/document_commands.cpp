@@ -15,6 +15,7 @@
 #include "documents/document_capture.h"
 #include "documents/document_loader.h"
 #include "documents/document_reader.h"
+#include "documents/document_writer.h"
 #include "documents/json_reader.h"
 #include "documents/safe_file_replace.h"
 #include "documents/user_data_file.h"
@@ -170,7 +171,7 @@ bool ValueStreamTool::write_document(const QString& path) {
     // normalises is no step of the user's.
     cancel_interrupted_gesture();
     settle_for_capture();
-    const std::string text = document_text(_get_state(diagram_, save_metadata(path)));
+    const std::string text = _get_state_text(diagram_, save_metadata(path));
     std::string error;
     if (!replace_file_contents(path, text, error)) {
         std::cout << "Fehler beim Speichern der Datei: " << error << std::endl;

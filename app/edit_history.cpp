@@ -95,8 +95,10 @@ void add_dependents(const Registries& now, const Registries& committed, std::vec
 }  // namespace
 
 void ValueStreamTool::reset_history() {
-    history_.reset(_get_history_state(diagram_));
+    // The committed records are the start's: the history takes an element's
+    // state from them when a step first names it.
     committed_records_ = diagram_.registries;
+    _reset_history_to_diagram(history_, diagram_, committed_records_);
     update_history_ui();
 }
 

@@ -5,6 +5,7 @@
 #include "app/value_stream_tool.h"
 
 #include "documents/document_capture.h"
+#include "documents/document_writer.h"
 #include "documents/json_reader.h"
 #include "documents/user_data_file.h"
 #include "interaction/gesture_cancel.h"
@@ -26,7 +27,7 @@ void ValueStreamTool::build_autosave() {
                                                settle_for_capture();
                                                auto copy = std::make_shared<const Diagram>(diagram_);
                                                return [copy, meta = save_metadata(document_path())] {
-                                                   return _get_state(*copy, meta);
+                                                   return _get_state_text(*copy, meta);
                                                };
                                            });
     autosave_->set_interval_seconds(read_autosave_seconds());

@@ -422,7 +422,9 @@ private:
     DocumentDialogs document_dialogs_;
     DocumentHistory history_;
     std::unique_ptr<Autosave> autosave_;
-    Registries committed_records_;  // the records as the last step left them
+    // The records as the last step left them; the history takes the start's
+    // element states from them (reset_history).
+    Registries committed_records_;
     QAction* undo_action_ = nullptr;
     QAction* redo_action_ = nullptr;
     int input_depth_ = 0;

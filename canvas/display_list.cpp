@@ -57,6 +57,17 @@ void DisplayList::remove(std::uint32_t entry) {
     --live_;
 }
 
+void DisplayList::clear() {
+    for (Run& r : runs_) {
+        r.members.clear();
+        r.front_seq = 0;
+        r.live = 0;
+    }
+    std::fill(place_.begin(), place_.end(), Place{});
+    rekeyed_.clear();
+    live_ = 0;
+}
+
 void DisplayList::set_layer_key(std::uint32_t entry, std::uint32_t layer_key) {
     if (key_[entry] == layer_key) return;
     key_[entry] = layer_key;

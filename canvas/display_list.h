@@ -29,6 +29,8 @@ public:
 
     void push_top(std::uint32_t entry, std::uint32_t layer_key);
     void remove(std::uint32_t entry);
+    // Removes every entry at once.
+    void clear();
     // The entry keeps its place until the next pass moves it.
     void set_layer_key(std::uint32_t entry, std::uint32_t layer_key);
     // The meaning of the layer keys changed: the whole order is taken as it

@@ -415,7 +415,7 @@ QRectF coords_box(const std::vector<double>& coords) {
 // outline and the antialiased fringe. Glyphs keep within their line's height
 // and may lean out of their advances by a quarter of the font size (italics).
 // Empty for items that are not drawn from sprites.
-QRectF sprite_reach(const Item& item, const TextState* text) {
+QRectF sprite_reach(const Item& item, const TextLines* text) {
     const ItemOptions& o = item.options;
     const double stroke = std::max(o.width, 0.0) / 2 + 2;
     switch (item.type) {
@@ -468,7 +468,7 @@ private:
 
 // Geometry is taken relative to the item's origin pixel. A text's lines
 // follow from its words, font and wrap width.
-void make_sprite_key(SpriteKey& key, const Item& item, const TextState* text, QPoint origin) {
+void make_sprite_key(SpriteKey& key, const Item& item, const TextLines* text, QPoint origin) {
     const ItemOptions& o = item.options;
     key.clear();
     key.add(item.type);
@@ -481,7 +481,7 @@ void make_sprite_key(SpriteKey& key, const Item& item, const TextState* text, QP
         key.add(o.font.bold);
         key.add(o.font.italic);
         key.add(o.font.family);
-        key.add(text->text);
+        key.add(o.text);
         return;
     }
     key.add(o.outline);
@@ -528,7 +528,7 @@ public:
 
     // The drawing of `item` over the canvas pixels `pixels`, trimmed so that
     // drawing it blends no more than the pixels it touches.
-    Sprite make(const Item& item, const TextState* text, const QRect& pixels) {
+    Sprite make(const Item& item, const TextLines* text, const QRect& pixels) {
         if (pixels.width() > scratch_.width() || pixels.height() > scratch_.height()) grow(pixels.size());
         const QRect target(QPoint(0, 0), pixels.size());
         painter_->resetTransform();
@@ -582,7 +582,7 @@ QPointF image_top_left(const Item& item) {
 // drawn only by its lines that reach the painted area, a line's height
 // around it for glyphs that stand out of their lines; its lines are then
 // prepared as drawn rather than all at once.
-void ItemPainter::paint_text(const Item& item, const TextState& text) {
+void ItemPainter::paint_text(const Item& item, const TextLines& text) {
     const ItemOptions& o = item.options;
     const QFont& font = qfont_of(o.font);
     if (&font != font_) {
@@ -600,7 +600,7 @@ void ItemPainter::paint_text(const Item& item, const TextState& text) {
     }
     if (text.prepared.empty()) {
         for (const TextLine& line : text.lines)
-            text.prepared.push_back(prepared_line(o.font, text.line_text(line).toString()));
+            text.prepared.push_back(prepared_line(o.font, line_text(o.text, line).toString()));
     }
     paint_lines(item, text, 0, text.lines.size());
 }
@@ -672,7 +672,7 @@ void draw_line_with_pictures(QPainter& painter, const QFont& font, const QString
 
 }  // namespace
 
-void ItemPainter::paint_lines(const Item& item, const TextState& text, std::size_t first, std::size_t end) {
+void ItemPainter::paint_lines(const Item& item, const TextLines& text, std::size_t first, std::size_t end) {
     const ItemOptions& o = item.options;
     const bool prepared = text.prepared.size() == text.lines.size();
     double top = text.top_left.y() + static_cast<double>(first) * text.line_height;
@@ -682,10 +682,10 @@ void ItemPainter::paint_lines(const Item& item, const TextState& text, std::size
             const double spare = text.width - text.lines[i].width;
             x += o.justify == TextJustify::Center ? spare / 2 : spare;
         }
-        if (!raster_ && may_hold_pictures(text.line_text(text.lines[i])))
-            draw_line_with_pictures(painter_, *font_, text.line_text(text.lines[i]).toString(), QPointF(x, top));
+        if (!raster_ && may_hold_pictures(line_text(o.text, text.lines[i])))
+            draw_line_with_pictures(painter_, *font_, line_text(o.text, text.lines[i]).toString(), QPointF(x, top));
         else if (prepared) painter_.drawStaticText(QPointF(x, top), text.prepared[i]);
-        else painter_.drawStaticText(QPointF(x, top), prepared_line(o.font, text.line_text(text.lines[i]).toString()));
+        else painter_.drawStaticText(QPointF(x, top), prepared_line(o.font, line_text(o.text, text.lines[i]).toString()));
         top += text.line_height;
     }
 }
@@ -727,11 +727,11 @@ std::optional<QRectF> ItemPainter::clip_reach(const QRectF& extent, double width
     return reach;
 }
 
-void ItemPainter::paint(const Item& item, const TextState* text) {
+void ItemPainter::paint(const Item& item, const TextLines* text) {
     if (!sprites_ || !paint_from_sprite(item, text)) paint_directly(item, text);
 }
 
-bool ItemPainter::paint_from_sprite(const Item& item, const TextState* text) {
+bool ItemPainter::paint_from_sprite(const Item& item, const TextLines* text) {
     const QRect pixels = sprite_reach(item, text).toAlignedRect();
     if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > kMaxSpritePixels) return false;
     static SpriteKey key;
@@ -750,7 +750,7 @@ bool ItemPainter::paint_from_sprite(const Item& item, const TextState* text) {
     return true;
 }
 
-void ItemPainter::paint_directly(const Item& item, const TextState* text) {
+void ItemPainter::paint_directly(const Item& item, const TextLines* text) {
     QPainter& painter = painter_;
     const ItemOptions& o = item.options;
     switch (item.type) {

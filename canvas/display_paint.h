@@ -17,7 +17,7 @@ class QPainter;
 
 namespace zv::canvas::detail {
 
-struct TextState;
+struct TextLines;
 class SpriteMaker;
 
 // Paints items one after another with one painter. Fonts are set only when
@@ -36,14 +36,15 @@ public:
     ItemPainter(const ItemPainter&) = delete;
     ItemPainter& operator=(const ItemPainter&) = delete;
 
-    // `text` is the state of a text item (nullptr for other items).
-    void paint(const Item& item, const TextState* text);
+    // `text` is the layout of a text item (nullptr for other items), made
+    // from its options.
+    void paint(const Item& item, const TextLines* text);
 
 private:
-    void paint_directly(const Item& item, const TextState* text);
-    bool paint_from_sprite(const Item& item, const TextState* text);
-    void paint_text(const Item& item, const TextState& text);
-    void paint_lines(const Item& item, const TextState& text, std::size_t first, std::size_t end);
+    void paint_directly(const Item& item, const TextLines* text);
+    bool paint_from_sprite(const Item& item, const TextLines* text);
+    void paint_text(const Item& item, const TextLines& text);
+    void paint_lines(const Item& item, const TextLines& text, std::size_t first, std::size_t end);
     // The part of item space this painter can change, in the current
     // transformation; none when the device does not tell.
     std::optional<QRectF> painted_area() const;

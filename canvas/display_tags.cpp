@@ -4,6 +4,15 @@
 
 namespace zv::canvas::detail {
 
+TagIndex::TagIndex() = default;
+TagIndex::~TagIndex() = default;
+
+std::size_t TagIndex::IdsHash::operator()(const std::vector<TagId>& ids) const noexcept {
+    std::size_t h = ids.size();
+    for (const TagId id : ids) h = (h ^ id) * 0x100000001b3ull;
+    return h;
+}
+
 TagIndex::TagId TagIndex::intern(std::string_view name, bool* added, TagId guess) {
     if (guess < names_.size() && names_[guess] == name) {
         if (added) *added = false;
@@ -16,6 +25,7 @@ TagIndex::TagId TagIndex::intern(std::string_view name, bool* added, TagId guess
     ids_.emplace(std::string(name), id);
     names_.emplace_back(name);
     members_.emplace_back();
+    live_.push_back(0);
     return id;
 }
 
@@ -25,33 +35,75 @@ std::optional<TagIndex::TagId> TagIndex::find(std::string_view name) const {
     return found->second;
 }
 
-void TagIndex::add(std::uint32_t entry, TagId tag) {
-    if (entry >= memberships_.size()) memberships_.resize(entry + 1);
-    auto& mine = memberships_[entry];
-    if (std::any_of(mine.begin(), mine.end(), [tag](const Membership& m) { return m.tag == tag; })) return;
-    mine.push_back({tag, static_cast<std::uint32_t>(members_[tag].size())});
-    members_[tag].push_back(entry);
-}
-
-void TagIndex::remove(std::uint32_t entry, TagId tag) {
-    if (entry >= memberships_.size()) return;
-    auto& mine = memberships_[entry];
-    const auto m = std::find_if(mine.begin(), mine.end(), [tag](const Membership& x) { return x.tag == tag; });
-    if (m == mine.end()) return;
-    std::vector<std::uint32_t>& list = members_[tag];
-    const std::uint32_t moved = list.back();
-    list[m->index] = moved;
-    list.pop_back();
-    if (moved != entry) {
-        for (Membership& other : memberships_[moved])
-            if (other.tag == tag) other.index = m->index;
+TagSet* TagIndex::acquire(std::span<const TagId> ids, bool* made) {
+    if (made) *made = false;
+    if (ids.empty()) return nullptr;
+    if (last_set_ && std::equal(ids.begin(), ids.end(), last_set_->ids.begin(), last_set_->ids.end())) {
+        ++last_set_->users;
+        return last_set_;
     }
-    mine.erase(m);
+    scratch_.assign(ids.begin(), ids.end());
+    return acquire_copy(scratch_, made);
 }
 
-void TagIndex::remove_all(std::uint32_t entry) {
-    if (entry >= memberships_.size()) return;
-    while (!memberships_[entry].empty()) remove(entry, memberships_[entry].back().tag);
+TagSet* TagIndex::acquire_copy(std::vector<TagId>& ids, bool* made) {
+    if (made) *made = false;
+    if (ids.empty()) return nullptr;
+    auto found = sets_.find(ids);
+    if (found == sets_.end()) {
+        found = sets_.try_emplace(ids).first;
+        TagSet& set = found->second;
+        set.ids = found->first;
+        set.table = &names_;
+        set.numbers = found->first.data();
+        set.count = static_cast<std::uint32_t>(found->first.size());
+        if (made) *made = true;
+    }
+    TagSet* set = &found->second;
+    ++set->users;
+    last_set_ = set;
+    return set;
+}
+
+TagSet* TagIndex::with_tag(TagSet* from, TagId tag, bool* made) {
+    std::vector<TagId> ids = from ? std::vector<TagId>(from->ids.begin(), from->ids.end()) : std::vector<TagId>{};
+    ids.push_back(tag);
+    TagSet* set = acquire_copy(ids, made);
+    release(from);
+    return set;
+}
+
+TagSet* TagIndex::without_tag(TagSet* from, TagId tag, bool* made) {
+    if (made) *made = false;
+    if (!from) return nullptr;
+    std::vector<TagId> ids(from->ids.begin(), from->ids.end());
+    std::erase(ids, tag);
+    TagSet* set = acquire_copy(ids, made);
+    release(from);
+    return set;
+}
+
+void TagIndex::release(TagSet* set) {
+    if (!set || --set->users > 0) return;
+    if (last_set_ == set) last_set_ = nullptr;
+    const std::vector<TagId> key(set->ids.begin(), set->ids.end());  // the set goes with its node
+    sets_.erase(key);
+}
+
+void TagIndex::remove(TagId tag, int item) {
+    std::vector<int>& list = members_[tag];
+    const auto found = std::find(list.begin(), list.end(), item);
+    if (found == list.end()) return;
+    *found = list.back();
+    list.pop_back();
+    --live_[tag];
+}
+
+void TagIndex::clear_items() {
+    for (std::vector<int>& list : members_) list.clear();
+    std::fill(live_.begin(), live_.end(), 0);
+    sets_.clear();
+    last_set_ = nullptr;
 }
 
 }  // namespace zv::canvas::detail

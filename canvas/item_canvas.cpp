@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <deque>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <span>
@@ -27,8 +27,8 @@ namespace {
 constexpr std::uint32_t kNoEntry = std::numeric_limits<std::uint32_t>::max();
 
 // One stored item with what is derived from it. Entries are reused after a
-// deletion; ids are not. A deleted entry keeps its buffers (coordinates, tag
-// strings, text layout) so that the next item made in it allocates nothing:
+// deletion; ids are not. A deleted entry keeps its buffers (coordinates, text
+// layout) so that the next item made in it allocates nothing:
 // field layouts delete and recreate tens of thousands of texts at a time.
 // What a move reads comes first, so that shifting an item touches the first
 // two cache lines of its entry and not the options behind them: the extent,
@@ -36,12 +36,93 @@ constexpr std::uint32_t kNoEntry = std::numeric_limits<std::uint32_t>::max();
 // refresh_extent, through which every change of options passes).
 struct Entry {
     QRectF bbox;  // drawn extent, whole pixels
-    std::unique_ptr<detail::TextState> text;  // made for the first text item in this entry
+    std::unique_ptr<detail::TextLines> text;  // made for the first text item in this entry
     bool live = false;
     bool lifted = false;              // coordinates and bbox relative to the lift
     bool hidden = false;              // options.hidden
     Anchor anchor = Anchor::Center;   // options.anchor
     Item item;
+};
+
+// Entries in blocks of a fixed number: an entry keeps its address as the
+// store grows (Item pointers handed out stay valid), and neighbouring entries
+// lie side by side instead of in an allocation each.
+class EntryStore {
+public:
+    Entry& operator[](std::uint32_t e) { return blocks_[e >> kShift][e & kMask]; }
+    const Entry& operator[](std::uint32_t e) const { return blocks_[e >> kShift][e & kMask]; }
+    std::size_t size() const { return size_; }
+    void emplace_back() {
+        if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique<Entry[]>(kBlock));
+        ++size_;
+    }
+
+private:
+    static constexpr unsigned kShift = 8;
+    static constexpr std::size_t kBlock = std::size_t{1} << kShift;
+    static constexpr std::size_t kMask = kBlock - 1;
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    std::size_t size_ = 0;
+};
+
+// Whether two colours are the same. Most comparisons meet a colour stored
+// from the same value, whose bytes are the same: that answers without the
+// library's comparison. Same bytes are the same colour in any case, so the
+// answer is the library's (and a store of it would change nothing).
+bool same_colour(const QColor& a, const QColor& b) {
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(QColor)) == 0 || a == b;
+}
+
+bool same_text(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// What an item's extent depends on besides its coordinates, taken before a
+// change of options, so that a change of colours alone (the search recolours
+// thousands of texts) is neither measured nor indexed again. The text is
+// held, so that an edit of it in place makes a copy and shows as a change.
+class ExtentInputs {
+public:
+    ExtentInputs(ItemType type, const ItemOptions& o)
+        : type_(type), hidden_(o.hidden), anchor_(o.anchor), cap_(o.cap), outlined_(o.outline.isValid()),
+          width_(o.width), start_(o.start), extent_(o.extent), wrap_width_(o.wrap_width) {
+        if (type == ItemType::Text) {
+            text_ = o.text;
+            font_ = o.font;
+        } else if (type == ItemType::Image) {
+            image_size_ = o.image.deviceIndependentSize();
+        }
+    }
+    // Whether the text's lines stay as they are.
+    bool same_layout(const ItemOptions& o) const {
+        return type_ != ItemType::Text || (o.wrap_width == wrap_width_ && o.font == font_ && same_text(o.text, text_));
+    }
+    bool same(const ItemOptions& o) const {
+        if (o.hidden != hidden_) return false;
+        switch (type_) {
+        case ItemType::Text:
+            return o.anchor == anchor_ && o.wrap_width == wrap_width_ && o.font == font_ && same_text(o.text, text_);
+        case ItemType::Image: return o.anchor == anchor_ && o.image.deviceIndependentSize() == image_size_;
+        case ItemType::Line: return o.width == width_ && o.cap == cap_;
+        case ItemType::Arc:
+            return o.width == width_ && o.outline.isValid() == outlined_ && o.start == start_ && o.extent == extent_;
+        case ItemType::Rectangle:
+        case ItemType::Oval:
+        case ItemType::Polygon: break;
+        }
+        return o.width == width_ && o.outline.isValid() == outlined_;
+    }
+
+private:
+    ItemType type_;
+    bool hidden_;
+    Anchor anchor_;
+    Qt::PenCapStyle cap_;
+    bool outlined_;
+    double width_, start_, extent_, wrap_width_;
+    QString text_;
+    Font font_;
+    QSizeF image_size_;
 };
 
 // Asks the processor to fetch memory that will be read soon.
@@ -118,7 +199,7 @@ QRectF clip_extent(const QRectF& a, const QRectF& b) {
 }  // namespace
 
 struct ItemCanvas::Impl {
-    std::deque<Entry> entries;  // a deque keeps Item pointers stable as it grows
+    EntryStore entries;
     std::vector<std::uint32_t> free_entries;
     std::vector<std::uint32_t> entry_of_id{kNoEntry};  // by id; id 0 is never given
     detail::TagIndex tags;
@@ -133,6 +214,7 @@ struct ItemCanvas::Impl {
     mutable std::optional<QRectF> held_area;
     std::vector<const detail::TagLayers*> layers_scratch;
     std::vector<detail::TagIndex::TagId> last_tags;  // of the item made last, by place
+    std::vector<detail::TagIndex::TagId> tags_scratch;
 
     // The lifted items (see ItemCanvas::lift) keep coordinates and extents
     // relative to the lift's offset, in a grid of their own, so that moving
@@ -171,14 +253,27 @@ struct ItemCanvas::Impl {
 
     ItemId create(ItemType type, std::span<const double> coords, ItemOptions&& options,
                   std::vector<std::string>&& tag_list);
+    ItemId create(ItemType type, std::span<const double> coords, ItemOptions&& options, detail::TagSet* set);
+    std::uint32_t place_new(ItemType type, std::span<const double> coords, ItemOptions&& options);
+    ItemId show_new(std::uint32_t e);
+    void share_tags(std::uint32_t e, detail::TagSet* set);
     std::uint32_t take_entry();
     void set_tags(std::uint32_t e, std::vector<std::string>&& tag_list);
     void erase(std::uint32_t e);
     void erase_unindexed(std::uint32_t e);
     void erase_many(const std::vector<std::uint32_t>& list);
+    void erase_all();
+    void release_item(Entry& entry);
+    detail::TagSet* tag_set(const Entry& entry) const {
+        // Every list an entry holds comes from the index, as a set.
+        return const_cast<detail::TagSet*>(static_cast<const detail::TagSet*>(entry.item.tags.data()));
+    }
+    void set_tag_set(std::uint32_t e, detail::TagSet* set, bool made);
+    void change_options(std::uint32_t e, const std::function<void(ItemOptions&)>& change);
 
-    void refresh_extent(Entry& entry);
-    void changed(std::uint32_t e, const QRectF& old_bbox, bool was_visible);
+    // `relayout`: the text's lines are made again from its options.
+    void refresh_extent(Entry& entry, bool relayout);
+    void changed(std::uint32_t e, const QRectF& old_bbox, bool was_visible, bool relayout);
     void shift_extent(Entry& entry);
     void shift(std::uint32_t e, double dx, double dy, std::optional<QRectF>& dirty);
     void prefetch_entry(std::uint32_t e) const {
@@ -215,6 +310,21 @@ struct ItemCanvas::Impl {
 ItemId ItemCanvas::Impl::create(ItemType type, std::span<const double> coords, ItemOptions&& options,
                                 std::vector<std::string>&& tag_list) {
     if (!check_coords(type, coords)) return 0;
+    const std::uint32_t e = place_new(type, coords, std::move(options));
+    set_tags(e, std::move(tag_list));
+    return show_new(e);
+}
+
+ItemId ItemCanvas::Impl::create(ItemType type, std::span<const double> coords, ItemOptions&& options,
+                                detail::TagSet* set) {
+    if (!check_coords(type, coords)) return 0;
+    const std::uint32_t e = place_new(type, coords, std::move(options));
+    share_tags(e, set);
+    return show_new(e);
+}
+
+// A new item in an entry of its own, measured; not yet stacked or indexed.
+std::uint32_t ItemCanvas::Impl::place_new(ItemType type, std::span<const double> coords, ItemOptions&& options) {
     const std::uint32_t e = take_entry();
     const ItemId id = static_cast<ItemId>(entry_of_id.size());
     entry_of_id.push_back(e);
@@ -225,13 +335,27 @@ ItemId ItemCanvas::Impl::create(ItemType type, std::span<const double> coords, I
     entry.item.type = type;
     entry.item.coords.assign(coords.begin(), coords.end());
     entry.item.options = std::move(options);
-    refresh_extent(entry);
+    refresh_extent(entry, true);
+    return e;
+}
 
-    set_tags(e, std::move(tag_list));
+// The new item goes on top and into the index.
+ItemId ItemCanvas::Impl::show_new(std::uint32_t e) {
+    const Entry& entry = entries[e];
     display.push_top(e, layer_key_of(e));
     grid.insert(e, entry.bbox);
     if (!entry.item.options.hidden) notify(entry.bbox);
-    return id;
+    return entry.item.id;
+}
+
+// The new item carries a set another item holds: its layer key is known and
+// only the tags' member lists learn of the item.
+void ItemCanvas::Impl::share_tags(std::uint32_t e, detail::TagSet* set) {
+    if (!set) return;
+    tags.share(set);
+    set_tag_set(e, set, false);
+    const ItemId id = entries[e].item.id;
+    for (const auto tag : set->ids) tags.add(tag, id, [this](ItemId other) { return entry_index(other) != kNoEntry; });
 }
 
 std::uint32_t ItemCanvas::Impl::take_entry() {
@@ -244,21 +368,32 @@ std::uint32_t ItemCanvas::Impl::take_entry() {
     return e;
 }
 
-// The tags of a new item, without repeats, in the strings the entry already
-// holds. The previous item's tags are the guesses for the interning.
+// The tags of a new item, without repeats, as the shared list of them. The
+// previous item's tags are the guesses for the interning.
 void ItemCanvas::Impl::set_tags(std::uint32_t e, std::vector<std::string>&& tag_list) {
-    std::vector<std::string>& kept = entries[e].item.tags;
-    std::size_t count = 0;
-    for (std::string& tag : tag_list) {
-        if (std::find(kept.begin(), kept.begin() + count, tag) != kept.begin() + count) continue;
-        if (count < kept.size()) kept[count] = tag;
-        else kept.push_back(std::move(tag));
-        if (count >= last_tags.size()) last_tags.resize(count + 1, detail::TagIndex::kNoTag);
-        last_tags[count] = intern_tag(kept[count], last_tags[count]);
-        tags.add(e, last_tags[count]);
-        ++count;
+    std::vector<detail::TagIndex::TagId>& ids = tags_scratch;
+    ids.clear();
+    for (std::size_t i = 0; i < tag_list.size(); ++i) {
+        if (i >= last_tags.size()) last_tags.resize(i + 1, detail::TagIndex::kNoTag);
+        const auto id = intern_tag(tag_list[i], last_tags[i]);
+        last_tags[i] = id;
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
-    kept.resize(count);
+    bool made = false;
+    detail::TagSet* set = tags.acquire(ids, &made);
+    set_tag_set(e, set, made);
+    const ItemId id = entries[e].item.id;
+    for (const auto tag : ids) tags.add(tag, id, [this](ItemId other) { return entry_index(other) != kNoEntry; });
+}
+
+// The entry carries `set` from now on; a new set gets its layer key.
+void ItemCanvas::Impl::set_tag_set(std::uint32_t e, detail::TagSet* set, bool made) {
+    if (set && made) {
+        layers_scratch.clear();
+        for (const auto tag : set->ids) layers_scratch.push_back(&tag_layers[tag]);
+        set->layer_key = layers.key_of(layers_scratch);
+    }
+    entries[e].item.tags = TagList(set);
 }
 
 void ItemCanvas::Impl::erase(std::uint32_t e) {
@@ -268,17 +403,52 @@ void ItemCanvas::Impl::erase(std::uint32_t e) {
     erase_unindexed(e);
 }
 
-// Everything of erase but the spatial index and the repaint request.
+// Everything of erase but the spatial index and the repaint request. The
+// tags' lists keep the id until they are swept.
 void ItemCanvas::Impl::erase_unindexed(std::uint32_t e) {
     Entry& entry = entries[e];
-    entry.lifted = false;
-    tags.remove_all(e);
+    if (detail::TagSet* set = tag_set(entry)) {
+        for (const auto tag : set->ids) tags.forget(tag);
+        tags.release(set);
+    }
     display.remove(e);
+    release_item(entry);
+    free_entries.push_back(e);
+}
+
+// The entry no longer holds an item.
+void ItemCanvas::Impl::release_item(Entry& entry) {
+    entry.lifted = false;
     entry_of_id[entry.item.id] = kNoEntry;
     entry.live = false;
+    entry.item.tags = TagList();
     entry.item.options = ItemOptions{};  // lets go of its text and image
     if (entry.text) detail::release(*entry.text);
-    free_entries.push_back(e);
+}
+
+// Every item goes (a diagram replaced by another): one sweep over the
+// entries and the indexes are emptied whole, not item by item.
+void ItemCanvas::Impl::erase_all() {
+    std::optional<QRectF> dirty;
+    free_entries.clear();
+    for (std::uint32_t e = static_cast<std::uint32_t>(entries.size()); e-- > 0;) {
+        Entry& entry = entries[e];
+        free_entries.push_back(e);  // the lowest entry is taken first
+        if (!entry.live) continue;
+        if (!entry.hidden) {
+            const QRectF area = extent(entry);
+            dirty = dirty ? unite_extents(*dirty, area) : area;
+        }
+        release_item(entry);
+    }
+    tags.clear_items();
+    display.clear();
+    grid.clear();
+    lift.grid.clear();
+    lift.entries.clear();
+    lift.offset = QPointF();
+    lift.extent.reset();
+    if (dirty) notify(*dirty);
 }
 
 // Many items at once (the grid's lines): one sweep of each spatial index and
@@ -299,7 +469,7 @@ void ItemCanvas::Impl::erase_many(const std::vector<std::uint32_t>& list) {
     if (dirty) notify(*dirty);
 }
 
-void ItemCanvas::Impl::refresh_extent(Entry& entry) {
+void ItemCanvas::Impl::refresh_extent(Entry& entry, bool relayout) {
     const Item& item = entry.item;
     const ItemOptions& o = item.options;
     entry.hidden = o.hidden;
@@ -307,9 +477,12 @@ void ItemCanvas::Impl::refresh_extent(Entry& entry) {
     const QPointF at = item.coords.size() >= 2 ? QPointF(item.coords[0], item.coords[1]) : QPointF();
     switch (item.type) {
     case ItemType::Text: {
-        if (!entry.text) entry.text = std::make_unique<detail::TextState>();
-        detail::TextState& text = *entry.text;
-        detail::refresh_layout(text, o);
+        if (!entry.text) {
+            entry.text = std::make_unique<detail::TextLines>();
+            relayout = true;
+        }
+        detail::TextLines& text = *entry.text;
+        if (relayout) detail::lay_out_text(text, o);
         const QSizeF size(text.width, text.height);
         text.top_left = detail::anchor_top_left(o.anchor, at, size);
         entry.bbox = detail::round_outward(QRectF(text.top_left, size));
@@ -326,10 +499,10 @@ void ItemCanvas::Impl::refresh_extent(Entry& entry) {
 // again; shapes and images take the cheap way of refresh_extent anyway.
 void ItemCanvas::Impl::shift_extent(Entry& entry) {
     if (entry.item.type != ItemType::Text || !entry.text) {
-        refresh_extent(entry);
+        refresh_extent(entry, false);
         return;
     }
-    detail::TextState& text = *entry.text;
+    detail::TextLines& text = *entry.text;
     const auto& c = entry.item.coords;
     const QPointF at = c.size() >= 2 ? QPointF(c[0], c[1]) : QPointF();
     const QSizeF size(text.width, text.height);
@@ -338,9 +511,9 @@ void ItemCanvas::Impl::shift_extent(Entry& entry) {
 }
 
 // After a change of coordinates or options: re-index and report the area.
-void ItemCanvas::Impl::changed(std::uint32_t e, const QRectF& old_bbox, bool was_visible) {
+void ItemCanvas::Impl::changed(std::uint32_t e, const QRectF& old_bbox, bool was_visible, bool relayout) {
     Entry& entry = entries[e];
-    refresh_extent(entry);
+    refresh_extent(entry, relayout);
     grid_of(entry).update(e, entry.bbox);
     grow_lift_extent(entry);
     const bool visible = !entry.item.options.hidden;
@@ -358,16 +531,18 @@ detail::TagIndex::TagId ItemCanvas::Impl::intern_tag(std::string_view tag, detai
 }
 
 void ItemCanvas::Impl::add_tag(std::uint32_t e, const std::string& tag) {
-    Item& item = entries[e].item;
-    if (item.has_tag(tag)) return;
-    item.tags.push_back(tag);
-    tags.add(e, intern_tag(tag));
+    Entry& entry = entries[e];
+    if (entry.item.has_tag(tag)) return;
+    const auto id = intern_tag(tag);
+    bool made = false;
+    detail::TagSet* set = tags.with_tag(tag_set(entry), id, &made);
+    set_tag_set(e, set, made);
+    tags.add(id, entry.item.id, [this](ItemId other) { return entry_index(other) != kNoEntry; });
 }
 
 std::uint32_t ItemCanvas::Impl::layer_key_of(std::uint32_t e) {
-    layers_scratch.clear();
-    tags.for_each_tag_of(e, [this](detail::TagIndex::TagId tag) { layers_scratch.push_back(&tag_layers[tag]); });
-    return layers.key_of(layers_scratch);
+    const detail::TagSet* set = tag_set(entries[e]);
+    return set ? set->layer_key : 0;
 }
 
 std::vector<std::uint32_t> ItemCanvas::Impl::resolve(std::string_view tag_or_id) const {
@@ -385,7 +560,12 @@ std::vector<std::uint32_t> ItemCanvas::Impl::resolve(std::string_view tag_or_id)
         return e == kNoEntry ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{e};
     }
     const auto tag = tags.find(tag_or_id);
-    return tag ? tags.members(*tag) : std::vector<std::uint32_t>{};
+    if (!tag) return {};
+    std::vector<std::uint32_t> found;
+    found.reserve(tags.live_count(*tag));
+    for (const ItemId id : tags.members(*tag))
+        if (const std::uint32_t e = entry_index(id); e != kNoEntry) found.push_back(e);
+    return found;
 }
 
 std::vector<std::uint32_t> ItemCanvas::Impl::in_stacking_order(std::vector<std::uint32_t> list) const {
@@ -490,6 +670,19 @@ ItemId ItemCanvas::create_line(std::vector<double> coords, ItemOptions options, 
     return d->create(ItemType::Line, coords, std::move(options), std::move(tags));
 }
 
+std::vector<ItemId> ItemCanvas::create_lines(std::span<const std::array<double, 4>> segments,
+                                             const ItemOptions& options, std::vector<std::string> tags) {
+    std::vector<ItemId> ids;
+    if (segments.empty()) return ids;
+    ids.reserve(segments.size());
+    const HeldChanges held(*this);
+    ids.push_back(d->create(ItemType::Line, segments.front(), ItemOptions(options), std::move(tags)));
+    detail::TagSet* set = d->tag_set(d->entries[d->entry_index(ids.front())]);
+    for (const auto& segment : segments.subspan(1))
+        ids.push_back(d->create(ItemType::Line, segment, ItemOptions(options), set));
+    return ids;
+}
+
 ItemId ItemCanvas::create_arc(double x1, double y1, double x2, double y2, ItemOptions options,
                               std::vector<std::string> tags) {
     const double c[] = {x1, y1, x2, y2};
@@ -499,6 +692,14 @@ ItemId ItemCanvas::create_arc(double x1, double y1, double x2, double y2, ItemOp
 ItemId ItemCanvas::create_text(double x, double y, ItemOptions options, std::vector<std::string> tags) {
     const double c[] = {x, y};
     return d->create(ItemType::Text, c, std::move(options), std::move(tags));
+}
+
+ItemId ItemCanvas::create_text_sharing(double x, double y, ItemOptions options, const TagList& tags) {
+    const double c[] = {x, y};
+    if (!d->tags.owns(tags.data()))
+        return d->create(ItemType::Text, c, std::move(options), std::vector<std::string>(tags.names()));
+    auto* set = const_cast<detail::TagSet*>(static_cast<const detail::TagSet*>(tags.data()));
+    return d->create(ItemType::Text, c, std::move(options), set);
 }
 
 ItemId ItemCanvas::create_image(double x, double y, ItemOptions options, std::vector<std::string> tags) {
@@ -544,7 +745,7 @@ std::vector<ItemId> ItemCanvas::find_overlapping(double x1, double y1, double x2
 const std::vector<std::string>& ItemCanvas::gettags(ItemId id) const {
     static const std::vector<std::string> none;
     const Entry* entry = d->find(id);
-    return entry ? entry->item.tags : none;
+    return entry ? entry->item.tags.names() : none;
 }
 
 std::optional<QRectF> ItemCanvas::bbox(ItemId id) const {
@@ -573,7 +774,7 @@ void ItemCanvas::set_coords(ItemId id, std::vector<double> coords) {
     const QRectF old = d->extent(entry);
     if (entry.lifted) translate_coords(coords, -d->lift.offset.x(), -d->lift.offset.y());
     entry.item.coords = std::move(coords);
-    d->changed(e, old, !entry.item.options.hidden);
+    d->changed(e, old, !entry.item.options.hidden, false);
 }
 
 void ItemCanvas::reconfigure(ItemId id, std::span<const double> coords,
@@ -584,31 +785,42 @@ void ItemCanvas::reconfigure(ItemId id, std::span<const double> coords,
     if (!check_coords(entry.item.type, coords)) return;
     const QRectF old = d->extent(entry);
     const bool was_visible = !entry.item.options.hidden;
+    const ExtentInputs before(entry.item.type, entry.item.options);
     entry.item.coords.assign(coords.begin(), coords.end());
     if (entry.lifted) translate_coords(entry.item.coords, -d->lift.offset.x(), -d->lift.offset.y());
     change(entry.item.options);
-    d->changed(e, old, was_visible);
+    d->changed(e, old, was_visible, !before.same_layout(entry.item.options));
 }
 
 void ItemCanvas::itemconfigure(ItemId id, const std::function<void(ItemOptions&)>& change) {
     const std::uint32_t e = d->entry_index(id);
-    if (e == kNoEntry) return;
-    Entry& entry = d->entries[e];
-    const QRectF old = d->extent(entry);
+    if (e != kNoEntry) d->change_options(e, change);
+}
+
+// A change that leaves what the extent depends on as it was (colours) is
+// only reported; any other is measured and indexed again.
+void ItemCanvas::Impl::change_options(std::uint32_t e, const std::function<void(ItemOptions&)>& change) {
+    Entry& entry = entries[e];
+    const QRectF old = extent(entry);
     const bool was_visible = !entry.item.options.hidden;
+    const ExtentInputs before(entry.item.type, entry.item.options);
     change(entry.item.options);
-    d->changed(e, old, was_visible);
+    if (!before.same(entry.item.options)) {
+        changed(e, old, was_visible, !before.same_layout(entry.item.options));
+        return;
+    }
+    if (was_visible) notify(old);
 }
 
 void ItemCanvas::set_fill(ItemId id, const QColor& fill) {
     Entry* entry = d->find(id);
-    if (!entry || entry->item.options.fill == fill) return;
+    if (!entry || same_colour(entry->item.options.fill, fill)) return;
     entry->item.options.fill = fill;
     if (!entry->item.options.hidden) d->notify(d->extent(*entry));
 }
 
 void ItemCanvas::itemconfigure(std::string_view tag_or_id, const std::function<void(ItemOptions&)>& change) {
-    for (std::uint32_t e : d->resolve(tag_or_id)) itemconfigure(d->entries[e].item.id, change);
+    for (std::uint32_t e : d->resolve(tag_or_id)) d->change_options(e, change);
 }
 
 void ItemCanvas::add_tag(ItemId id, const std::string& tag) {
@@ -621,11 +833,14 @@ void ItemCanvas::add_tag(ItemId id, const std::string& tag) {
 void ItemCanvas::remove_tag(ItemId id, const std::string& tag) {
     const std::uint32_t e = d->entry_index(id);
     if (e == kNoEntry) return;
-    auto& tags = d->entries[e].item.tags;
-    const auto found = std::find(tags.begin(), tags.end(), tag);
-    if (found == tags.end()) return;
-    tags.erase(found);
-    if (const auto tag_id = d->tags.find(tag)) d->tags.remove(e, *tag_id);
+    Entry& entry = d->entries[e];
+    if (!entry.item.has_tag(tag)) return;
+    const auto tag_id = d->tags.find(tag);
+    if (!tag_id) return;
+    bool made = false;
+    detail::TagSet* set = d->tags.without_tag(d->tag_set(entry), *tag_id, &made);
+    d->set_tag_set(e, set, made);
+    d->tags.remove(*tag_id, entry.item.id);
     d->refresh_layer_key(e);
 }
 
@@ -680,7 +895,15 @@ void ItemCanvas::delete_item(ItemId id) {
 }
 
 void ItemCanvas::delete_tag(std::string_view tag_or_id) {
+    if (tag_or_id == "all") {
+        d->erase_all();
+        return;
+    }
     const std::vector<std::uint32_t> list = d->resolve(tag_or_id);
+    if (!list.empty() && list.size() == d->display.size()) {
+        d->erase_all();
+        return;
+    }
     // Below this a sweep of the cells costs more than the searches it saves.
     constexpr std::size_t bulk = 64;
     if (list.size() >= bulk) {
@@ -720,6 +943,11 @@ void ItemCanvas::set_layer_rule(LayerRule rule) {
     d->tag_layers.clear();
     for (detail::TagIndex::TagId tag = 0; tag < d->tags.tag_count(); ++tag)
         d->tag_layers.push_back(d->layers.layers_of(d->tags.name(tag)));
+    d->tags.for_each_set([&](detail::TagSet& set) {
+        d->layers_scratch.clear();
+        for (const auto tag : set.ids) d->layers_scratch.push_back(&d->tag_layers[tag]);
+        set.layer_key = d->layers.key_of(d->layers_scratch);
+    });
     for (std::uint32_t e = 0; e < d->entries.size(); ++e)
         if (d->entries[e].live) d->refresh_layer_key(e);
 }

@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,28 +50,83 @@ struct Font {
 //   text: fill is the text colour, text, font, anchor, wrap_width (0 = no wrap), justify
 //   image: image, anchor
 // `hidden` items are neither drawn nor found by find_overlapping.
+// (The small fields come last, where they share one word: every item holds
+// a full set of options.)
 struct ItemOptions {
     QColor fill;
     QColor outline;
     double width = 1.0;
     std::vector<double> dash;  // dash pattern in pixels, empty = solid
-    Qt::PenCapStyle cap = Qt::FlatCap;
     double start = 0.0;
     double extent = 90.0;
     QString text;
     Font font;
-    Anchor anchor = Anchor::Center;
     double wrap_width = 0.0;
-    TextJustify justify = TextJustify::Left;
     QImage image;
+    Qt::PenCapStyle cap = Qt::FlatCap;
+    Anchor anchor = Anchor::Center;
+    TextJustify justify = TextJustify::Left;
     bool hidden = false;
+};
+
+// A tag list shared by every item that carries the same tags: the numbers
+// of its tags in the canvas's table of names, and the names, written out
+// when first read (most lists are never read as strings).
+struct TagListData {
+    const std::vector<std::string>* table = nullptr;  // names by number
+    const std::uint32_t* numbers = nullptr;
+    std::uint32_t count = 0;
+    mutable std::vector<std::string> names;  // written out on first read
+
+    const std::vector<std::string>& written_out() const {
+        if (names.size() != count) {
+            names.reserve(count);
+            for (std::uint32_t i = 0; i < count; ++i) names.push_back((*table)[numbers[i]]);
+        }
+        return names;
+    }
+};
+
+// The tags of an item, in the order they were given, read as a list of
+// strings. Items carry lists shared among all items with the same tags (an
+// element's field texts carry the same four), so a list costs one pointer
+// per item. It is valid while its item keeps these tags.
+class TagList {
+public:
+    using value_type = std::string;
+    using const_iterator = std::vector<std::string>::const_iterator;
+    using iterator = const_iterator;
+
+    TagList() = default;
+    explicit TagList(const TagListData* data) : data_(data) {}
+
+    const std::vector<std::string>& names() const { return data_ ? data_->written_out() : no_names(); }
+    operator const std::vector<std::string>&() const { return names(); }
+    const_iterator begin() const { return names().begin(); }
+    const_iterator end() const { return names().end(); }
+    std::size_t size() const { return names().size(); }
+    bool empty() const { return names().empty(); }
+    const std::string& operator[](std::size_t i) const { return names()[i]; }
+    const std::string& front() const { return names().front(); }
+    const std::string& back() const { return names().back(); }
+    const TagListData* data() const { return data_; }
+
+    friend bool operator==(const TagList& a, const TagList& b) { return a.names() == b.names(); }
+    friend bool operator==(const TagList& a, const std::vector<std::string>& b) { return a.names() == b; }
+
+private:
+    static const std::vector<std::string>& no_names() {
+        static const std::vector<std::string> none;
+        return none;
+    }
+    const TagListData* data_ = nullptr;
 };
 
 struct Item {
     ItemId id = 0;
     ItemType type = ItemType::Rectangle;
     std::vector<double> coords;  // x0, y0, x1, y1, ...
-    std::vector<std::string> tags;
+    TagList tags;
     ItemOptions options;
     bool has_tag(std::string_view tag) const;
 };
@@ -126,9 +182,19 @@ public:
                        std::vector<std::string> tags);
     ItemId create_polygon(std::vector<double> coords, ItemOptions options, std::vector<std::string> tags);
     ItemId create_line(std::vector<double> coords, ItemOptions options, std::vector<std::string> tags);
+    // Many lines alike (the grid): what create_line gives for each segment in
+    // turn (ids ascending, each on top), with the tags interned once and one
+    // repaint request for all.
+    std::vector<ItemId> create_lines(std::span<const std::array<double, 4>> segments, const ItemOptions& options,
+                                     std::vector<std::string> tags);
     ItemId create_arc(double x1, double y1, double x2, double y2, ItemOptions options,
                       std::vector<std::string> tags);
     ItemId create_text(double x, double y, ItemOptions options, std::vector<std::string> tags);
+    // A text carrying `tags`, the list of an item of this canvas that carries
+    // it now: the list is shared as it stands, nothing is interned again (a
+    // box's field texts all carry the same tags). A list of another canvas
+    // is taken by its names.
+    ItemId create_text_sharing(double x, double y, ItemOptions options, const TagList& tags);
     ItemId create_image(double x, double y, ItemOptions options, std::vector<std::string> tags);
 
     bool exists(ItemId id) const;

@@ -15,10 +15,22 @@ constexpr double kMaxCellCoordinate = 1 << 29;
 constexpr std::size_t kMaxWindowCells = std::size_t(1) << 18;
 // Least room added on a side the window grows to.
 constexpr int kGrowthMargin = 8;
+// An entry at least this many cells long and at most kBandWidth wide is
+// listed per row (column) instead of per cell.
+constexpr int kBandLength = 16;
+constexpr int kBandWidth = 4;
 
 }  // namespace
 
 SpatialGrid::SpatialGrid(double cell_size) : cell_size_(cell_size) {}
+
+void SpatialGrid::clear() {
+    for (Cell& c : cells_) c.clear();
+    for (Cell& c : row_bands_) c.clear();
+    for (Cell& c : column_bands_) c.clear();
+    ranges_.clear();
+    oversized_.clear();
+}
 
 SpatialGrid::CellRange SpatialGrid::range_of(const QRectF& extent) const {
     // Normalised by hand: this runs for every item an element drag moves.
@@ -38,6 +50,9 @@ SpatialGrid::CellRange SpatialGrid::range_of(const QRectF& extent) const {
     range.x2 = static_cast<int>(fx2);
     range.y1 = static_cast<int>(fy1);
     range.y2 = static_cast<int>(fy2);
+    const int columns = range.x2 - range.x1 + 1, rows = range.y2 - range.y1 + 1;
+    if (columns >= kBandLength && rows <= kBandWidth) range.band = Band::Rows;
+    else if (rows >= kBandLength && columns <= kBandWidth) range.band = Band::Columns;
     return range;
 }
 
@@ -74,6 +89,11 @@ bool SpatialGrid::grow_to_cover(const CellRange& range) {
         for (int cx = x0_; cx < x0_ + columns_; ++cx)
             cells[(cy - w.y1) * columns + (cx - w.x1)] = std::move(cell(cx, cy));
     cells_ = std::move(cells);
+    std::vector<Cell> row_bands(static_cast<std::size_t>(rows)), column_bands(static_cast<std::size_t>(columns));
+    for (int cy = y0_; cy < y0_ + rows_; ++cy) row_bands[cy - w.y1] = std::move(row_bands_[cy - y0_]);
+    for (int cx = x0_; cx < x0_ + columns_; ++cx) column_bands[cx - w.x1] = std::move(column_bands_[cx - x0_]);
+    row_bands_ = std::move(row_bands);
+    column_bands_ = std::move(column_bands);
     x0_ = w.x1;
     y0_ = w.y1;
     columns_ = columns;
@@ -87,17 +107,41 @@ void SpatialGrid::add_to_cells(std::uint32_t entry, CellRange& range) {
         oversized_.push_back(entry);
         return;
     }
+    if (range.band != Band::Cells) {
+        add_to_bands(entry, range);
+        return;
+    }
     for (int cy = range.y1; cy <= range.y2; ++cy)
         for (int cx = range.x1; cx <= range.x2; ++cx) cell(cx, cy).push_back(entry);
     if (range.single()) range.position = static_cast<std::uint32_t>(cell(range.x1, range.y1).size() - 1);
 }
 
-// The last entry of the list takes the place at `at`.
+void SpatialGrid::add_to_bands(std::uint32_t entry, const CellRange& range) {
+    const bool rows = range.band == Band::Rows;
+    for (int at = rows ? range.y1 : range.x1, end = rows ? range.y2 : range.x2; at <= end; ++at)
+        band_list(range.band, at).push_back(entry);
+}
+
+// Order within a band's list does not matter: the last entry fills the gap.
+void SpatialGrid::remove_from_bands(std::uint32_t entry, const CellRange& range) {
+    const bool rows = range.band == Band::Rows;
+    for (int at = rows ? range.y1 : range.x1, end = rows ? range.y2 : range.x2; at <= end; ++at) {
+        Cell& list = band_list(range.band, at);
+        const auto found = std::find(list.begin(), list.end(), entry);
+        if (found == list.end()) continue;
+        *found = list.back();
+        list.pop_back();
+    }
+}
+
+// The last entry of the list takes the place at `at`. Its place is written
+// whether it lies in one cell or not (only entries of one cell read it), so
+// that no read of its range waits on memory.
 void SpatialGrid::take_out_at(Cell& list, std::size_t at) {
     const std::uint32_t moved = list.back();
     list[at] = moved;
     list.pop_back();
-    if (at < list.size() && ranges_[moved].single()) ranges_[moved].position = static_cast<std::uint32_t>(at);
+    if (at < list.size()) ranges_[moved].position = static_cast<std::uint32_t>(at);
 }
 
 void SpatialGrid::remove_from_cells(std::uint32_t entry, const CellRange& range) {
@@ -106,6 +150,10 @@ void SpatialGrid::remove_from_cells(std::uint32_t entry, const CellRange& range)
         if (found == oversized_.end()) return;
         *found = oversized_.back();
         oversized_.pop_back();
+        return;
+    }
+    if (range.band != Band::Cells) {
+        remove_from_bands(entry, range);
         return;
     }
     if (range.single()) {
@@ -156,6 +204,11 @@ void SpatialGrid::remove_many(std::span<const std::uint32_t> entries) {
         const CellRange& range = ranges_[entry];
         if (range.oversized) {
             any_oversized = true;
+            continue;
+        }
+        if (range.band != Band::Cells) {
+            // Its few rows (columns) hold little: taken out on its own.
+            remove_from_bands(entry, range);
             continue;
         }
         for (int cy = range.y1; cy <= range.y2; ++cy)

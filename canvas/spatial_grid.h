@@ -9,6 +9,12 @@
 // again, as field texts are on every layout, reuse it). Entries whose extent
 // would span very many cells, is not finite, or lies too far out for the
 // window, go into one list that every query visits.
+//
+// A long thin entry (a grid line across the world, a long straight flow)
+// is listed once per row (or column) it lies in, not once per cell: a query
+// reads the lists of the rows and columns it covers. So making, deleting and
+// finding such an entry costs what its few rows hold, not a sweep of a whole
+// row of cells each holding every other line that crosses it.
 
 #include <QRectF>
 
@@ -31,6 +37,8 @@ public:
     // lies in hundreds of cells, each holding many other entries, so removing
     // entries one by one would search those cells once per entry.
     void remove_many(std::span<const std::uint32_t> entries);
+    // Removes every entry; the cells keep their storage for what comes next.
+    void clear();
     // Fetches an entry's cell range ahead of an update (long moves).
     void prefetch(std::uint32_t entry) const {
 #if defined(__GNUC__) || defined(__clang__)
@@ -46,10 +54,13 @@ public:
     void visit(const QRectF& area, Visit&& visit) const;
 
 private:
+    // Where an entry is listed besides the oversized list.
+    enum class Band : std::uint8_t { Cells, Rows, Columns };
     struct CellRange {
         int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
         bool present = false;
         bool oversized = false;
+        Band band = Band::Cells;  // follows from the range (see range_of)
         bool operator==(const CellRange& other) const {
             return x1 == other.x1 && y1 == other.y1 && x2 == other.x2 && y2 == other.y2 &&
                    present == other.present && oversized == other.oversized;
@@ -69,6 +80,9 @@ private:
     void add_to_cells(std::uint32_t entry, CellRange& range);
     void remove_from_cells(std::uint32_t entry, const CellRange& range);
     void take_out_at(Cell& list, std::size_t at);
+    Cell& band_list(Band band, int at) { return band == Band::Rows ? row_bands_[at - y0_] : column_bands_[at - x0_]; }
+    void add_to_bands(std::uint32_t entry, const CellRange& range);
+    void remove_from_bands(std::uint32_t entry, const CellRange& range);
 
     double cell_size_;
     // The window: cell columns x0_ .. x0_ + columns_ - 1, rows likewise.
@@ -76,6 +90,8 @@ private:
     std::vector<Cell> cells_;        // row by row over the window
     std::vector<CellRange> ranges_;  // by entry
     std::vector<std::uint32_t> oversized_;
+    // Long thin entries by window row (Band::Rows) and column (Band::Columns).
+    std::vector<Cell> row_bands_, column_bands_;
 };
 
 template <class Visit>
@@ -112,6 +128,17 @@ void SpatialGrid::visit(const QRectF& area, Visit&& visit) const {
             }
         }
     }
+    // Bands likewise, from the first row (column) both share, if they meet.
+    for (int cy = y1; cy <= y2; ++cy)
+        for (std::uint32_t entry : row_bands_[cy - y0_]) {
+            const CellRange& e = ranges_[entry];
+            if (e.x1 <= x2 && x1 <= e.x2 && cy == std::max(e.y1, y1)) visit(entry);
+        }
+    for (int cx = x1; cx <= x2; ++cx)
+        for (std::uint32_t entry : column_bands_[cx - x0_]) {
+            const CellRange& e = ranges_[entry];
+            if (e.y1 <= y2 && y1 <= e.y2 && cx == std::max(e.x1, x1)) visit(entry);
+        }
 }
 
 }  // namespace zv::canvas::detail

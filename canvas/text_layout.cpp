@@ -174,17 +174,16 @@ void wrap_paragraph(QStringView p, qsizetype offset, CachedFont& font, double wr
 }
 
 // Lays the text out into the state's lines and metrics.
-void lay_out(TextState& state) {
-    CachedFont& font = cached(state.font);
-    const QStringView text(state.text);
+void lay_out(TextLines& state, QStringView text, const Font& text_font, double wrap_width) {
+    CachedFont& font = cached(text_font);
     state.lines.clear();
     qsizetype begin = 0;
     while (true) {
         const qsizetype newline = text.indexOf(u'\n', begin);
         const qsizetype end = newline < 0 ? text.size() : newline;
         const QStringView paragraph = text.mid(begin, end - begin);
-        if (state.wrap_width > 0) {
-            wrap_paragraph(paragraph, begin, font, state.wrap_width, state.lines);
+        if (wrap_width > 0) {
+            wrap_paragraph(paragraph, begin, font, wrap_width, state.lines);
         } else {
             double width = 0;
             for (qsizetype i = 0; i < paragraph.size();) width += font.advance(paragraph, i);
@@ -215,7 +214,7 @@ TextLayout layout_text(const QString& text, const Font& font, double wrap_width)
     state.text = text;
     state.font = font;
     state.wrap_width = wrap_width;
-    detail::lay_out(state);
+    detail::lay_out(state, state.text, state.font, state.wrap_width);
     TextLayout layout;
     layout.lines.reserve(state.lines.size());
     for (const detail::TextLine& line : state.lines) layout.lines.push_back(state.line_text(line).toString());
@@ -237,16 +236,17 @@ bool refresh_layout(TextState& state, const ItemOptions& o) {
     state.text = o.text;
     state.font = o.font;
     state.wrap_width = o.wrap_width;
-    lay_out(state);
+    lay_out(state, state.text, state.font, state.wrap_width);
     state.laid_out = true;
     state.prepared.clear();
     return true;
 }
 
-void release(TextState& state) {
-    state.text = QString();
-    state.laid_out = false;
-    state.prepared.clear();
+void lay_out_text(TextLines& lines, const ItemOptions& options) {
+    lay_out(lines, options.text, options.font, options.wrap_width);
+    lines.prepared.clear();
 }
+
+void release(TextLines& lines) { lines.prepared.clear(); }
 
 }  // namespace zv::canvas::detail

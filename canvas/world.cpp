@@ -4,7 +4,9 @@
 #include "canvas/layering.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace zv {
 
@@ -46,10 +48,11 @@ void _draw_grid(canvas::ItemCanvas& canvas, const WorldState& world) {
     canvas::ItemOptions line;
     line.fill = QColor(COLOR_GRID);
     line.width = 1;
-    for (long long x = 0; x <= max_x; x += step)
-        canvas.create_line({double(x), 0.0, double(x), height}, line, {"grid"});
-    for (long long y = 0; y <= max_y; y += step)
-        canvas.create_line({0.0, double(y), width, double(y)}, line, {"grid"});
+    std::vector<std::array<double, 4>> segments;
+    segments.reserve(static_cast<std::size_t>(max_x / step + max_y / step + 2));
+    for (long long x = 0; x <= max_x; x += step) segments.push_back({double(x), 0.0, double(x), height});
+    for (long long y = 0; y <= max_y; y += step) segments.push_back({0.0, double(y), width, double(y)});
+    canvas.create_lines(segments, line, {"grid"});
     _ensure_layering_order(canvas);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -50,27 +52,82 @@ constexpr const char* MODE_MANUAL = "manual";
 constexpr std::size_t DOCUMENT_ENTRY_COUNT = 24;
 constexpr const char* SUM_CELL_NAMES[] = {"left_top", "left_bottom", "mid", "right_top", "right_bottom"};
 
-// Records are built key by key in table order and never name a key twice, so
-// appending skips the object's linear key search; with thousands of records
-// of up to 32 keys that search would dominate the capture.
-void put(ordered_json& object, const char* key, ordered_json value) {
-    object.get_ref<ordered_json::object_t&>().emplace_back(key, std::move(value));
+// The capture as a JSON tree. Records are built key by key in table order
+// and never name a key twice, so appending skips the object's linear key
+// search; with thousands of records of up to 32 keys that search would
+// dominate the capture. Each object and array is reserved in full: an
+// object's members cannot be moved when its storage grows (their keys are
+// const), so growing would copy every value written so far, value maps
+// included.
+class DocumentTree final : public DocumentSink {
+public:
+    void begin_object(std::string_view key, std::size_t size) override {
+        ordered_json& object = add(key, ordered_json::object());
+        object.get_ref<ordered_json::object_t&>().reserve(size);
+        open_.push_back(&object);
+    }
+    void begin_array(std::string_view key, std::size_t size) override {
+        ordered_json& array = add(key, ordered_json::array());
+        array.get_ref<ordered_json::array_t&>().reserve(size);
+        open_.push_back(&array);
+    }
+    void end() override { open_.pop_back(); }
+    void put_null(std::string_view key) override { add(key, ordered_json()); }
+    void put_integer(std::string_view key, std::int64_t value) override { add(key, value); }
+    void put_number(std::string_view key, double value) override { add(key, value); }
+    void put_bool(std::string_view key, bool value) override { add(key, value); }
+    void put_text(std::string_view key, std::string_view text) override { add(key, std::string(text)); }
+    void put_text(std::string_view key, const QString& text) override { add(key, text.toStdString()); }
+    void put_tree(std::string_view key, ordered_json value) override { add(key, std::move(value)); }
+
+    ordered_json take() { return std::move(root_); }
+
+private:
+    // The value's place stays put while it is open: nothing is added to its
+    // container before it closes.
+    ordered_json& add(std::string_view key, ordered_json value) {
+        if (open_.empty()) return root_ = std::move(value);
+        ordered_json& container = *open_.back();
+        if (container.is_array()) {
+            auto& items = container.get_ref<ordered_json::array_t&>();
+            items.push_back(std::move(value));
+            return items.back();
+        }
+        auto& members = container.get_ref<ordered_json::object_t&>();
+        members.emplace_back(std::string(key), std::move(value));
+        return members.back().second;
+    }
+
+    ordered_json root_;
+    std::vector<ordered_json*> open_;
+};
+
+// What `write(sink)` writes, as a tree.
+template <class Write>
+ordered_json tree_of(Write&& write) {
+    DocumentTree tree;
+    write(tree);
+    return tree.take();
 }
 
-ordered_json optional_json(const std::optional<int>& value) { return value ? ordered_json(*value) : ordered_json(); }
-ordered_json optional_json(const std::optional<std::string>& value) {
-    return value ? ordered_json(*value) : ordered_json();
+void put_optional(DocumentSink& s, std::string_view key, const std::optional<int>& value) {
+    if (value)
+        s.put_integer(key, *value);
+    else
+        s.put_null(key);
+}
+void put_optional(DocumentSink& s, std::string_view key, const std::optional<std::string>& value) {
+    if (value)
+        s.put_text(key, *value);
+    else
+        s.put_null(key);
 }
 
-std::string utf8(const QString& text) { return text.toStdString(); }
-
-ordered_json value_map_json(const TextMap& map) {
-    ordered_json json = ordered_json::object();
-    auto& object = json.get_ref<ordered_json::object_t&>();
-    object.reserve(map.size());
-    // A value map never holds a key twice, so appending keeps it as it is.
-    for (const auto& [key, value] : map) object.emplace_back(key, utf8(value));
-    return json;
+void put_value_map(DocumentSink& s, std::string_view key, const TextMap& map) {
+    // A value map never holds a key twice, so its entries go as they are.
+    s.begin_object(key, map.size());
+    for (const auto& [name, value] : map) s.put_text(name, value);
+    s.end();
 }
 
 template <class Ports>
@@ -137,16 +194,26 @@ private:
 };
 
 // The value of a plain field, by the type of its member.
-ordered_json field_json(int value) { return value; }
-ordered_json field_json(double value) { return value; }
-ordered_json field_json(bool value) { return value; }
-ordered_json field_json(const std::string& value) { return value; }
-ordered_json field_json(const QString& value) { return utf8(value); }
-ordered_json field_json(const std::optional<QString>& value) { return utf8(value.value_or(QString())); }
-ordered_json field_json(const std::optional<int>& value) { return optional_json(value); }
-ordered_json field_json(const std::optional<std::string>& value) { return optional_json(value); }
-ordered_json field_json(const std::vector<int>& value) { return value; }
-ordered_json field_json(const TextMap& value) { return value_map_json(value); }
+void put_field(DocumentSink& s, std::string_view key, int value) { s.put_integer(key, value); }
+void put_field(DocumentSink& s, std::string_view key, double value) { s.put_number(key, value); }
+void put_field(DocumentSink& s, std::string_view key, bool value) { s.put_bool(key, value); }
+void put_field(DocumentSink& s, std::string_view key, const std::string& value) { s.put_text(key, value); }
+void put_field(DocumentSink& s, std::string_view key, const QString& value) { s.put_text(key, value); }
+void put_field(DocumentSink& s, std::string_view key, const std::optional<QString>& value) {
+    s.put_text(key, value.value_or(QString()));
+}
+void put_field(DocumentSink& s, std::string_view key, const std::optional<int>& value) {
+    put_optional(s, key, value);
+}
+void put_field(DocumentSink& s, std::string_view key, const std::optional<std::string>& value) {
+    put_optional(s, key, value);
+}
+void put_field(DocumentSink& s, std::string_view key, const std::vector<int>& value) {
+    s.begin_array(key, value.size());
+    for (const int v : value) s.put_integer({}, v);
+    s.end();
+}
+void put_field(DocumentSink& s, std::string_view key, const TextMap& value) { put_value_map(s, key, value); }
 
 // Calls the first of its lambdas that takes the argument.
 template <class... F>
@@ -158,7 +225,7 @@ template <class... F>
 overloaded(F...) -> overloaded<F...>;
 
 // The fields written by a kind's own rule: none.
-constexpr auto NO_FIELDS_BY_HAND = [](const DocumentField&, const auto&) { return ordered_json(); };
+constexpr auto NO_FIELDS_BY_HAND = [](DocumentSink&, const DocumentField&, const auto&) {};
 
 // The number of fields in a kind's table, counted once.
 template <class Record>
@@ -171,129 +238,163 @@ std::size_t document_field_count() {
     return count;
 }
 
-// A record's document fields in table order; those its table marks as
-// written by hand come from `by_hand(field, member)`. Reserved in full: an
-// object's members cannot be moved when its storage grows (their keys are
-// const), so growing would copy every value written so far, value maps
-// included.
+// A record's document fields in table order, into the open object; those
+// its table marks as written by hand are written by `by_hand(sink, field,
+// member)`.
 template <class Record, class ByHand>
-ordered_json record_json(const Record& r, ByHand&& by_hand, std::size_t extra = 0) {
-    ordered_json j = ordered_json::object();
-    j.get_ref<ordered_json::object_t&>().reserve(document_field_count<Record>() + extra);
+void put_record_fields(DocumentSink& s, const Record& r, ByHand&& by_hand) {
     visit_document_fields(r, [&](const DocumentField& field, const auto& member) {
         if (field.written_by_hand) {
-            put(j, field.key, by_hand(field, member));
-        } else if constexpr (requires { field_json(member); }) {
-            put(j, field.key, field_json(member));
+            by_hand(s, field, member);
+        } else if constexpr (requires { put_field(s, field.key, member); }) {
+            put_field(s, field.key, member);
         }
     });
-    return j;
 }
 
-ordered_json box_json(const BoxRecord& r) { return record_json(r, NO_FIELDS_BY_HAND); }
+// A record as one object of an element list.
+template <class Record, class ByHand>
+void write_record(DocumentSink& s, const Record& r, ByHand&& by_hand) {
+    s.begin_object({}, document_field_count<Record>());
+    put_record_fields(s, r, by_hand);
+    s.end();
+}
 
-ordered_json node_json(const NodeRecord& r) { return record_json(r, NO_FIELDS_BY_HAND); }
+void write_box(DocumentSink& s, const BoxRecord& r) { write_record(s, r, NO_FIELDS_BY_HAND); }
 
-ordered_json marker_json(const MarkerRecord& r, const Registries& registries) {
+void write_node(DocumentSink& s, const NodeRecord& r) { write_record(s, r, NO_FIELDS_BY_HAND); }
+
+void write_marker(DocumentSink& s, const MarkerRecord& r, const Registries& registries) {
     // The connector's number as its record holds it now; null once it is gone.
     std::optional<int> target_connector_id;
     if (r.dict_marker_fix_target_type == "connector" && r.dict_marker_fix_target_id)
         if (const ConnectorRecord* c = registries.connectors.find(*r.dict_marker_fix_target_id))
             target_connector_id = c->dict_connector_id;
-    return record_json(r, [&](const DocumentField&, const auto&) { return optional_json(target_connector_id); });
-}
-
-ordered_json rhomb_json(const RhombRecord& r) {
-    // A record drawn without a name label shows no name.
-    return record_json(r, [&](const DocumentField&, const auto&) {
-        return ordered_json(r.dict_rhomb_label_text_id == 0 ? std::string() : utf8(r.dict_rhomb_label_text));
+    write_record(s, r, [&](DocumentSink& sink, const DocumentField& field, const auto&) {
+        put_optional(sink, field.key, target_connector_id);
     });
 }
 
-// One docking pair, or two nulls.
-void put_pair(ordered_json& j, const std::string& key_stem, const std::optional<int>& id,
-              const std::optional<int>& port_index) {
-    put(j, (key_stem + "_id").c_str(), optional_json(id));
-    put(j, (key_stem + "_port_index").c_str(), optional_json(port_index));
+void write_rhomb(DocumentSink& s, const RhombRecord& r) {
+    // A record drawn without a name label shows no name.
+    write_record(s, r, [&](DocumentSink& sink, const DocumentField& field, const auto&) {
+        if (r.dict_rhomb_label_text_id == 0)
+            sink.put_text(field.key, std::string_view());
+        else
+            sink.put_text(field.key, r.dict_rhomb_label_text);
+    });
 }
 
-// The twenty docking fields in table order, start and end alternating per
-// kind: the box pairs from the record, then for each end the pair of the
-// first other owner of its port, nulls elsewhere.
-void put_docking(ordered_json& j, const ConnectorRecord& r, const PortOwners& owners) {
-    put_pair(j, "dict_connector_start_box", r.dict_connector_start_box_id, r.dict_connector_start_box_port_index);
-    put_pair(j, "dict_connector_end_box", r.dict_connector_end_box_id, r.dict_connector_end_box_port_index);
+// The docking pairs' key stems in table order, start and end alternating per
+// kind: the box pair, then one for each kind of PORT_KIND_NAMES. Made once:
+// every connector names all of them.
+struct DockingKeys {
+    std::string id;
+    std::string port_index;
+};
+constexpr std::size_t DOCKING_PAIRS = 2 * (1 + std::size(PORT_KIND_NAMES));
+
+const std::array<DockingKeys, DOCKING_PAIRS>& docking_keys() {
+    static const std::array<DockingKeys, DOCKING_PAIRS> keys = [] {
+        std::array<DockingKeys, DOCKING_PAIRS> made;
+        std::size_t n = 0;
+        const auto add = [&](const std::string& key_stem) { made[n++] = {key_stem + "_id", key_stem + "_port_index"}; };
+        for (const char* end_name : {"start", "end"}) add(std::string("dict_connector_") + end_name + "_box");
+        for (const char* kind_name : PORT_KIND_NAMES)
+            for (const char* end_name : {"start", "end"})
+                add(std::string("dict_connector_") + end_name + "_" + kind_name);
+        return made;
+    }();
+    return keys;
+}
+
+// One docking pair, or two nulls.
+void put_pair(DocumentSink& s, const DockingKeys& keys, const std::optional<int>& id,
+              const std::optional<int>& port_index) {
+    put_optional(s, keys.id, id);
+    put_optional(s, keys.port_index, port_index);
+}
+
+// The twenty docking fields in table order: the box pairs from the record,
+// then for each end the pair of the first other owner of its port, nulls
+// elsewhere.
+void put_docking(DocumentSink& s, const ConnectorRecord& r, const PortOwners& owners) {
+    const auto& keys = docking_keys();
+    put_pair(s, keys[0], r.dict_connector_start_box_id, r.dict_connector_start_box_port_index);
+    put_pair(s, keys[1], r.dict_connector_end_box_id, r.dict_connector_end_box_port_index);
     const OwnedPort* start = owners.find(r.dict_connector_start_port_id);
     const OwnedPort* end = owners.find(r.dict_connector_end_port_id);
-    for (int k = 0; k < 4; ++k) {
+    std::size_t pair = 2;
+    for (std::size_t k = 0; k < std::size(PORT_KIND_NAMES); ++k) {
         const PortKind kind = static_cast<PortKind>(k);
-        for (const auto& [end_name, owner] : {std::pair{"start", start}, std::pair{"end", end}}) {
+        for (const OwnedPort* owner : {start, end}) {
             const bool owns = owner && owner->kind == kind;
-            put_pair(j, std::string("dict_connector_") + end_name + "_" + PORT_KIND_NAMES[k],
-                     owns ? std::optional<int>(owner->owner.id) : std::nullopt,
+            put_pair(s, keys[pair++], owns ? std::optional<int>(owner->owner.id) : std::nullopt,
                      owns ? std::optional<int>(owner->owner.port_index) : std::nullopt);
         }
     }
 }
 
-ordered_json connector_json(const ConnectorRecord& r, const PortOwners& owners) {
+void write_connector(DocumentSink& s, const ConnectorRecord& r, const PortOwners& owners) {
     // The table's fields, then the twenty of the docking.
-    ordered_json j = record_json(r, NO_FIELDS_BY_HAND, 20);
-    put_docking(j, r, owners);
-    return j;
+    s.begin_object({}, document_field_count<ConnectorRecord>() + 2 * DOCKING_PAIRS);
+    put_record_fields(s, r, NO_FIELDS_BY_HAND);
+    put_docking(s, r, owners);
+    s.end();
 }
 
-ordered_json frame_json(const FrameRecord& r) { return record_json(r, NO_FIELDS_BY_HAND); }
+void write_frame(DocumentSink& s, const FrameRecord& r) { write_record(s, r, NO_FIELDS_BY_HAND); }
 
-ordered_json swimlane_json(int id, const SwimlaneRecord& r) {
-    return record_json(r, overloaded{
-                              [&](const DocumentField&, int) { return ordered_json(id); },
-                              // A null text is a swimlane that never got a name; an empty
-                              // one was cleared on purpose.
-                              [](const DocumentField& field, const QString& text) {
-                                  return ordered_json(text.isNull() ? std::string(field.absent_text) : utf8(text));
-                              },
-                              [](const DocumentField&, const auto&) { return ordered_json(); },
-                          });
+void write_swimlane(DocumentSink& s, int id, const SwimlaneRecord& r) {
+    write_record(s, r,
+                 overloaded{
+                     [&](DocumentSink& sink, const DocumentField& field, int) { sink.put_integer(field.key, id); },
+                     // A null text is a swimlane that never got a name; an empty
+                     // one was cleared on purpose.
+                     [](DocumentSink& sink, const DocumentField& field, const QString& text) {
+                         if (text.isNull())
+                             sink.put_text(field.key, std::string_view(field.absent_text));
+                         else
+                             sink.put_text(field.key, text);
+                     },
+                     [](DocumentSink&, const DocumentField&, const auto&) {},
+                 });
 }
 
-ordered_json meander_json(const MeanderRecord& r) { return record_json(r, NO_FIELDS_BY_HAND); }
+void write_meander(DocumentSink& s, const MeanderRecord& r) { write_record(s, r, NO_FIELDS_BY_HAND); }
 
-ordered_json meander_sum_json(int id, const MeanderSumRecord& r) {
-    return record_json(
-        r, overloaded{
-               [&](const DocumentField&, int) { return ordered_json(id); },
-               // The five cells always appear, in their fixed order; a cell the
-               // record lacks shows nothing.
-               [](const DocumentField&, const std::vector<MeanderSumField>& cells) {
-                   ordered_json fields = ordered_json::object();
-                   fields.get_ref<ordered_json::object_t&>().reserve(std::size(SUM_CELL_NAMES));
-                   for (const char* name : SUM_CELL_NAMES) {
-                       std::string text;
-                       for (const MeanderSumField& f : cells)
-                           if (f.name == name) {
-                               text = utf8(f.text);
-                               break;
-                           }
-                       put(fields, name, std::move(text));
-                   }
-                   return fields;
-               },
-               // The display modes: an unset one shows the manual value.
-               [](const DocumentField&, const std::string& mode) {
-                   return ordered_json(mode.empty() ? std::string(MODE_MANUAL) : mode);
-               },
-               [](const DocumentField&, const auto&) { return ordered_json(); },
-           });
+void write_meander_sum(DocumentSink& s, int id, const MeanderSumRecord& r) {
+    write_record(
+        s, r,
+        overloaded{
+            [&](DocumentSink& sink, const DocumentField& field, int) { sink.put_integer(field.key, id); },
+            // The five cells always appear, in their fixed order; a cell the
+            // record lacks shows nothing.
+            [](DocumentSink& sink, const DocumentField& field, const std::vector<MeanderSumField>& cells) {
+                sink.begin_object(field.key, std::size(SUM_CELL_NAMES));
+                for (const char* name : SUM_CELL_NAMES) {
+                    const auto cell = std::find_if(cells.begin(), cells.end(),
+                                                   [&](const MeanderSumField& f) { return f.name == name; });
+                    if (cell == cells.end())
+                        sink.put_text(name, std::string_view());
+                    else
+                        sink.put_text(name, cell->text);
+                }
+                sink.end();
+            },
+            // The display modes: an unset one shows the manual value.
+            [](DocumentSink& sink, const DocumentField& field, const std::string& mode) {
+                sink.put_text(field.key, mode.empty() ? std::string_view(MODE_MANUAL) : std::string_view(mode));
+            },
+            [](DocumentSink&, const DocumentField&, const auto&) {},
+        });
 }
 
-template <class Registry, class ToJson>
-ordered_json list_json(const Registry& registry, ToJson to_json) {
-    ordered_json list = ordered_json::array();
-    auto& items = list.get_ref<ordered_json::array_t&>();
-    items.reserve(registry.size());
-    for (const auto& [id, record] : registry) items.push_back(to_json(id, record));
-    return list;
+template <class Registry, class Write>
+void write_list(DocumentSink& s, std::string_view key, const Registry& registry, Write write) {
+    s.begin_array(key, registry.size());
+    for (const auto& [id, record] : registry) write(id, record);
+    s.end();
 }
 
 // The value under a field name in the first heading box, in box order.
@@ -301,9 +402,32 @@ std::string heading_value(const Registries& registries, const char* field_name) 
     for (const auto& [id, box] : registries.boxes) {
         if (box.dict_box_type != "heading") continue;
         const QString* value = box.dict_box_data.find(std::string_view(field_name));
-        return value ? utf8(*value) : std::string();
+        return value ? value->toStdString() : std::string();
     }
     return {};
+}
+
+// Every entry before the element lists, into the open document object.
+void put_state_entries(DocumentSink& s, const Diagram& diagram, const CaptureMetadata& meta) {
+    const Registries& reg = diagram.registries;
+    s.put_integer("version", DOCUMENT_FORMAT_VERSION);
+    s.begin_array("meta_features", std::size(META_FEATURES));
+    for (const char* feature : META_FEATURES) s.put_text({}, std::string_view(feature));
+    s.end();
+    s.put_text("meta_created_at", meta.created_at);
+    s.put_text("meta_file_name", meta.file_name);
+    s.put_text("meta_program_title", meta.program_title);
+    s.put_text("meta_heading_title", heading_value(reg, HEADING_TITLE_NAME));
+    s.put_text("meta_heading_subtitle", heading_value(reg, HEADING_SUBTITLE_NAME));
+    s.put_text("meta_user_email", meta.user_email);
+    s.put_text("meta_language", meta.language);
+    s.put_text("meta_element_color_mode", meta.element_color_mode);
+    s.put_integer("meta_connector_circle_size", meta.connector_circle_size);
+    s.put_tree("field_visibility_rules", field_visibility_rules_to_json(diagram.fields.field_visibility_rules));
+    s.put_tree("state_box_field_definitions",
+               state_box_field_definitions_to_json(diagram.fields.state_box_field_definitions));
+    s.put_tree("box_field_order_by_type", box_field_order_to_json(diagram.fields.box_field_order_by_type));
+    s.put_number("zoom_level", diagram.world.zoom_level);
 }
 
 }  // namespace
@@ -323,50 +447,36 @@ void _prepare_field_setup_for_capture(Diagram& diagram) {
 }
 
 ordered_json _get_state_entries(const Diagram& diagram, const CaptureMetadata& meta) {
-    ordered_json features = ordered_json::array();
-    for (const char* feature : META_FEATURES) features.push_back(feature);
+    return tree_of([&](DocumentSink& s) {
+        // Room for the element lists _get_state appends: growing the object
+        // afterwards would copy every list written before.
+        s.begin_object({}, DOCUMENT_ENTRY_COUNT);
+        put_state_entries(s, diagram, meta);
+        s.end();
+    });
+}
 
+void _write_state(const Diagram& diagram, const CaptureMetadata& meta, DocumentSink& s) {
     const Registries& reg = diagram.registries;
-    ordered_json document = ordered_json::object();
-    // Room for the element lists _get_state appends: growing the object
-    // afterwards would copy every list written before.
-    document.get_ref<ordered_json::object_t&>().reserve(DOCUMENT_ENTRY_COUNT);
-    put(document, "version", DOCUMENT_FORMAT_VERSION);
-    put(document, "meta_features", std::move(features));
-    put(document, "meta_created_at", meta.created_at);
-    put(document, "meta_file_name", meta.file_name);
-    put(document, "meta_program_title", meta.program_title);
-    put(document, "meta_heading_title", heading_value(reg, HEADING_TITLE_NAME));
-    put(document, "meta_heading_subtitle", heading_value(reg, HEADING_SUBTITLE_NAME));
-    put(document, "meta_user_email", meta.user_email);
-    put(document, "meta_language", meta.language);
-    put(document, "meta_element_color_mode", meta.element_color_mode);
-    put(document, "meta_connector_circle_size", meta.connector_circle_size);
-    put(document, "field_visibility_rules", field_visibility_rules_to_json(diagram.fields.field_visibility_rules));
-    put(document, "state_box_field_definitions",
-        state_box_field_definitions_to_json(diagram.fields.state_box_field_definitions));
-    put(document, "box_field_order_by_type", box_field_order_to_json(diagram.fields.box_field_order_by_type));
-    put(document, "zoom_level", diagram.world.zoom_level);
-    return document;
+    const PortOwners owners(reg);
+    s.begin_object({}, DOCUMENT_ENTRY_COUNT);
+    put_state_entries(s, diagram, meta);
+    write_list(s, "boxes", reg.boxes, [&](int, const BoxRecord& r) { write_box(s, r); });
+    write_list(s, "nodes", reg.nodes, [&](int, const NodeRecord& r) { write_node(s, r); });
+    write_list(s, "markers", reg.markers, [&](int, const MarkerRecord& r) { write_marker(s, r, reg); });
+    write_list(s, "rhombs", reg.rhombs, [&](int, const RhombRecord& r) { write_rhomb(s, r); });
+    write_list(s, "connectors", reg.connectors,
+               [&](int, const ConnectorRecord& r) { write_connector(s, r, owners); });
+    write_list(s, "frames", reg.frames, [&](int, const FrameRecord& r) { write_frame(s, r); });
+    write_list(s, "swimlanes", reg.swimlanes, [&](int id, const SwimlaneRecord& r) { write_swimlane(s, id, r); });
+    write_list(s, "meanders", reg.meanders, [&](int, const MeanderRecord& r) { write_meander(s, r); });
+    write_list(s, "meander_sums", reg.meander_sums,
+               [&](int id, const MeanderSumRecord& r) { write_meander_sum(s, id, r); });
+    s.end();
 }
 
 ordered_json _get_state(const Diagram& diagram, const CaptureMetadata& meta) {
-    const Registries& reg = diagram.registries;
-    const PortOwners owners(reg);
-    ordered_json document = _get_state_entries(diagram, meta);
-    put(document, "boxes", list_json(reg.boxes, [](int, const BoxRecord& r) { return box_json(r); }));
-    put(document, "nodes", list_json(reg.nodes, [](int, const NodeRecord& r) { return node_json(r); }));
-    put(document, "markers", list_json(reg.markers, [&](int, const MarkerRecord& r) { return marker_json(r, reg); }));
-    put(document, "rhombs", list_json(reg.rhombs, [](int, const RhombRecord& r) { return rhomb_json(r); }));
-    put(document, "connectors",
-        list_json(reg.connectors, [&](int, const ConnectorRecord& r) { return connector_json(r, owners); }));
-    put(document, "frames", list_json(reg.frames, [](int, const FrameRecord& r) { return frame_json(r); }));
-    put(document, "swimlanes",
-        list_json(reg.swimlanes, [](int id, const SwimlaneRecord& r) { return swimlane_json(id, r); }));
-    put(document, "meanders", list_json(reg.meanders, [](int, const MeanderRecord& r) { return meander_json(r); }));
-    put(document, "meander_sums",
-        list_json(reg.meander_sums, [](int id, const MeanderSumRecord& r) { return meander_sum_json(id, r); }));
-    return document;
+    return tree_of([&](DocumentSink& s) { _write_state(diagram, meta, s); });
 }
 
 const char* _document_list_key(ElementKind kind) {
@@ -389,38 +499,38 @@ std::vector<std::optional<ordered_json>> _get_element_states(const Registries& r
     std::optional<PortOwners> owners;  // built once, and only for connectors
     std::vector<std::optional<ordered_json>> states;
     states.reserve(elements.size());
+    DocumentTree tree;
+    // The element's tree, or none for one that does not exist.
+    const auto state_of = [&](const auto* record, auto write) -> std::optional<ordered_json> {
+        if (!record) return std::nullopt;
+        write(tree, *record);
+        return tree.take();
+    };
     for (const ElementKey& key : elements) {
         std::optional<ordered_json> state;
         switch (key.kind) {
-            case ElementKind::box:
-                if (const auto* r = registries.boxes.find(key.id)) state = box_json(*r);
-                break;
-            case ElementKind::node:
-                if (const auto* r = registries.nodes.find(key.id)) state = node_json(*r);
-                break;
+            case ElementKind::box: state = state_of(registries.boxes.find(key.id), write_box); break;
+            case ElementKind::node: state = state_of(registries.nodes.find(key.id), write_node); break;
             case ElementKind::marker:
-                if (const auto* r = registries.markers.find(key.id)) state = marker_json(*r, registries);
+                state = state_of(registries.markers.find(key.id),
+                                 [&](DocumentSink& s, const MarkerRecord& r) { write_marker(s, r, registries); });
                 break;
-            case ElementKind::rhomb:
-                if (const auto* r = registries.rhombs.find(key.id)) state = rhomb_json(*r);
-                break;
+            case ElementKind::rhomb: state = state_of(registries.rhombs.find(key.id), write_rhomb); break;
             case ElementKind::connector:
-                if (const auto* r = registries.connectors.find(key.id)) {
+                state = state_of(registries.connectors.find(key.id), [&](DocumentSink& s, const ConnectorRecord& r) {
                     if (!owners) owners.emplace(registries);
-                    state = connector_json(*r, *owners);
-                }
+                    write_connector(s, r, *owners);
+                });
                 break;
-            case ElementKind::frame:
-                if (const auto* r = registries.frames.find(key.id)) state = frame_json(*r);
-                break;
+            case ElementKind::frame: state = state_of(registries.frames.find(key.id), write_frame); break;
             case ElementKind::swimlane:
-                if (const auto* r = registries.swimlanes.find(key.id)) state = swimlane_json(key.id, *r);
+                state = state_of(registries.swimlanes.find(key.id),
+                                 [&](DocumentSink& s, const SwimlaneRecord& r) { write_swimlane(s, key.id, r); });
                 break;
-            case ElementKind::meander:
-                if (const auto* r = registries.meanders.find(key.id)) state = meander_json(*r);
-                break;
+            case ElementKind::meander: state = state_of(registries.meanders.find(key.id), write_meander); break;
             case ElementKind::meander_sum:
-                if (const auto* r = registries.meander_sums.find(key.id)) state = meander_sum_json(key.id, *r);
+                state = state_of(registries.meander_sums.find(key.id),
+                                 [&](DocumentSink& s, const MeanderSumRecord& r) { write_meander_sum(s, key.id, r); });
                 break;
         }
         states.push_back(std::move(state));

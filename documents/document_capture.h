@@ -8,10 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -36,9 +39,35 @@ std::string capture_time_now();
 // boxes, the field sources are merged and the field order is normalised.
 void _prepare_field_setup_for_capture(Diagram& diagram);
 
+// Where a capture goes, value by value in document order: a JSON tree (the
+// history keeps and compares trees) or the file text written as it goes (a
+// save need not build the tree first). `key` names the value inside an
+// object and is ignored inside an array; `size` is how many values the
+// object or array will hold.
+class DocumentSink {
+public:
+    virtual ~DocumentSink() = default;
+    virtual void begin_object(std::string_view key, std::size_t size) = 0;
+    virtual void begin_array(std::string_view key, std::size_t size) = 0;
+    // Closes the innermost open object or array.
+    virtual void end() = 0;
+    virtual void put_null(std::string_view key) = 0;
+    virtual void put_integer(std::string_view key, std::int64_t value) = 0;
+    virtual void put_number(std::string_view key, double value) = 0;
+    virtual void put_bool(std::string_view key, bool value) = 0;
+    // Bytes meant as UTF-8.
+    virtual void put_text(std::string_view key, std::string_view text) = 0;
+    // As QString::toStdString encodes it.
+    virtual void put_text(std::string_view key, const QString& text) = 0;
+    virtual void put_tree(std::string_view key, nlohmann::ordered_json value) = 0;
+};
+
 // The document map, keys in document order, the field setup as it stands.
 // Changes nothing.
 nlohmann::ordered_json _get_state(const Diagram& diagram, const CaptureMetadata& meta);
+
+// The same document map written into a sink, as one object.
+void _write_state(const Diagram& diagram, const CaptureMetadata& meta, DocumentSink& sink);
 
 // The document map without its element lists: every entry before them.
 nlohmann::ordered_json _get_state_entries(const Diagram& diagram, const CaptureMetadata& meta);
@@ -59,7 +88,8 @@ std::vector<std::optional<nlohmann::ordered_json>> _get_element_states(const Reg
                                                                        std::span<const ElementKey> elements);
 
 // The file text: two-space indentation, UTF-8 with non-ASCII characters
-// unescaped, a final newline.
+// unescaped, a final newline. A save writes the same text from the records
+// (_get_state_text, document_writer.h) without building the tree.
 std::string document_text(const nlohmann::ordered_json& document);
 
 // The owner of a port item: its element number and the port's index in the

@@ -7,12 +7,15 @@
 // (`_get_history_state`). Its lists of objects (boxes, connectors, ...) are
 // kept element by element, keyed by each element's first member (its
 // number), so a step holds only the elements it changed; every other entry
-// (field setup, ...) is kept whole.
+// (field setup, ...) is kept whole. Each element's state is kept packed (a
+// few hundred bytes where its JSON tree keeps kilobytes alive) and expanded
+// only when it is asked for, undone, redone or compared.
 
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -28,6 +31,16 @@ struct Diagram;
 nlohmann::ordered_json _get_history_state(const Diagram& diagram);
 // The same state's entries without the element lists.
 nlohmann::ordered_json _get_history_entries(const Diagram& diagram);
+
+class DocumentHistory;
+struct Registries;
+// history.reset(_get_history_state(diagram)), with each element's state
+// captured from `start_records` only when the history first needs it: a
+// reset costs the diagram's entries and numbers, not its states.
+// `start_records` are the diagram's records as at the reset; the caller
+// keeps them so until a commit or amend has named the element (the window's
+// committed records).
+void _reset_history_to_diagram(DocumentHistory& history, const Diagram& diagram, const Registries& start_records);
 
 // One element of a list as the state holds it; none: it is not there.
 struct ElementState {
@@ -54,6 +67,16 @@ public:
     // start-up run it.
     void reset(const nlohmann::ordered_json& state);
     void reset(nlohmann::ordered_json&& state);
+    // Answers elements of the start state as they were at the reset: each
+    // of `ids` of `list` in turn, none for one that is not there.
+    using StartCapture = std::function<std::vector<std::optional<nlohmann::ordered_json>>(
+        const std::string& list, const std::vector<long long>& ids)>;
+    // A new history at the state of `entries` followed by the lists
+    // `lists` (name and numbers in order), whose elements' states are taken
+    // through `capture` when first needed (a commit or amend naming them, a
+    // look at them); `capture` must answer them until then.
+    void reset(nlohmann::ordered_json entries, std::vector<std::pair<std::string, std::vector<long long>>> lists,
+               StartCapture capture);
 
     // Records the step from the committed state to `state` under `name` and
     // drops whatever could be redone. Nothing is recorded (false) when
@@ -124,15 +147,26 @@ public:
     void set_memory_limit(std::size_t bytes);
 
 private:
+    // An element's state as the history keeps it: its JSON value in a small
+    // binary form, member names as numbers into names_ (see pack()). Empty:
+    // an element of the start not taken yet (a packed value never is).
+    using Packed = std::string;
+    // The member names of packed states, each kept once; they only grow
+    // until a reset, as packed states of every step refer to them.
+    struct Names {
+        std::vector<std::string> names;
+        std::unordered_map<std::string, std::uint32_t> numbers;
+    };
+
     // One list of the document: elements in order, each under its number.
     struct ElementList {
         std::vector<long long> order;
-        std::unordered_map<long long, nlohmann::ordered_json> elements;
+        std::unordered_map<long long, Packed> elements;
     };
     struct ElementChange {
         std::size_t list = 0;  // index into lists_
         long long id = 0;
-        std::optional<nlohmann::ordered_json> before, after;  // none: absent
+        std::optional<Packed> before, after;  // none: absent
     };
     struct OrderChange {
         std::size_t list = 0;
@@ -158,7 +192,12 @@ private:
     };
 
     static bool is_element_list(const nlohmann::ordered_json& value);
+    Packed pack(const nlohmann::ordered_json& value, bool* has_nan = nullptr) const;
+    nlohmann::ordered_json unpack(const Packed& packed) const;
+    bool same(const Packed& kept, const nlohmann::ordered_json& value, const Packed& packed, bool has_nan) const;
     void load(nlohmann::ordered_json state);
+    void take_start(std::size_t list, const std::vector<long long>& ids) const;
+    void take_whole_start() const;
     Step diff(const nlohmann::ordered_json& state) const;
     void apply(const Step& step, bool forward);
     void drop_oldest_beyond_limit();
@@ -168,7 +207,12 @@ private:
                                         const std::vector<ElementState>& elements) const;
 
     std::vector<Key> keys_;
-    std::vector<ElementList> lists_;
+    // Packing adds the names it meets: a cache of spellings, not state.
+    mutable Names names_;
+    mutable std::string scratch_;  // reused while packing, so each state is allocated once at its size
+    // The start's elements are taken when first read, from const readers too.
+    mutable std::vector<ElementList> lists_;
+    StartCapture start_capture_;
     std::unordered_map<std::string, nlohmann::ordered_json> entries_;
 
     std::optional<Step> partial_diff(const nlohmann::ordered_json& entries,

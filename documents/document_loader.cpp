@@ -243,6 +243,9 @@ void _create_elements_from_state(ElementContext& ctx, const LoadedDocument& docu
 
 void _apply_loaded_document(ElementContext& ctx, const LoadedDocument& document,
                             const FieldDefinitionsByBoxType& user_box_field_definitions) {
+    // The whole diagram is drawn anew: one repaint request for all of it,
+    // where each of the hundreds of thousands of items made would ask for one.
+    const canvas::ItemCanvas::HeldChanges held(ctx.canvas);
     ctx.canvas.delete_tag("all");
     ctx.registries.clear();  // also the port links and the nine counters
 
@@ -254,9 +257,13 @@ void _apply_loaded_document(ElementContext& ctx, const LoadedDocument& document,
 
     _draw_grid(ctx.canvas, ctx.diagram.world);
 
-    _create_elements_from_state(ctx, document);
-
-    refresh_all_geometry(ctx);
+    {
+        // Neither the language nor the field setup changes until the
+        // elements stand: each box label is translated once per box type.
+        const BoxFieldLabelsKept labels;
+        _create_elements_from_state(ctx, document);
+        refresh_all_geometry(ctx);
+    }
     _ensure_layering_order(ctx.canvas);
     // Every target exists and is laid out: the points can be rebuilt and the
     // fixed markers put back onto them.

@@ -17,7 +17,8 @@ namespace zv {
 // visibility rules; draws the grid; recreates all kinds with their stored
 // numbers; restores the dockings deferred until all connectors exist;
 // refreshes the geometry of every element but the boxes (laid out for good
-// when they were made); requests the layering pass. The
+// when they were made); requests the layering pass. The canvas's change
+// reports are held meanwhile, so its listener hears of the whole load once. The
 // caller has applied the display settings and the zoom already and sets the
 // scroll region, the zoom label and the file name afterwards.
 void _apply_loaded_document(ElementContext& ctx, const LoadedDocument& document,

@@ -65,13 +65,23 @@ std::array<QPointF, 4> box_port_centres(double x, double y, double w, double h, 
     return {{{x + w / 2, y}, {x + w, y + s}, {x + w / 2, y + h}, {x, y + s}}};
 }
 
+// New coordinates only. Through reconfigure, which takes them as they are:
+// a re-layout of every box would otherwise allocate five lists per box.
+void place_item(canvas::ItemCanvas& canvas, ItemId item, std::span<const double> coords) {
+    canvas.reconfigure(item, coords, [](canvas::ItemOptions&) {});
+}
+
 void place_box_frame(ElementContext& ctx, const BoxRecord& box, double x, double y, double w, double h) {
     const double z = ctx.zoom_level;
-    ctx.canvas.set_coords(box.dict_box_shape_id, {x, y, x + w, y + h});
+    const double frame[] = {x, y, x + w, y + h};
+    place_item(ctx.canvas, box.dict_box_shape_id, frame);
     const auto centres = box_port_centres(x, y, w, h, z);
-    for (std::size_t i = 0; i < centres.size(); ++i)
-        ctx.canvas.set_coords(box.dict_box_ports[i],
-                              port_diamond_coords(centres[i].x(), centres[i].y(), HANDLE_SIZE * z));
+    const double r = HANDLE_SIZE * z;
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        const double cx = centres[i].x(), cy = centres[i].y();
+        const double diamond[] = {cx - r, cy, cx, cy - r, cx + r, cy, cx, cy + r};
+        place_item(ctx.canvas, box.dict_box_ports[i], diamond);
+    }
 }
 
 // Labels kept while a BoxFieldLabelsKept lives, by box type and definition.
@@ -104,10 +114,11 @@ QString field_label(const ElementContext& ctx, std::string_view box_type, const 
 }
 
 // By field id, else the older map by field name, else empty.
-QString field_value(const BoxRecord& box, const FieldDefinition& def) {
+const QString& field_value(const BoxRecord& box, const FieldDefinition& def) {
+    static const QString none;
     if (const QString* value = box.dict_box_field_values.find(def.field_id)) return *value;
     if (const QString* legacy = box.dict_box_data.find(def.field_name)) return *legacy;
-    return {};
+    return none;
 }
 
 std::string_view visibility_rule(const ElementContext& ctx, std::string_view box_type, std::string_view field_id) {
@@ -123,7 +134,7 @@ QString display_text(const ElementContext& ctx, const QString& value) {
 }
 
 bool is_unfilled(const QString& value) {
-    const QString trimmed = value.trimmed();
+    const QStringView trimmed = QStringView(value).trimmed();  // no copy: asked for every field of every box
     return trimmed.isEmpty() || trimmed == unfilled();
 }
 
@@ -155,13 +166,57 @@ const QColor& color_text_1() {
     return color;
 }
 
-canvas::ItemOptions text_options(const QString& text, const canvas::Font& font, const QColor& color) {
+canvas::ItemOptions text_options(const QString& text, const canvas::Font& font, const QColor& color,
+                                 double wrap_width = 0) {
     canvas::ItemOptions options;
     options.text = text;
     options.font = font;
     options.fill = color;
     options.anchor = canvas::Anchor::NW;
+    options.wrap_width = wrap_width;
     return options;
+}
+
+// How one field text is drawn, apart from its place.
+struct FieldTextLook {
+    const QString& text;
+    const canvas::Font& font;
+    const QColor& fill;
+    double wrap_width = 0;
+};
+
+// What every field text of one box layout shares, made once per layout.
+struct FieldTextStyle {
+    canvas::Font label_font;
+    canvas::Font value_font;
+    canvas::Font top_value_font;
+    double wrap_width = 0;
+    std::vector<std::string> tags;  // "box", the element tag, "box_id=<n>", the field items' role
+};
+
+// The options of a kept text made those of a new one with the same words:
+// everything as a fresh text's but the words (equal already, and left as
+// they are so that the canvas sees the same text) and the colour, which
+// follows the text's flags (search, selection) that a layout does not change.
+void restyle_as_new_text(canvas::ItemOptions& o, const canvas::Font& font, double wrap_width) {
+    QString text = std::move(o.text);
+    const QColor fill = o.fill;
+    o = canvas::ItemOptions{};
+    o.text = std::move(text);
+    o.fill = fill;
+    o.font = font;
+    o.anchor = canvas::Anchor::NW;
+    o.wrap_width = wrap_width;
+}
+
+// Equal tag lists, compared from the back: a field text's distinct tags
+// (element tag, box number) are its last but one, the shared ones its first
+// and last.
+bool same_tags(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = a.size(); i-- > 0;)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 void delete_field_items(ElementContext& ctx, std::span<const std::pair<ItemId, ItemId>> items) {
@@ -177,27 +232,31 @@ void delete_field_items(ElementContext& ctx, std::span<const std::pair<ItemId, I
 // that a box that only moved (or was zoomed) keeps its texts and their
 // layouts. An item whose words changed is made anew: the search takes a box
 // text it already knows to show what it showed when it was made.
-ItemId place_field_text(ElementContext& ctx, ItemId kept, double x, double y, canvas::ItemOptions&& options,
-                        const std::vector<std::string>& tags) {
+// `shared`: the tags of the box's texts placed so far in this layout, once
+// one is; later texts share that list instead of interning the tags anew.
+ItemId place_field_text(ElementContext& ctx, ItemId kept, double x, double y, const FieldTextLook& look,
+                        const std::vector<std::string>& tags, canvas::TagList& shared) {
     if (kept) {
         const canvas::Item* item = ctx.canvas.item(kept);
-        // tags: "box", the element tag, ... (an item of another box is never taken)
-        if (item && item->type == canvas::ItemType::Text && item->options.text == options.text &&
-            item->tags == tags) {
+        // tags: "box", the element tag, ... (an item of another box is never taken).
+        // Equal lists of one canvas are one shared list.
+        if (item && item->type == canvas::ItemType::Text && item->options.text == look.text &&
+            (shared.data() ? item->tags.data() == shared.data() : same_tags(item->tags, tags))) {
             const double at[] = {x, y};
             ctx.canvas.reconfigure(kept, at, [&](canvas::ItemOptions& o) {
-                // The colour stays: it follows the text's flags (search,
-                // selection), which a layout does not change.
-                const QColor fill = o.fill;
-                o = std::move(options);
-                o.fill = fill;
+                restyle_as_new_text(o, look.font, look.wrap_width);
             });
             ctx.canvas.restack_as_new(kept);
+            if (!shared.data()) shared = item->tags;
             return kept;
         }
         ctx.canvas.delete_item(kept);
     }
-    return ctx.canvas.create_text(x, y, std::move(options), tags);
+    canvas::ItemOptions options = text_options(look.text, look.font, look.fill, look.wrap_width);
+    if (shared.data()) return ctx.canvas.create_text_sharing(x, y, std::move(options), shared);
+    const ItemId made = ctx.canvas.create_text(x, y, std::move(options), tags);
+    if (const canvas::Item* item = ctx.canvas.item(made)) shared = item->tags;
+    return made;
 }
 
 void print_created_box(const BoxRecord& box) {
@@ -213,9 +272,17 @@ void update_box_geometry(ElementContext& ctx, std::string_view box_tag) {
     // The field layout sets the rectangle and the ports.
     const double z = ctx.zoom_level;
     const QPointF title = title_position(canvas_box(*box, z), z);
-    ctx.canvas.set_coords(box->dict_box_title_id, {title.x(), title.y()});
-    ctx.canvas.itemconfigure(box->dict_box_title_id, [&](canvas::ItemOptions& o) { o.font = title_font(ctx); });
+    const double at[] = {title.x(), title.y()};
+    // Place and font at once: the title is measured once, not twice.
+    ctx.canvas.reconfigure(box->dict_box_title_id, at, [&](canvas::ItemOptions& o) { o.font = title_font(ctx); });
     _layout_box_fields(ctx, box_tag);
+}
+
+// The end of every box geometry update: a box's points follow its new
+// outline and its fixed markers follow the points.
+void after_box_geometry(ElementContext& ctx, int box_id) {
+    _refresh_fixation_of_target(ctx, ElementKind::box, box_id);
+    _ensure_layering_order(ctx.canvas);
 }
 
 }  // namespace
@@ -233,8 +300,13 @@ int zoomed_font_size(double base_size, double zoom_level) {
     return std::max(3, static_cast<int>(base_size * zoom_level));
 }
 
-std::vector<double> port_diamond_coords(double cx, double cy, double r) {
+std::array<double, 8> port_diamond_points(double cx, double cy, double r) {
     return {cx - r, cy, cx, cy - r, cx + r, cy, cx, cy + r};
+}
+
+std::vector<double> port_diamond_coords(double cx, double cy, double r) {
+    const auto points = port_diamond_points(cx, cy, r);
+    return {points.begin(), points.end()};
 }
 
 bool box_type_gets_auto_connector(std::string_view box_type) { return box_type == "problem" || box_type == "note"; }
@@ -302,8 +374,12 @@ std::string _register_box(ElementContext& ctx, BoxRecord record) {
     _store_all_4_port_elements_info(ctx.registries, std::move(record));
     register_four_port_ports(ctx.registries, ports, tag);
 
-    // The geometry update runs the field layout.
-    _update_all_4_port_elements_canvas_geometry(ctx, tag);
+    // The geometry update of a box just drawn: its title already stands where
+    // and as the update would put it, so only the fields are laid out.
+    const int id = _split_element_tag(tag)->id;
+    if (!ctx.registries.boxes.contains(id)) return tag;
+    _layout_box_fields(ctx, tag);
+    after_box_geometry(ctx, id);
     return tag;
 }
 
@@ -335,17 +411,18 @@ void _layout_box_fields(ElementContext& ctx, std::string_view box_tag) {
     const int field_gap = static_cast<int>(4 * z);
     const int min_block_height = static_cast<int>(20 * z);
     const int normal_size = normal_font_size(z);
-    const double wrap_width = b.w - 2 * side_margin;
-    const canvas::Font label_font = small_font(ctx);
-    const std::vector<std::string> item_tags = {"box", std::string(box_tag),
-                                                "box_id=" + std::to_string(box->dict_box_id), role::FIELD_ITEMS};
+    const FieldTextStyle style{small_font(ctx), value_font(ctx, type, false), value_font(ctx, type, true),
+                               b.w - 2 * side_margin,
+                               {"box", std::string(box_tag), "box_id=" + std::to_string(box->dict_box_id),
+                                role::FIELD_ITEMS}};
 
     double current_y = b.y + text_start;
     double max_y = current_y;
+    canvas::TagList shared_tags;
     for (std::size_t i = 0; i < definitions.size(); ++i) {
         const FieldDefinition& def = definitions[i];
         const bool is_top_field = i == 0;
-        const QString value = field_value(*box, def);
+        const QString& value = field_value(*box, def);
         if (!is_field_shown(visibility_rule(ctx, type, def.field_id), is_unfilled(value), is_top_field)) continue;
 
         QString label = field_label(ctx, type, def);
@@ -353,14 +430,14 @@ void _layout_box_fields(ElementContext& ctx, std::string_view box_tag) {
         const auto [kept_label, kept_value] =
             reused < previous.size() ? previous[reused++] : std::pair<ItemId, ItemId>{0, 0};
         const ItemId label_item = place_field_text(ctx, kept_label, b.x + side_margin, current_y,
-                                                   text_options(label, label_font, color_text_2()), item_tags);
+                                                   {label, style.label_font, color_text_2()}, style.tags, shared_tags);
 
         const double value_y = current_y + normal_size;
-        canvas::ItemOptions value_options =
-            text_options(display_text(ctx, value), value_font(ctx, type, is_top_field), color_text_1());
-        value_options.wrap_width = wrap_width;
-        const ItemId value_item =
-            place_field_text(ctx, kept_value, b.x + side_margin, value_y, std::move(value_options), item_tags);
+        const QString shown = display_text(ctx, value);
+        const ItemId value_item = place_field_text(
+            ctx, kept_value, b.x + side_margin, value_y,
+            {shown, is_top_field ? style.top_value_font : style.value_font, color_text_1(), style.wrap_width},
+            style.tags, shared_tags);
 
         double block_height = min_block_height;
         double block_bottom = value_y + min_block_height;
@@ -412,9 +489,11 @@ void _update_all_4_port_elements_canvas_geometry(ElementContext& ctx, std::strin
         case ElementKind::meander_sum:
             return;
     }
-    // after_four_port_geometry: a box's points follow its new outline and its
-    // fixed markers follow the points. Nodes and markers own no points.
-    if (parts->kind == ElementKind::box) _refresh_fixation_of_target(ctx, ElementKind::box, parts->id);
+    // after_four_port_geometry. Nodes and markers own no points.
+    if (parts->kind == ElementKind::box) {
+        after_box_geometry(ctx, parts->id);
+        return;
+    }
     _ensure_layering_order(ctx.canvas);
 }
 

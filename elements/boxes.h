@@ -4,6 +4,7 @@
 
 #include "elements/element_context.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,5 +67,7 @@ int zoomed_font_size(double base_size, double zoom_level);
 
 // The port diamond of half-diagonal r around (cx, cy): left, top, right, bottom.
 std::vector<double> port_diamond_coords(double cx, double cy, double r);
+// The same points on the stack, for a re-layout that places ports often.
+std::array<double, 8> port_diamond_points(double cx, double cy, double r);
 
 }  // namespace zv

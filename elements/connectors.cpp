@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <iostream>
+#include <span>
 
 namespace zv {
 
@@ -47,60 +49,49 @@ const QColor& label_color() {
     return color;
 }
 
-std::vector<double> circle_coords(double cx, double cy, double r) { return {cx - r, cy - r, cx + r, cy + r}; }
+std::array<double, 4> circle_coords(double cx, double cy, double r) { return {cx - r, cy - r, cx + r, cy + r}; }
 
-ItemId create_label(ElementContext& ctx, const QString& text) {
+// An item's tags: "connector", the element tag, then its roles.
+std::vector<std::string> item_tags(const std::string& element_tag, std::initializer_list<std::string_view> roles) {
+    std::vector<std::string> tags;
+    tags.reserve(2 + roles.size());
+    tags.emplace_back("connector");
+    tags.push_back(element_tag);
+    for (const std::string_view role : roles) tags.emplace_back(role);
+    return tags;
+}
+
+ItemId create_label(ElementContext& ctx, const QString& text, const std::string& element_tag,
+                    std::string_view role_tag) {
     canvas::ItemOptions o;
     o.text = text;
     o.font = label_font(ctx);
     o.fill = label_color();
     o.anchor = canvas::Anchor::Center;
-    return ctx.canvas.create_text(0, 0, o, {});
+    return ctx.canvas.create_text(0, 0, o, item_tags(element_tag, {role::CONNECTOR_LABEL, role_tag}));
 }
 
-ItemId create_port(ElementContext& ctx) {
+ItemId create_port(ElementContext& ctx, const std::string& element_tag, std::string_view role_tag) {
     canvas::ItemOptions o;
     o.fill = QColor(COLOR_PORTS);
     o.outline = QColor(COLOR_PORTS);
     o.width = 1;
-    return ctx.canvas.create_polygon(port_diamond_coords(0, 0, 0), o, {});
+    return ctx.canvas.create_polygon(port_diamond_coords(0, 0, 0), o,
+                                     item_tags(element_tag, {role::CONNECTOR_PORT, role_tag}));
 }
 
-void tag(canvas::ItemCanvas& canvas, ItemId item, const std::string& element_tag,
-         std::initializer_list<std::string_view> roles) {
-    canvas.add_tag(item, "connector");
-    canvas.add_tag(item, element_tag);
-    for (const std::string_view role : roles) canvas.add_tag(item, std::string(role));
+// Items whose place follows the connector take no options from it.
+void place(canvas::ItemCanvas& canvas, ItemId item, std::span<const double> coords) {
+    static const std::function<void(canvas::ItemOptions&)> keep = [](canvas::ItemOptions&) {};
+    canvas.reconfigure(item, coords, keep);
 }
 
-void tag_items(canvas::ItemCanvas& canvas, const ConnectorRecord& c) {
-    const std::string element = make_element_tag(ElementKind::connector, c.dict_connector_id);
-    tag(canvas, c.dict_connector_line_id, element, {role::CONNECTOR_LINE, c.dict_connector_type});
-    tag(canvas, c.dict_connector_start_dot_id, element, {role::CONNECTOR_DOT, "connector_start"});
-    tag(canvas, c.dict_connector_end_dot_id, element, {role::CONNECTOR_DOT, "connector_end"});
-    tag(canvas, c.dict_connector_circle_id, element, {role::CONNECTOR_MID, "connector_circle"});
-    tag(canvas, c.dict_connector_symbol_id, element, {role::CONNECTOR_MID, role::CONNECTOR_SYMBOL});
-    if (c.dict_connector_arrow_id) tag(canvas, *c.dict_connector_arrow_id, element, {role::CONNECTOR_ARROW});
-    const std::array<std::pair<std::optional<ItemId>, std::string_view>, 5> labels = {{
-        {c.dict_connector_text_top_id, "connector_label_top"},
-        {c.dict_connector_text_fifo_id, "connector_label_fifo"},
-        {c.dict_connector_text_quantity_id, "connector_label_quantity"},
-        {c.dict_connector_text_frequency_id, "connector_label_frequency"},
-        {c.dict_connector_id_label_text_id, "connector_label_id"},
-    }};
-    for (const auto& [item, role_tag] : labels)
-        if (item) tag(canvas, *item, element, {role::CONNECTOR_LABEL, role_tag});
-    if (c.dict_connector_ports.size() == 2) {
-        tag(canvas, c.dict_connector_ports[0], element, {role::CONNECTOR_PORT, "connector_port_top"});
-        tag(canvas, c.dict_connector_ports[1], element, {role::CONNECTOR_PORT, "connector_port_bottom"});
-    }
-}
-
-void place_label(ElementContext& ctx, const std::optional<ItemId>& item, double x, double y) {
+// Place and font at once; a label whose font stays is not laid out again.
+void place_label(canvas::ItemCanvas& canvas, const std::optional<ItemId>& item, const canvas::Font& font, double x,
+                 double y) {
     if (!item) return;
     const double at[] = {x, y};
-    const canvas::Font font = label_font(ctx);
-    ctx.canvas.reconfigure(*item, at, [&](canvas::ItemOptions& o) { o.font = font; });
+    canvas.reconfigure(*item, at, [&](canvas::ItemOptions& o) { o.font = font; });
 }
 
 }  // namespace
@@ -190,45 +181,58 @@ int _register_connector(ElementContext& ctx, ConnectorRecord c) {
     }
 
     canvas::ItemCanvas& canvas = ctx.canvas;
+    // Every item is made with its tags: "connector", the element tag, its roles.
+    const std::string element = make_element_tag(ElementKind::connector, id);
     canvas::ItemOptions line;
     line.fill = QColor(info.line_color);
     line.width = info.line_width;
-    c.dict_connector_line_id = canvas.create_line({0, 0, 1, 1}, line, {});
+    c.dict_connector_line_id =
+        canvas.create_line({0, 0, 1, 1}, line, item_tags(element, {role::CONNECTOR_LINE, c.dict_connector_type}));
     canvas::ItemOptions dot;
     dot.fill = QColor(COLOR_DOTS_BLACK);
     dot.outline = QColor(COLOR_DOTS_BLACK);
     dot.width = 1;
-    c.dict_connector_start_dot_id = canvas.create_oval(0, 0, 0, 0, dot, {});
-    c.dict_connector_end_dot_id = canvas.create_oval(0, 0, 0, 0, dot, {});
+    c.dict_connector_start_dot_id =
+        canvas.create_oval(0, 0, 0, 0, dot, item_tags(element, {role::CONNECTOR_DOT, "connector_start"}));
+    c.dict_connector_end_dot_id =
+        canvas.create_oval(0, 0, 0, 0, dot, item_tags(element, {role::CONNECTOR_DOT, "connector_end"}));
     if (info.flow) {
         canvas::ItemOptions arrow;
         arrow.fill = QColor(COLOR_DOTS_BLACK);
-        c.dict_connector_arrow_id = canvas.create_polygon({0, 0, 0, 0, 0, 0}, arrow, {});
+        c.dict_connector_arrow_id =
+            canvas.create_polygon({0, 0, 0, 0, 0, 0}, arrow, item_tags(element, {role::CONNECTOR_ARROW}));
     }
     canvas::ItemOptions circle;
     circle.fill = QColor(_resolve_fill_color(ctx.settings, info.circle_fill));
     circle.outline = QColor(COLOR_CONNECTOR_CIRCLES);
     circle.width = 1;
-    c.dict_connector_circle_id = canvas.create_oval(0, 0, 0, 0, circle, {});
-    c.dict_connector_symbol_id = canvas.create_image(0, 0, {}, {});
+    c.dict_connector_circle_id =
+        canvas.create_oval(0, 0, 0, 0, circle, item_tags(element, {role::CONNECTOR_MID, "connector_circle"}));
+    c.dict_connector_symbol_id =
+        canvas.create_image(0, 0, {}, item_tags(element, {role::CONNECTOR_MID, role::CONNECTOR_SYMBOL}));
     if (info.material) {
-        c.dict_connector_text_top_id = create_label(ctx, c.dict_connector_text_top);
-        c.dict_connector_text_fifo_id = create_label(ctx, c.dict_connector_text_fifo);
-        c.dict_connector_text_quantity_id = create_label(ctx, c.dict_connector_text_quantity);
-        c.dict_connector_text_frequency_id = create_label(ctx, c.dict_connector_text_frequency);
-        c.dict_connector_ports = {create_port(ctx), create_port(ctx)};
+        c.dict_connector_text_top_id = create_label(ctx, c.dict_connector_text_top, element, "connector_label_top");
+        c.dict_connector_text_fifo_id = create_label(ctx, c.dict_connector_text_fifo, element, "connector_label_fifo");
+        c.dict_connector_text_quantity_id =
+            create_label(ctx, c.dict_connector_text_quantity, element, "connector_label_quantity");
+        c.dict_connector_text_frequency_id =
+            create_label(ctx, c.dict_connector_text_frequency, element, "connector_label_frequency");
+        c.dict_connector_ports = {create_port(ctx, element, "connector_port_top"),
+                                  create_port(ctx, element, "connector_port_bottom")};
     } else if (info.flow) {
-        c.dict_connector_text_top_id = create_label(ctx, c.dict_connector_text_top);
-        c.dict_connector_text_frequency_id = create_label(ctx, c.dict_connector_text_frequency);
+        c.dict_connector_text_top_id = create_label(ctx, c.dict_connector_text_top, element, "connector_label_top");
+        c.dict_connector_text_frequency_id =
+            create_label(ctx, c.dict_connector_text_frequency, element, "connector_label_frequency");
     }
-    if (info.flow) c.dict_connector_id_label_text_id = create_label(ctx, QStringLiteral("ID = %1").arg(id));
+    if (info.flow)
+        c.dict_connector_id_label_text_id =
+            create_label(ctx, QStringLiteral("ID = %1").arg(id), element, "connector_label_id");
 
     for (const ItemId port : c.dict_connector_ports) {
         PortRecord record;
         record.connector_id = id;
         ctx.registries.port_links.insert_or_assign(port, std::move(record));
     }
-    tag_items(canvas, c);
     ctx.registries.connectors.insert_or_assign(id, std::move(c));
     _update_connector_canvas_geometry(ctx, id);
     _ensure_layering_order(canvas);
@@ -252,8 +256,8 @@ void _update_connector_canvas_geometry(ElementContext& ctx, int connector_id) {
     const double p = HANDLE_SIZE * s;
     const double r = c->dict_connector_log_circle_radius * s;
 
-    canvas.set_coords(c->dict_connector_line_id, {x1, y1, x2, y2});
-    canvas.itemconfigure(c->dict_connector_line_id, [&](canvas::ItemOptions& o) {
+    const double line_at[] = {x1, y1, x2, y2};
+    canvas.reconfigure(c->dict_connector_line_id, line_at, [&](canvas::ItemOptions& o) {
         // A selected connector keeps its highlight width while it moves.
         o.width = ctx.selection.contains(c->dict_connector_line_id)
                       ? 2
@@ -265,14 +269,15 @@ void _update_connector_canvas_geometry(ElementContext& ctx, int connector_id) {
             o.dash = {on, off};
         }
     });
-    canvas.set_coords(c->dict_connector_start_dot_id, circle_coords(x1, y1, p));
-    canvas.set_coords(c->dict_connector_end_dot_id, circle_coords(x2, y2, p));
-    canvas.set_coords(c->dict_connector_circle_id, circle_coords(mx, my, r));
+    place(canvas, c->dict_connector_start_dot_id, circle_coords(x1, y1, p));
+    place(canvas, c->dict_connector_end_dot_id, circle_coords(x2, y2, p));
+    place(canvas, c->dict_connector_circle_id, circle_coords(mx, my, r));
     // The fill follows the colour mode in force, so a re-layout after a change
     // of mode repaints it.
     canvas.set_fill(c->dict_connector_circle_id, QColor(_resolve_fill_color(ctx.settings, info.circle_fill)));
 
-    canvas.set_coords(c->dict_connector_symbol_id, {mx, my});
+    const double symbol_at[] = {mx, my};
+    place(canvas, c->dict_connector_symbol_id, symbol_at);
     if (!c->dict_connector_symbol_key.empty() && ctx.symbols) {
         // A key without an image keeps the previous one.
         if (const QImage* image =
@@ -284,18 +289,20 @@ void _update_connector_canvas_geometry(ElementContext& ctx, int connector_id) {
         const int T = zoomed_font_size(TEXT_FONT_SIZE, s);
         const double L = T + 4 * s;
         const double below = my + (r + T);
-        place_label(ctx, c->dict_connector_text_top_id, mx, my - (r + T));
-        place_label(ctx, c->dict_connector_id_label_text_id, mx, below);
+        const canvas::Font font = label_font(ctx);
+        place_label(canvas, c->dict_connector_text_top_id, font, mx, my - (r + T));
+        place_label(canvas, c->dict_connector_id_label_text_id, font, mx, below);
         if (info.material) {
-            place_label(ctx, c->dict_connector_text_fifo_id, mx, below + L);
-            place_label(ctx, c->dict_connector_text_quantity_id, mx, my + (r + T + 4 * s + T) + L);
-            place_label(ctx, c->dict_connector_text_frequency_id, mx, my + (r + T + 4 * s + T + 4 * s + T) + L);
+            place_label(canvas, c->dict_connector_text_fifo_id, font, mx, below + L);
+            place_label(canvas, c->dict_connector_text_quantity_id, font, mx, my + (r + T + 4 * s + T) + L);
+            place_label(canvas, c->dict_connector_text_frequency_id, font, mx,
+                        my + (r + T + 4 * s + T + 4 * s + T) + L);
         } else {
-            place_label(ctx, c->dict_connector_text_frequency_id, mx, below + L);
+            place_label(canvas, c->dict_connector_text_frequency_id, font, mx, below + L);
         }
         if (c->dict_connector_ports.size() == 2) {
-            canvas.set_coords(c->dict_connector_ports[0], port_diamond_coords(mx, my - r - 20 * s, p));
-            canvas.set_coords(c->dict_connector_ports[1], port_diamond_coords(mx, my + r + 50 * s + L, p));
+            place(canvas, c->dict_connector_ports[0], port_diamond_points(mx, my - r - 20 * s, p));
+            place(canvas, c->dict_connector_ports[1], port_diamond_points(mx, my + r + 50 * s + L, p));
         }
     }
     _update_arrowhead(ctx, *c);
@@ -317,9 +324,9 @@ void _update_arrowhead(ElementContext& ctx, const ConnectorRecord& c) {
     const double vx = -uy, vy = ux;
     const double tip_x = line[2], tip_y = line[3];
     const double base_x = tip_x - ux * ARROW_LENGTH * s, base_y = tip_y - uy * ARROW_LENGTH * s;
-    ctx.canvas.set_coords(*c.dict_connector_arrow_id,
-                          {tip_x, tip_y, base_x + vx * ARROW_WIDTH * s, base_y + vy * ARROW_WIDTH * s,
-                           base_x - vx * ARROW_WIDTH * s, base_y - vy * ARROW_WIDTH * s});
+    const double arrow[] = {tip_x, tip_y, base_x + vx * ARROW_WIDTH * s, base_y + vy * ARROW_WIDTH * s,
+                            base_x - vx * ARROW_WIDTH * s, base_y - vy * ARROW_WIDTH * s};
+    place(ctx.canvas, *c.dict_connector_arrow_id, arrow);
 }
 
 std::optional<QPointF> port_centre(const canvas::ItemCanvas& canvas, ItemId port) {

@@ -56,16 +56,51 @@ const QColor& own_text_color(ItemRole role) {
     return black_text();
 }
 
+const QColor& text_fill(ItemRole role, const ItemFlags& flags) {
+    if (flags.search_match || flags.picked) return red();
+    if (flags.selected) return black_text();
+    return own_text_color(role);
+}
+
 ItemLook text_look(ItemRole role, const ItemFlags& flags) {
     ItemLook look;
-    if (flags.search_match || flags.picked)
-        look.fill = red();
-    else if (flags.selected)
-        look.fill = black_text();
-    else
-        look.fill = own_text_color(role);
+    look.fill = text_fill(role, flags);
     if (role == ItemRole::meander_text) look.bold = flags.picked;
     return look;
+}
+
+// The texts whose whole look is their fill and that no pick colours: for
+// them the look needs only the selection and the search flag.
+bool fill_only_text(ItemRole role) {
+    switch (role) {
+        case ItemRole::box_field_label:
+        case ItemRole::box_field_value:
+        case ItemRole::connector_label:
+        case ItemRole::rhomb_label:
+        case ItemRole::frame_text:
+            return true;
+        case ItemRole::meander_text:
+        case ItemRole::meander_line:
+        case ItemRole::meander_arc:
+        case ItemRole::connector_circle:
+            return false;
+    }
+    return false;
+}
+
+// Asks for what painting the item reads (its type and options), so that
+// fetching the items of a long list overlaps.
+void prefetch_item(const canvas::ItemCanvas& canvas, ItemId id) {
+#if defined(__GNUC__)
+    if (const canvas::Item* item = canvas.item(id)) {
+        __builtin_prefetch(item);
+        __builtin_prefetch(&item->options.fill);
+        __builtin_prefetch(&item->options.hidden);
+    }
+#else
+    (void)canvas;
+    (void)id;
+#endif
 }
 
 const MeanderSumRecord* picking_sum(const InteractionContext& ctx) {
@@ -235,6 +270,30 @@ ItemFlags _item_flags(const InteractionContext& ctx, const ColoredItem& item) {
 }
 
 void _repaint_item(InteractionContext& ctx, const ColoredItem& item) { repaint_with(ctx, item, _item_flags(ctx, item)); }
+
+void _repaint_search_texts(InteractionContext& ctx, std::span<const ColoredItem> texts, bool search_match) {
+    canvas::ItemCanvas& canvas = ctx.elements.canvas;
+    const canvas::ItemCanvas::HeldChanges held(canvas);
+    const SelectedItems& selection = ctx.session.selection.selected_items;
+    const bool any_selected = !selection.items.empty();
+    // Far enough ahead that an item's memory has arrived when it is painted.
+    constexpr std::size_t kAhead = 12;
+    for (std::size_t i = 0; i < std::min(kAhead, texts.size()); ++i) prefetch_item(canvas, texts[i].item);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i + kAhead < texts.size()) prefetch_item(canvas, texts[i + kAhead].item);
+        const ColoredItem& text = texts[i];
+        if (!fill_only_text(text.role)) {
+            _repaint_item(ctx, text);
+            continue;
+        }
+        // What _repaint_item paints, without looking up what is known: the
+        // search flag is the caller's, and a fill-only text has no pick.
+        ItemFlags flags;
+        flags.search_match = search_match;
+        flags.selected = !search_match && any_selected && selection.contains(text.item);
+        canvas.set_fill(text.item, text_fill(text.role, flags));
+    }
+}
 
 bool _is_meander_picked(const InteractionContext& ctx, int meander_id) {
     const MeanderSumRecord* sum = picking_sum(ctx);

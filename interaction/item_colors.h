@@ -30,6 +30,7 @@
 #include <QColor>
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace zv {
@@ -91,6 +92,11 @@ ItemFlags _item_flags(const InteractionContext& ctx, const ColoredItem& item);
 // Paints the item as its flags say; nothing for a deleted item. Writes only
 // what differs from what the item shows.
 void _repaint_item(InteractionContext& ctx, const ColoredItem& item);
+
+// Paints texts whose search flag is now `search_match` (the caller has set
+// it), each as _repaint_item would, with the canvas's change reports held
+// and given once: what a keystroke does to thousands of texts at a time.
+void _repaint_search_texts(InteractionContext& ctx, std::span<const ColoredItem> texts, bool search_match);
 
 // Whether the meander is in the open popup's active list.
 bool _is_meander_picked(const InteractionContext& ctx, int meander_id);

@@ -6,6 +6,7 @@
 #include "interaction/interaction_context.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 namespace zv {
@@ -133,10 +134,36 @@ char16_t lower(char16_t c) {
     return QChar::toLower(c);
 }
 
-void append_lowered(std::u16string& to, QStringView text) {
+// The bit of a character other than a lower-case letter or a digit.
+constexpr unsigned shared_bit(char16_t c) { return 36 + unsigned(c) % 28; }
+
+// The bits of the ASCII characters, looked up: a branch per character costs
+// more than the rest of the lowering when the texts are read afresh.
+constexpr std::array<std::uint8_t, 128> kAsciiBits = [] {
+    std::array<std::uint8_t, 128> bits{};
+    for (unsigned c = 0; c < 128; ++c)
+        bits[c] = static_cast<std::uint8_t>(c >= 'a' && c <= 'z'   ? c - 'a'
+                                            : c >= '0' && c <= '9' ? 26 + (c - '0')
+                                                                   : shared_bit(char16_t(c)));
+    return bits;
+}();
+
+// The bit of a lowered character in a text's character bits.
+std::uint64_t char_bit(char16_t c) {
+    return std::uint64_t{1} << (c < 128 ? kAsciiBits[c] : shared_bit(c));
+}
+
+// Appends the text lowered; returns its character bits.
+std::uint64_t append_lowered(std::u16string& to, QStringView text) {
     const std::size_t start = to.size();
     to.resize(start + static_cast<std::size_t>(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) to[start + static_cast<std::size_t>(i)] = lower(text[i].unicode());
+    std::uint64_t mask = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = lower(text[i].unicode());
+        to[start + static_cast<std::size_t>(i)] = c;
+        mask |= char_bit(c);
+    }
+    return mask;
 }
 
 // Asks for memory that is read a little later, so that reading it overlaps
@@ -166,11 +193,30 @@ void unflag(InteractionContext& ctx, Chosen&& chosen) {
         matches.clear();
     else
         for (const ColoredItem& item : leaving) matches.erase(item.item);
-    for (const ColoredItem& item : leaving) _repaint_item(ctx, item);
+    _repaint_search_texts(ctx, leaving, false);
 }
 
 bool contains(std::u16string_view text, std::u16string_view term) {
     return !text.empty() && text.find(term) != std::u16string_view::npos;
+}
+
+// A term's character bits and whether they alone answer the test: a single
+// letter or digit has a bit of its own.
+struct TermBits {
+    std::uint64_t mask = 0;
+    bool decisive = false;
+};
+
+TermBits term_bits(std::u16string_view term) {
+    const bool own_bit =
+        term.size() == 1 && ((term[0] >= u'a' && term[0] <= u'z') || (term[0] >= u'0' && term[0] <= u'9'));
+    return {_search_char_mask(term), own_bit};
+}
+
+// Whether the lowered text with these character bits contains the term.
+bool contains(std::u16string_view text, std::uint64_t text_mask, std::u16string_view term, const TermBits& bits) {
+    if ((text_mask & bits.mask) != bits.mask) return false;
+    return bits.decisive || contains(text, term);
 }
 
 std::u16string_view lowered_text(const SearchTextCache& cache, std::size_t i) {
@@ -218,38 +264,60 @@ bool apply_to_cached_texts(InteractionContext& ctx, const std::u16string& term) 
         std::fill(cache.matched.begin(), cache.matched.end(), std::uint8_t{0});
         cache.term.clear();
     }
+    const TermBits bits = term_bits(term);
     const std::u16string_view before = cache.term;
     const bool only_matches_can_change = !before.empty() && term.find(before) != std::u16string::npos;
     const bool only_others_can_change = before.empty() || before.find(term) != std::u16string_view::npos;
 
     // Kept between keystrokes: large buffers made and freed at every one
     // cost more than the work they hold (the program has one thread).
-    static std::vector<std::size_t> gained, lost;
+    static std::vector<std::size_t> tested, gained, lost;
+    tested.clear();
     gained.clear();
     lost.clear();
     for (std::size_t i = 0; i < cache.items.size(); ++i) {
         const bool was = cache.matched[i] != 0;
-        if ((was && only_others_can_change) || (!was && only_matches_can_change)) continue;
-        if (contains(lowered_text(cache, i), term) != was) (was ? lost : gained).push_back(i);
+        if (!((was && only_others_can_change) || (!was && only_matches_can_change))) tested.push_back(i);
+    }
+    // The texts tested lie scattered through the lowered texts: each is asked
+    // for a few tests ahead, where its characters will be read.
+    constexpr std::size_t kTestsAhead = 8;
+    const bool reads_texts = !bits.decisive;
+    for (std::size_t t = 0; t < tested.size(); ++t) {
+        if (reads_texts && t + kTestsAhead < tested.size())
+            prefetch(cache.lowered.data() + cache.lowered_starts[tested[t + kTestsAhead]]);
+        const std::size_t i = tested[t];
+        const bool was = cache.matched[i] != 0;
+        if (contains(lowered_text(cache, i), cache.char_masks[i], term, bits) != was)
+            (was ? lost : gained).push_back(i);
     }
     const std::uint32_t apply = ++state.apply_count;
     if (!gained.empty() || !lost.empty()) ++state.matches_generation;
-    // Each text is repainted right after its flag changes, while its item is
-    // still in the cache.
+    // The flags change first, then the texts whose flag changed are painted
+    // in two batches: a text's look depends on its own flags only.
+    static std::vector<ColoredItem> painted;
+    painted.clear();
     for (const std::size_t i : lost) {
         matches.erase(cache.items[i]);
         cache.matched[i] = 0;
-        _repaint_item(ctx, {cache.items[i], cache.owners[i].first, cache.owners[i].second});
+        painted.push_back({cache.items[i], cache.owners[i].first, cache.owners[i].second});
     }
+    _repaint_search_texts(ctx, painted, false);
+    painted.clear();
     const canvas::ItemCanvas& canvas = ctx.elements.canvas;
-    for (const std::size_t i : gained) {
+    matches.reserve(matches.size() + gained.size());
+    constexpr std::size_t kAhead = 12;
+    for (std::size_t g = 0; g < gained.size(); ++g) {
+        if (g + kAhead < gained.size()) prefetch(canvas.item(cache.items[gained[g + kAhead]]));
+        const std::size_t i = gained[g];
         // Only an item that shows a text is coloured, whatever its record holds.
         if (!text_item(canvas, cache.items[i])) continue;
         const auto [role, element] = cache.owners[i];
         matches.try_emplace(cache.items[i], SearchMatch{role, element, apply});
         cache.matched[i] = 1;
-        _repaint_item(ctx, {cache.items[i], role, element});
+        painted.push_back({cache.items[i], role, element});
     }
+    _repaint_search_texts(ctx, painted, true);
     cache.term = term;
     cache.matches_stamp = ++state.matches_changes;
     cache.match_count = matches.size();
@@ -263,6 +331,20 @@ void switch_off(InteractionContext& ctx) {
 }
 
 }  // namespace
+
+std::uint64_t _search_char_mask(std::u16string_view lowered) {
+    std::uint64_t mask = 0;
+    for (const char16_t c : lowered) mask |= char_bit(c);
+    return mask;
+}
+
+std::pmr::memory_resource* _search_match_memory() {
+    // Never destroyed: a match list may outlive any other static. The pool
+    // hands out a chunk's blocks in address order, so the entries of one
+    // keystroke lie side by side. The program has one thread.
+    static auto* const pool = new std::pmr::unsynchronized_pool_resource();
+    return pool;
+}
 
 QString _search_term(const SearchState& state) { return state.search_text.trimmed(); }
 
@@ -307,6 +389,8 @@ void _apply_search_highlights(InteractionContext& ctx) {
     next.items.reserve(last.items.size());
     next.lowered_starts.reserve(last.items.size() + 1);
     next.lowered.reserve(last.lowered.size());
+    next.char_masks.reserve(last.items.size());
+    const TermBits bits = term_bits(lowered_term);
 
     // The searchable items in order; the cache is compared place by place.
     std::vector<TextKind> kinds;
@@ -346,19 +430,24 @@ void _apply_search_highlights(InteractionContext& ctx) {
             same_place(i) && (kinds[i] == TextKind::box_field || (text && same_string(last.texts[i], *text)));
         const std::size_t start = next.lowered.size();
         next.lowered_starts.push_back(static_cast<std::uint32_t>(start));
+        std::uint64_t mask = 0;
         if (known) {
             next.texts[i] = std::move(last.texts[i]);
             next.lowered.append(last.lowered, last.lowered_starts[i], last.lowered_starts[i + 1] - last.lowered_starts[i]);
+            mask = last.char_masks[i];
         } else if (text) {
             if (i + 8 < count && texts[i + 8]) prefetch(texts[i + 8]->constData());
             // A shared copy: it keeps the string alive, so the same storage
             // seen next time is still this text.
             if (kinds[i] != TextKind::box_field) next.texts[i] = *text;
-            append_lowered(next.lowered, *text);
+            mask = append_lowered(next.lowered, *text);
         }
+        next.char_masks.push_back(mask);
         const std::u16string_view lowered(next.lowered.data() + start, next.lowered.size() - start);
-        if (!lowered.empty() && lowered.find(lowered_term) != std::u16string_view::npos) matches.push_back(i);
+        if (contains(lowered, mask, lowered_term, bits)) matches.push_back(i);
     }
+    std::vector<ColoredItem> painted;
+    painted.reserve(matches.size());
     for (const std::size_t i : matches) {
         const ItemId id = next.items[i];
         // Only an item that shows a text is coloured, whatever its record holds.
@@ -366,8 +455,9 @@ void _apply_search_highlights(InteractionContext& ctx) {
         next.matched[i] = 1;
         const auto [role, element] = owners[i];
         matches_now.try_emplace(id, SearchMatch{role, element, apply}).first->second.seen_in_apply = apply;
-        _repaint_item(ctx, {id, role, element});
+        painted.push_back({id, role, element});
     }
+    _repaint_search_texts(ctx, painted, true);
     next.lowered_starts.push_back(static_cast<std::uint32_t>(next.lowered.size()));
     next.owners = std::move(owners);
     next.term = std::move(lowered_term);
@@ -510,9 +600,9 @@ void _refresh_search_for_elements(InteractionContext& ctx, std::span<const Searc
     }
     state.matches_by_element_count = matches.size();
     ++state.matches_changes;
-    for (const ColoredItem& item : found) _repaint_item(ctx, item);
-    for (const ColoredItem& item : earlier)
-        if (!matches.count(item.item)) _repaint_item(ctx, item);
+    _repaint_search_texts(ctx, found, true);
+    std::erase_if(earlier, [&](const ColoredItem& item) { return matches.count(item.item) != 0; });
+    _repaint_search_texts(ctx, earlier, false);
     // The text cache needs nothing: the next apply compares it place by place
     // and reads again every place whose item is new.
 }

@@ -16,8 +16,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory_resource>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +54,10 @@ struct SearchTextCache {
     std::vector<QString> texts;  // empty for box field texts
     std::vector<std::uint32_t> lowered_starts;  // one more than items: the end of the last
     std::u16string lowered;
+    // Per text, which characters its lowered form holds, folded onto 64 bits
+    // (see `_search_char_mask`): a text that lacks one of the term's cannot
+    // contain it, and most texts are answered by this alone.
+    std::vector<std::uint64_t> char_masks;
     std::vector<std::uint8_t> kinds;  // how each text is read
     std::vector<std::pair<ItemRole, int>> owners;
     std::vector<std::uint8_t> matched;  // flagged by that apply
@@ -62,11 +68,16 @@ struct SearchTextCache {
     bool complete = false;  // filled by a full apply, each item listed once
 };
 
+// Where the matches are kept: a first character can flag a hundred thousand
+// texts and taking it back unflag them all, and a pool that keeps the freed
+// entries for the next keystroke costs far less than the heap at each.
+std::pmr::memory_resource* _search_match_memory();
+
 struct SearchState {
     bool search_highlight_active = false;
     QString search_highlight_text;  // the term last taken from the field, trimmed
     // The matching texts: the search flag of each, never a colour.
-    std::unordered_map<ItemId, SearchMatch> search_highlight_matches;
+    std::pmr::unordered_map<ItemId, SearchMatch> search_highlight_matches{_search_match_memory()};
     QString search_text;  // the search field's current text
     std::uint32_t apply_count = 0;
     // Counts every change of the matches made here, so that the text cache
@@ -84,6 +95,11 @@ struct SearchState {
     std::uint32_t matches_by_element_of = 0;
     std::size_t matches_by_element_count = 0;
 };
+
+// The characters of a lowered text, each as one of 64 bits: every letter
+// a–z and digit its own bit, the other characters sharing the rest. A text
+// contains a term only if its bits hold all of the term's.
+std::uint64_t _search_char_mask(std::u16string_view lowered);
 
 // The term: the field's text without white space at both ends.
 QString _search_term(const SearchState& state);

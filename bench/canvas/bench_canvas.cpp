@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <array>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -323,6 +324,26 @@ void BM_DragStep(benchmark::State& state) {
     state.SetLabel(dirty_only ? "paint changed area" : "paint whole view");
 }
 BENCHMARK(BM_DragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Deleting every item, as opening a document over an open one does first
+// ("all"), and deleting most of them by a tag they share.
+void BM_DeleteItems(benchmark::State& state) {
+    const bool all = state.range(0) == 0;
+    std::size_t items = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto d = std::make_unique<Diagram>();
+        items = d->canvas.item_count();
+        state.ResumeTiming();
+        d->canvas.delete_tag(all ? "all" : "box");
+        state.PauseTiming();
+        d.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = static_cast<double>(items);
+    state.SetLabel(all ? "delete_tag(\"all\")" : "delete_tag(\"box\"): the boxes' items");
+}
+BENCHMARK(BM_DeleteItems)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -29,6 +29,7 @@
 #include "documents/document_capture.h"
 #include "documents/document_loader.h"
 #include "documents/document_reader.h"
+#include "documents/document_writer.h"
 #include "documents/json_reader.h"
 #include "documents/safe_file_replace.h"
 #include "elements/boxes.h"
@@ -79,7 +80,7 @@ struct Documents {
         meta.file_name = path.toStdString();
         meta.language = "de";
         meta.element_color_mode = "color";
-        const std::string text = document_text(_get_state(source.diagram, meta));
+        const std::string text = _get_state_text(source.diagram, meta);
         std::string error;
         return replace_file_contents(path, text, error);
     }

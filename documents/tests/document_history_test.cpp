@@ -1,7 +1,21 @@
 #include "documents/document_history.h"
 
+#include "documents/document_capture.h"
+#include "elements/boxes.h"
+#include "elements/connectors.h"
+#include "elements/docking.h"
+#include "elements/frames.h"
+#include "elements/meander_sums.h"
+#include "elements/meanders.h"
+#include "elements/rhombs.h"
+#include "elements/round_elements.h"
+#include "elements/swimlanes.h"
+#include "elements/tests/element_fixture.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace zv {
@@ -251,3 +265,174 @@ TEST(DocumentHistoryPartialCommitTest, AListTheHistoryHasNotSeenIsAddedWhole) {
 
 }  // namespace
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+// What a state holds comes back as it was: the types of its numbers, the
+// order of its members, texts of any size and script.
+TEST(DocumentHistoryKeptStateTest, EveryValueComesBackOfItsOwnType) {
+    ordered_json element = ordered_json::object();
+    element["dict_box_id"] = 3;
+    element["unsigned"] = std::uint64_t(18446744073709551615ull);
+    element["negative"] = std::numeric_limits<std::int64_t>::min();
+    element["double"] = 1.0;
+    element["minus_zero"] = -0.0;
+    element["tiny"] = 4.9e-324;
+    element["z_before_a"] = true;
+    element["a_after_z"] = false;
+    element["none"] = nullptr;
+    element["text"] = "Rüstzeit 5 min ✓ 生产";
+    element["word"] = std::string(1 << 20, 'w');
+    element["map"] = ordered_json{{"Zykluszeit", "30 s"}, {"", ""}, {"Zykluszeit 2", ordered_json::array({1, "x", 2.5})}};
+    element["empty"] = ordered_json::object();
+    element["list"] = ordered_json::array();
+    ordered_json state = document_with({});
+    state["boxes"].push_back(element);
+
+    DocumentHistory history;
+    history.reset(state);
+    ASSERT_EQ(history.element_state("boxes", 3), std::optional(element));
+    const ordered_json kept = *history.element_state("boxes", 3);
+    EXPECT_EQ(text(kept), text(element));
+    EXPECT_TRUE(kept["unsigned"].is_number_unsigned());
+    EXPECT_TRUE(kept["double"].is_number_float());
+    EXPECT_TRUE(std::signbit(kept["minus_zero"].get<double>()));
+    EXPECT_EQ(text(history.state()), text(state));
+}
+
+// A step is what JSON tells apart, not what its bytes do: the same number
+// written as another type is no change; a changed member deep down is one.
+TEST(DocumentHistoryKeptStateTest, EqualValuesOfOtherTypesAreNoStep) {
+    const ordered_json whole = document_with({ordered_json{{"dict_box_id", 1}, {"x", 10}, {"y", 0.0}}});
+    const ordered_json same = document_with({ordered_json{{"dict_box_id", 1}, {"x", 10.0}, {"y", -0.0}}});
+    DocumentHistory history;
+    history.reset(whole);
+    EXPECT_FALSE(history.commit("move", same));
+    ordered_json entries = whole;
+    entries.erase("boxes");
+    entries.erase("nodes");
+    EXPECT_FALSE(history.commit("move", entries, {{"boxes", 1, same["boxes"][0]}}));
+    ordered_json nested = document_with({ordered_json{{"dict_box_id", 1}, {"x", 10}, {"y", ordered_json{{"a", 1}}}}});
+    EXPECT_TRUE(history.commit("edit", nested));
+    nested["boxes"][0]["y"]["a"] = 2;
+    EXPECT_TRUE(history.commit("edit", entries, {{"boxes", 1, nested["boxes"][0]}}));
+    EXPECT_EQ(text(history.state()), text(nested));
+}
+
+// The bound counts what the steps keep: a megabyte of text is a megabyte.
+TEST(DocumentHistoryKeptStateTest, TheMemoryCountsWhatTheStepsKeep) {
+    DocumentHistory history;
+    history.reset(document_with({box(1, 0)}));
+    history.commit("text", document_with({box(1, 0, std::string(1 << 20, 'w'))}));
+    EXPECT_GE(history.memory_bytes(), std::size_t(1) << 20);
+    EXPECT_LT(history.memory_bytes(), std::size_t(2) << 20);
+}
+
+// A start given by its numbers is taken element by element only where
+// the history needs a state: what a step names, what is looked at.
+TEST(DocumentHistoryKeptStateTest, TheStartIsTakenOnlyWhereItIsNeeded) {
+    const ordered_json whole = document_with({box(1, 10), box(2, 20), box(3, 30)});
+    ordered_json entries = whole;
+    entries.erase("boxes");
+    entries.erase("nodes");
+    std::vector<long long> asked;
+    const auto capture = [&](const std::string& list, const std::vector<long long>& ids) {
+        std::vector<std::optional<ordered_json>> states;
+        for (const long long id : ids) {
+            asked.push_back(id);
+            states.push_back(list == "boxes" ? std::optional(box(int(id), 10.0 * double(id))) : std::nullopt);
+        }
+        return states;
+    };
+    DocumentHistory history;
+    history.reset(entries, {{"boxes", {1, 2, 3}}, {"nodes", {}}}, capture);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(history.status().can_undo);
+    EXPECT_TRUE(history.status().clean);
+
+    ASSERT_TRUE(history.commit("move", entries, {{"boxes", 2, box(2, 99)}}));
+    EXPECT_EQ(asked, std::vector<long long>{2});
+    history.undo();
+    EXPECT_EQ(history.element_state("boxes", 2), std::optional(box(2, 20)));
+    EXPECT_EQ(text(history.state()), text(whole));
+    EXPECT_EQ(asked, (std::vector<long long>{2, 1, 3}));
+
+    // The world's growth moves the start's states as well.
+    DocumentHistory grown;
+    grown.reset(entries, {{"boxes", {1, 2, 3}}, {"nodes", {}}}, capture);
+    grown.shift_positions(200, 0);
+    EXPECT_EQ(text(grown.state()), text(document_with({box(1, 210), box(2, 220), box(3, 230)})));
+}
+
+// Numbers that do not make a list of numbered elements: the start is taken
+// whole, as reset() takes the same state.
+TEST(DocumentHistoryKeptStateTest, AStartWithANumberTwiceIsTakenWhole) {
+    ordered_json entries = document_with({});
+    entries.erase("boxes");
+    entries.erase("nodes");
+    const auto capture = [](const std::string&, const std::vector<long long>& ids) {
+        std::vector<std::optional<ordered_json>> states;
+        for (const long long id : ids) states.push_back(ordered_json{{"dict_node_id", id}});
+        return states;
+    };
+    DocumentHistory history;
+    history.reset(entries, {{"nodes", {4, 4}}}, capture);
+    ordered_json twice = entries;
+    twice["nodes"] = ordered_json::array({ordered_json{{"dict_node_id", 4}}, ordered_json{{"dict_node_id", 4}}});
+    EXPECT_EQ(text(history.state()), text(twice));
+    EXPECT_FALSE(history.list_order("nodes"));
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv::testing {
+namespace {
+
+// The window starts its history at the diagram without capturing it: the
+// states, taken in batches from the records kept at the reset, are the
+// ones the whole capture gives, every kind and docking field included.
+class HistoryOfADiagramTest : public ElementFixture {};
+
+TEST_F(HistoryOfADiagramTest, TheStartTakenFromTheKeptRecordsIsTheWholeCapture) {
+    for (int i = 0; i < 600; ++i) _create_box(ctx, "production", 200 * (i % 30), 300 * (i / 30));
+    _create_node(ctx, 100, 7000);
+    const int node = registries.nodes.next_id - 1;
+    _create_marker(ctx, "bottleneck", 200, 7000);
+    _create_rhomb(ctx, "rhomb_material", 300, 7000);
+    for (int i = 0; i < 300; ++i) _create_connector(ctx, "push_material_connector", 0, 8000 + i, 200, 8000 + i);
+    const ItemId port = registries.nodes.find(node)->dict_node_ports.front();
+    register_docked_end(ctx, port, {1, ConnectorEnd::start});
+    _move_connector_end_to_port(ctx, 1, ConnectorEnd::start, port);
+    _create_frame(ctx, 400, 7400);
+    _create_swimlane(ctx, 0, 7600);
+    _create_meander(ctx, "meander_up", 100, 7800);
+    _create_meander_sum(ctx, 300, 7800);
+
+    DocumentHistory whole;
+    whole.reset(_get_history_state(diagram));
+    const Registries start = registries;
+    DocumentHistory batches;
+    _reset_history_to_diagram(batches, diagram, start);
+    const ordered_json state = whole.state();
+    ASSERT_EQ(state["boxes"].size(), 600u);
+    ASSERT_EQ(state["connectors"].size(), 300u);
+    ASSERT_EQ(state["connectors"][0]["dict_connector_start_node_id"], node);
+    EXPECT_EQ(batches.state().dump(), state.dump());
+    EXPECT_FALSE(batches.status().can_undo);
+    EXPECT_TRUE(batches.status().clean);
+    // The same diagram is no step; a box moved afterwards comes back where
+    // the start had it.
+    EXPECT_FALSE(batches.commit("none", _get_history_state(diagram)));
+    DocumentHistory moved;
+    _reset_history_to_diagram(moved, diagram, start);
+    registries.boxes.find(7)->dict_box_log_x += 50;
+    const std::vector<ElementKey> box = {{ElementKind::box, 7}};
+    ASSERT_TRUE(moved.commit("move", _get_history_entries(diagram), {{"boxes", 7, _get_element_states(registries, box)[0]}}));
+    moved.undo();
+    EXPECT_EQ(moved.state().dump(), state.dump());
+}
+
+}  // namespace
+}  // namespace zv::testing

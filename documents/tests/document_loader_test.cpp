@@ -340,5 +340,60 @@ TEST_F(DocumentLoaderTest, AMeanderSumInAutomaticModeShowsTheSumOfItsMeanders) {
     EXPECT_EQ(sum.dict_meander_sum_title, "DLZ-Mäander Summen");
 }
 
+// Opening a large diagram makes hundreds of thousands of items; the view
+// hears of them once, with an area that holds every one of them.
+TEST_F(DocumentLoaderTest, ALoadReportsItsChangesOnceForTheWholeDiagram) {
+    std::vector<QRectF> reports;
+    canvas.set_change_listener([&](const QRectF& area) { reports.push_back(area); });
+    load(R"("boxes": [)" + box_json(1, "production", 0, 0) + ", " + box_json(2, "note", 400, 600) +
+         R"(], "connectors": [)" +
+         connector_json(3, "push_material_connector", 200, 0, 600, 600,
+                        R"(, "dict_connector_start_box_id": 1, "dict_connector_start_box_port_index": 2)") +
+         "]");
+    ASSERT_EQ(reports.size(), 1u);
+    for (const char* tag : {"box_1", "box_2", "connector_3"}) {
+        const std::optional<QRectF> extent = canvas.bbox(tag);
+        ASSERT_TRUE(extent) << tag;
+        EXPECT_TRUE(reports[0].contains(*extent)) << tag;
+    }
+}
+
+// Field labels that count their translations.
+class CountingTexts : public MapTexts {
+public:
+    QString translate_field_label(std::string_view type, std::string_view id, const QString& name) const override {
+        ++asked[std::string(type) + "/" + std::string(id)];
+        return "«" + name + "»";
+    }
+    mutable std::map<std::string, int> asked;
+};
+
+// Each box type's labels are worded once per load, however many boxes show
+// them; every box still shows them, the top one with its own number.
+TEST_F(DocumentLoaderTest, BoxLabelsAreWordedOncePerTypeAndFieldWhileLoading) {
+    CountingTexts counting;
+    ElementContext counted{canvas, diagram, settings, box_type_colors, counting, selection, ctx.font_family};
+    const JsonReadResult json = read_json_text(R"({"version": 12, "boxes": [)" + box_json(1, "production", 0, 0) +
+                                               ", " + box_json(2, "production", 400, 0) + ", " +
+                                               box_json(3, "production", 800, 0) + "]}");
+    ASSERT_TRUE(json.value) << json.error;
+    std::ostringstream console;
+    const DocumentReadResult read = _read_document(*json.value, [](std::string_view) { return QString(); }, console);
+    ASSERT_TRUE(read.document);
+    _apply_loaded_document(counted, *read.document, {});
+
+    const FieldDefinitionList& fields = _get_box_field_definitions(diagram.fields, "production");
+    ASSERT_FALSE(fields.empty());
+    EXPECT_FALSE(counting.asked.empty());
+    for (const auto& [field, times] : counting.asked) EXPECT_EQ(times, 1) << field;
+    for (const int id : {1, 2, 3}) {
+        const auto& items = box(id).dict_box_field_item_ids;
+        ASSERT_FALSE(items.empty()) << id;
+        EXPECT_EQ(text_of(items[0].first),
+                  "«" + QString::fromStdString(fields[0].field_name) + "»  (ID=" + QString::number(id) + ")");
+        for (std::size_t i = 1; i < items.size(); ++i) EXPECT_TRUE(text_of(items[i].first).startsWith("«")) << id;
+    }
+}
+
 }  // namespace
 }  // namespace zv::testing

@@ -83,6 +83,29 @@ TEST_F(BoxTest, ItemsCarryTheTagSchemeAndPortsAreRegistered) {
     }
 }
 
+// A layout keeps some texts and makes others; made or kept, every field text
+// carries its own box's tags, also when another box was laid out just before.
+TEST_F(BoxTest, FieldTextsMadeOrKeptInALayoutCarryTheirOwnBoxsTags) {
+    const std::string first = _create_box(ctx, "production", 0, 0).element_tag;
+    const std::string second = _create_box(ctx, "production", 400, 0).element_tag;
+    box(first).dict_box_field_values.insert_or_assign("ziel_was_wozu", "Neu geschrieben");
+    zoom = 1.5;
+    _update_all_4_port_elements_canvas_geometry(ctx, second);
+    _update_all_4_port_elements_canvas_geometry(ctx, first);
+    _update_all_4_port_elements_canvas_geometry(ctx, second);
+    using Tags = std::vector<std::string>;
+    for (const std::string& tag : {first, second}) {
+        const BoxRecord& b = box(tag);
+        const std::string number = "box_id=" + std::to_string(b.dict_box_id);
+        ASSERT_FALSE(b.dict_box_field_item_ids.empty());
+        for (const auto& [label, value] : b.dict_box_field_item_ids) {
+            EXPECT_EQ(tags(label), (Tags{"box", tag, number, "field_items"}));
+            EXPECT_EQ(tags(value), (Tags{"box", tag, number, "field_items"}));
+        }
+        EXPECT_EQ(canvas.find_withtag(number).size(), 2 * b.dict_box_field_item_ids.size());
+    }
+}
+
 // Moving or zooming a box keeps its field texts (they are moved and laid
 // out again, not made anew); the picture, the extents and the stacking are
 // those of a box laid out afresh, and only a text whose words changed is new.
@@ -135,6 +158,47 @@ TEST_F(BoxTest, AMovedOrZoomedBoxKeepsItsFieldTextsAndLooksAsIfLaidOutAfresh) {
     EXPECT_EQ(options(after_edit[2].second).text, "3");
     EXPECT_EQ(after_edit[2].first, items_before[2].first);
     EXPECT_EQ(after_edit[1], items_before[1]);
+}
+
+// A kept field text is given every option a new one would get, whatever
+// was set on it meanwhile; only its colour stays.
+TEST_F(BoxTest, AKeptFieldTextTakesEveryOptionOfANewOneButItsColour) {
+    const std::string tag = _create_box(ctx, "production", 0, 0).element_tag;
+    const auto [label, value] = box(tag).dict_box_field_item_ids[1];
+    for (const ItemId item : {label, value})
+        canvas.itemconfigure(item, [](canvas::ItemOptions& o) {
+            o.fill = QColor("#ff00ff");
+            o.outline = QColor("#00ff00");
+            o.width = 7;
+            o.dash = {2, 3};
+            o.anchor = canvas::Anchor::SE;
+            o.justify = canvas::TextJustify::Right;
+            o.wrap_width = 5;
+            o.hidden = true;
+        });
+    zoom = 1.3;
+    _update_all_4_port_elements_canvas_geometry(ctx, tag);
+    ASSERT_EQ(box(tag).dict_box_field_item_ids[1], std::pair(label, value));
+
+    const std::string fresh = _create_box(ctx, "production", 0, 0).element_tag;
+    const auto [fresh_label, fresh_value] = box(fresh).dict_box_field_item_ids[1];
+    for (const auto& [item, reference] : {std::pair{label, fresh_label}, std::pair{value, fresh_value}}) {
+        const canvas::ItemOptions& got = options(item);
+        const canvas::ItemOptions& want = options(reference);
+        EXPECT_EQ(got.fill, QColor("#ff00ff"));
+        EXPECT_EQ(got.text, want.text);
+        EXPECT_EQ(got.font, want.font);
+        EXPECT_EQ(got.outline, want.outline);
+        EXPECT_EQ(got.width, want.width);
+        EXPECT_EQ(got.dash, want.dash);
+        EXPECT_EQ(got.anchor, canvas::Anchor::NW);
+        EXPECT_EQ(got.justify, want.justify);
+        EXPECT_EQ(got.wrap_width, want.wrap_width);
+        EXPECT_FALSE(got.hidden);
+        EXPECT_EQ(canvas.coords(item), canvas.coords(reference));
+        EXPECT_EQ(canvas.bbox(item), canvas.bbox(reference));
+    }
+    EXPECT_DOUBLE_EQ(options(value).wrap_width, 234);  // (200 − 2 × 10) × 1.3
 }
 
 TEST_F(BoxTest, ShortTextsKeepTheMinimumHeight) {

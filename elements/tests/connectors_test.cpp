@@ -48,6 +48,42 @@ TEST_F(ConnectorTest, EndsSnapToTheGridWithTiesToEven) {
               (std::vector<std::string>{"connector", "connector_1", "connector_line", "push_material_connector"}));
 }
 
+TEST_F(ConnectorTest, EveryItemCarriesItsTagsAndTheGroupsStackLineToLabels) {
+    const int id = _create_connector(ctx, "push_material_connector", 0, 0, 400, 0);
+    const ConnectorRecord& c = connector(id);
+    using Tags = std::vector<std::string>;
+    const auto with = [](std::initializer_list<const char*> roles) {
+        Tags t{"connector", "connector_1"};
+        t.insert(t.end(), roles.begin(), roles.end());
+        return t;
+    };
+    const std::vector<std::pair<ItemId, Tags>> expected = {
+        {c.dict_connector_line_id, with({"connector_line", "push_material_connector"})},
+        {*c.dict_connector_arrow_id, with({"connector_arrow"})},
+        {c.dict_connector_start_dot_id, with({"connector_dot", "connector_start"})},
+        {c.dict_connector_end_dot_id, with({"connector_dot", "connector_end"})},
+        {c.dict_connector_circle_id, with({"connector_mid", "connector_circle"})},
+        {c.dict_connector_symbol_id, with({"connector_mid", "connector_symbol"})},
+        {c.dict_connector_ports[0], with({"connector_port", "connector_port_top"})},
+        {c.dict_connector_ports[1], with({"connector_port", "connector_port_bottom"})},
+        {*c.dict_connector_text_top_id, with({"connector_label", "connector_label_top"})},
+        {*c.dict_connector_text_fifo_id, with({"connector_label", "connector_label_fifo"})},
+        {*c.dict_connector_text_quantity_id, with({"connector_label", "connector_label_quantity"})},
+        {*c.dict_connector_text_frequency_id, with({"connector_label", "connector_label_frequency"})},
+        {*c.dict_connector_id_label_text_id, with({"connector_label", "connector_label_id"})},
+    };
+    for (const auto& [item, tags_of_item] : expected) EXPECT_EQ(tags(item), tags_of_item) << item;
+    // Bottom to top: line, arrowhead, dots, circle, symbol, ports, labels.
+    std::vector<ItemId> order = canvas.find_withtag("connector_1");
+    const auto rank = [&](ItemId item) {
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (expected[i].first == item) return i < 2 ? i : i < 4 ? 2 : i < 6 ? i - 1 : i < 8 ? 5 : 6;
+        return expected.size();
+    };
+    ASSERT_EQ(order.size(), expected.size());
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end(), [&](ItemId a, ItemId b) { return rank(a) < rank(b); }));
+}
+
 TEST_F(ConnectorTest, PushIsDashedPullSolidAndWidthsFollowTheZoom) {
     zoom = 0.5;
     const int push = _create_connector(ctx, "push_material_connector", 0, 0, 100, 0);

@@ -367,6 +367,49 @@ TEST_F(ItemColorsTest, ASearchMatchStaysRedThroughTheSelectionWhileTheSearchIsOn
     }
 }
 
+// A text that stops matching while another feature colours it shows that
+// feature's colour, whichever way the match ends: a selected label black, a
+// picked meander's text red and bold; a plain label its own grey.
+TEST_F(ItemColorsTest, ATextLeavingTheSearchShowsWhatItsOtherFlagsGive) {
+    const auto rhomb_label = [&](double x, const QString& text) {
+        const int r = _create_rhomb(elements, "rhomb_material", x, 500);
+        _set_rhomb_label(elements, r, text);
+        return registries.rhombs.find(r)->dict_rhomb_label_text_id;
+    };
+    const ItemId selected = rhomb_label(600, "Lager 12");
+    const ItemId plain = rhomb_label(900, "Puffer 12");
+    const ItemId picked = meander(a).dict_meander_text_id;  // shows "12"
+    control_click(selected);
+    ASSERT_TRUE(selected_items.count(selected));
+    open_popup();
+    click_meander(a);
+    ASSERT_TRUE(_is_meander_picked(ictx, a));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> endings = {
+        {"a narrowing character", [&] { search("12x"); }},
+        {"another term", [&] { search("q"); }},
+        {"the field emptied", [&] { search(""); }},
+        {"escape", [&] { _stop_text_search(ictx); }},
+        {"the play button", [&] { _toggle_text_search(ictx); }},
+    };
+    for (const auto& [name, end_match] : endings) {
+        search("1");
+        search("12");
+        EXPECT_EQ(options(selected).fill, RED) << name;
+        EXPECT_EQ(options(plain).fill, RED) << name;
+        EXPECT_EQ(options(picked).fill, RED) << name;
+        end_match();
+        EXPECT_EQ(options(selected).fill, BLACK) << name;
+        EXPECT_EQ(options(plain).fill, GREY) << name;
+        EXPECT_EQ(options(picked).fill, RED) << name;
+        EXPECT_TRUE(options(picked).font.bold) << name;
+    }
+    cancel_popup();
+    EXPECT_EQ(options(picked).fill, BLACK);
+    EXPECT_FALSE(options(picked).font.bold);
+    EXPECT_EQ(options(selected).fill, BLACK);
+}
+
 // The pick's red and bold survive the meander being laid out again at
 // another zoom.
 TEST_F(ItemColorsTest, APickedMeanderKeepsItsLookThroughARelayout) {

@@ -428,6 +428,48 @@ TEST_F(TextSearchTest, AlignedBoxesKeepTheirMatchesRed) {
     EXPECT_EQ(fill(value_item(lower, 0)), RED);
 }
 
+// The quick test by characters present must never decide for a character
+// that only shares a trace with the term's: '-' and 'ñ' share one, as do
+// other punctuation and letters outside a–z. Each term is tried as the
+// first keystroke after a pause and with no text known yet.
+TEST_F(TextSearchTest, ATermMatchesTheTextsThatHoldItNotThoseWithSimilarCharacters) {
+    const std::vector<QString> labels = {"a-b", "AÑB", "x3", "Maße", "3-ñ", "Éclair"};
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        _set_rhomb_label(elements, _create_rhomb(elements, "rhomb_material", 300.0 * double(i + 1), 500), labels[i]);
+    struct Case {
+        const char* term;
+        std::vector<std::string> red;
+    };
+    const Case cases[] = {
+        {"-", {"3-ñ", "a-b"}},
+        {"ñ", {"3-ñ", "AÑB"}},
+        {"Ñb", {"AÑB"}},
+        {"-ñ", {"3-ñ"}},
+        {"3", {"3-ñ", "x3"}},
+        {"ß", {"Maße"}},
+        {"é", {"Éclair"}},
+        {"e", {"Maße"}},
+        {"b", {"AÑB", "a-b"}},
+        {"+", {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool texts_known : {false, true}) {
+            if (!texts_known) search.text_cache = SearchTextCache{};
+            type("");
+            type(QString::fromUtf8(c.term));
+            EXPECT_EQ(red_texts(), c.red) << c.term << (texts_known ? " texts known" : " no text known");
+        }
+    }
+    // Narrowing and widening keystroke by keystroke.
+    type("");
+    for (const auto& [term, red] : std::vector<std::pair<const char*, std::vector<std::string>>>{
+             {"a", {"AÑB", "Maße", "a-b", "Éclair"}}, {"a-", {"a-b"}}, {"a", {"AÑB", "Maße", "a-b", "Éclair"}},
+             {"añ", {"AÑB"}}, {"añb", {"AÑB"}}, {"ñb", {"AÑB"}}, {"ñ", {"3-ñ", "AÑB"}}}) {
+        type(QString::fromUtf8(term));
+        EXPECT_EQ(red_texts(), red) << term;
+    }
+}
+
 TEST_F(TextSearchTest, SearchableTextsComeInTheirOrderEachOnce) {
     const int m = _create_meander(elements, "meander_up", 600, 900);
     const int f = _create_frame(elements, 100, 900);
