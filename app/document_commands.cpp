@@ -388,7 +388,7 @@ void ValueStreamTool::_clear_canvas_and_state() {
     canvas_.delete_tag("all");
     diagram_.registries.clear();
     _connector_reset_state(*interaction_ctx_);
-    _draw_grid(canvas_, diagram_.world);
+    _draw_grid(canvas_, world_);
     diagram_.document.current_filename.clear();
     show_current_filename();
 }
@@ -413,10 +413,10 @@ bool ValueStreamTool::_load_state(const nlohmann::ordered_json& document) {
     if (loaded.language) _set_language(*loaded.language);
     if (loaded.element_color_mode) _set_element_color_mode(*loaded.element_color_mode);
     if (loaded.connector_circle_size) _set_connector_circle_size(*loaded.connector_circle_size);
-    diagram_.world.zoom_level = loaded.zoom_level;
+    world_.zoom_level = loaded.zoom_level;
     _apply_loaded_document(*element_ctx_, loaded, user_box_field_definitions());
-    view_->set_scroll_region(world_scroll_region(diagram_.world));
-    header_->set_zoom_text(QString::number(std::lround(diagram_.world.zoom_level * 100)) + " %");
+    view_->set_scroll_region(world_scroll_region(world_));
+    header_->set_zoom_text(QString::number(std::lround(world_.zoom_level * 100)) + " %");
     update_all_swimlanes();
     _ensure_layering_order(canvas_);
     return true;

@@ -351,8 +351,8 @@ void ValueStreamTool::restore_document_state(const nlohmann::ordered_json& state
                   << (read.refusal ? read.refusal->console_line : std::string()) << std::endl;
         return;
     }
-    // The view stays where it is: zoom, scroll position, file name, search.
-    const double zoom = diagram_.world.zoom_level;
+    // The view stays where it is: the world and zoom (the window's, which no
+    // step holds), the scroll position, the file name, the search.
     const int scroll_x = view_->horizontalScrollBar()->value();
     const int scroll_y = view_->verticalScrollBar()->value();
     const QString filename = diagram_.document.current_filename;
@@ -361,9 +361,8 @@ void ValueStreamTool::restore_document_state(const nlohmann::ordered_json& state
     _clear_canvas_and_state();
     diagram_.document.current_filename = filename;
     show_current_filename();
-    diagram_.world.zoom_level = zoom;
     _apply_loaded_document(*element_ctx_, *read.document, user_box_field_definitions());
-    view_->set_scroll_region(world_scroll_region(diagram_.world));
+    view_->set_scroll_region(world_scroll_region(world_));
     view_->horizontalScrollBar()->setValue(scroll_x);
     view_->verticalScrollBar()->setValue(scroll_y);
     update_all_swimlanes();

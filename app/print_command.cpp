@@ -66,7 +66,7 @@ void ValueStreamTool::_print_diagram() {
 
     std::optional<QString> failure;
     // Swimlane names print as text, as the vector exports write them.
-    const ItemRepaints names = swimlane_name_repaints(diagram_.registries.swimlanes, diagram_.world.zoom_level);
+    const ItemRepaints names = swimlane_name_repaints(diagram_.registries.swimlanes, world_.zoom_level);
     const PagePrinter print = [&](QPrinter& target) {
         QString error;
         if (print_area(target, canvas_, area, *choice, error, names)) return true;

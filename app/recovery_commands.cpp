@@ -63,6 +63,7 @@ CaptureMetadata ValueStreamTool::save_metadata(const QString& path) const {
     meta.language = current_language();
     meta.element_color_mode = settings_.ELEMENT_COLOR_MODE;
     meta.connector_circle_size = settings_.CONNECTOR_CIRCLE_SIZE;
+    meta.zoom_level = world_.zoom_level;
     return meta;
 }
 

@@ -261,8 +261,8 @@ void ValueStreamTool::_select_all_elements() {
 void ValueStreamTool::_build_box_type_colors() { box_type_colors_ = zv::_build_box_type_colors(settings_); }
 
 void ValueStreamTool::build_services() {
-    element_ctx_ = std::make_unique<ElementContext>(canvas_, diagram_, settings_, box_type_colors_, texts_,
-                                                    session_.selection.selected_items, font_family_);
+    element_ctx_ = std::make_unique<ElementContext>(canvas_, diagram_, world_, settings_, box_type_colors_,
+                                                    texts_, session_.selection.selected_items, font_family_);
     element_ctx_->symbols = &symbol_images_;
     element_ctx_->visible_left_edge = [this] { return view_->canvasx(0); };
 }
@@ -324,7 +324,7 @@ void ValueStreamTool::build_header_bar() {
 void ValueStreamTool::_build_header() {
     update_window_title();
     header_->rebuild(header_look());
-    header_->set_zoom_text(zoom_label_text(diagram_.world.zoom_level));
+    header_->set_zoom_text(zoom_label_text(world_.zoom_level));
     show_current_filename();
     QFont font(font_family_);
     font.setPointSize(settings_.UI_FONT_SIZE);
@@ -425,8 +425,8 @@ void ValueStreamTool::_build_main_area() {
     setCentralWidget(central);
 
     canvas_.set_layer_rule(layering_rule());
-    _draw_grid(canvas_, diagram_.world);
-    view_->set_scroll_region(world_scroll_region(diagram_.world));
+    _draw_grid(canvas_, world_);
+    view_->set_scroll_region(world_scroll_region(world_));
 }
 
 PointerEvent ValueStreamTool::pointer_event(const QMouseEvent& event) const {

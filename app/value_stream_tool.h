@@ -244,7 +244,7 @@ public:
     const DisplaySettings& settings() const { return settings_; }
     const language::Translator& translator() const { return translator_; }
     const Diagram& diagram() const { return diagram_; }
-    const WorldState& world() const { return diagram_.world; }
+    const WorldState& world() const { return world_; }
     Registries& registries() { return diagram_.registries; }
     const FieldSetup& fields() const { return diagram_.fields; }
     canvas::ItemCanvas& canvas() { return canvas_; }
@@ -397,6 +397,9 @@ private:
     language::Translator translator_;
     TranslatorTexts texts_{translator_};
     Diagram diagram_;
+    // The view of it: the world's extent and the zoom. Session state, not
+    // the diagram's: undo keeps it, and a document brings only its zoom.
+    WorldState world_;
     BoxTypeColors box_type_colors_;
     SymbolImages symbol_images_;
     InteractionSession session_;

@@ -46,7 +46,7 @@ using Translate = std::function<QString(std::string_view key)>;
 // goes through the dialog hooks, so a caller without a screen can answer
 // them all.
 void export_vector(const VectorFormat& format, DocumentDialogs& dialogs, const Translate& translate,
-                   const canvas::ItemCanvas& canvas, const Diagram& diagram, const QString& document,
+                   const canvas::ItemCanvas& canvas, const Diagram& diagram, double zoom_level, const QString& document,
                    const QString& filters) {
     const QString proposed_name =
         proposed_vector_name(document, translate(format.default_name_key), QString::fromLatin1(format.suffix));
@@ -70,7 +70,7 @@ void export_vector(const VectorFormat& format, DocumentDialogs& dialogs, const T
         return;
     }
     // Swimlane names are written as text, not as the canvas's images of it.
-    options->repaints = swimlane_name_repaints(diagram.registries.swimlanes, diagram.world.zoom_level);
+    options->repaints = swimlane_name_repaints(diagram.registries.swimlanes, zoom_level);
     QString error;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const bool written = format.pdf ? write_pdf(canvas, *area.area, *path, *options, replace_file_contents, error)
@@ -100,14 +100,14 @@ void ValueStreamTool::_export_to_pdf() {
     _reset_armed_element_insert();
     install_options_dialog(document_dialogs_, this);
     export_vector(kPdf, document_dialogs_, [this](std::string_view key) { return _translate(key); }, canvas_,
-                  diagram(), document_path(), file_filters(kPdf.filter_key, "*.pdf"));
+                  diagram(), world_.zoom_level, document_path(), file_filters(kPdf.filter_key, "*.pdf"));
 }
 
 void ValueStreamTool::_export_to_svg() {
     _reset_armed_element_insert();
     install_options_dialog(document_dialogs_, this);
     export_vector(kSvg, document_dialogs_, [this](std::string_view key) { return _translate(key); }, canvas_,
-                  diagram(), document_path(), file_filters(kSvg.filter_key, "*.svg"));
+                  diagram(), world_.zoom_level, document_path(), file_filters(kSvg.filter_key, "*.svg"));
 }
 
 }  // namespace zv

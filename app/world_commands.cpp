@@ -19,11 +19,11 @@
 namespace zv {
 
 void ValueStreamTool::_zoom(double delta) {
-    if (const auto next = zoom_after_step(diagram_.world.zoom_level, delta)) zoom_to(*next);
+    if (const auto next = zoom_after_step(world_.zoom_level, delta)) zoom_to(*next);
 }
 
 void ValueStreamTool::zoom_to(double level) {
-    WorldState& world = diagram_.world;
+    WorldState& world = world_;
     if (std::abs(level - world.zoom_level) < 0.000001) return;
     world.zoom_level = level;
     // The whole view is drawn anew: one repaint request for every change.
@@ -48,8 +48,8 @@ void ValueStreamTool::_zoom_reset_via_key() {
 }
 
 void ValueStreamTool::_redraw_after_world_change() {
-    view_->set_scroll_region(world_scroll_region(diagram_.world));
-    _draw_grid(canvas_, diagram_.world);
+    view_->set_scroll_region(world_scroll_region(world_));
+    _draw_grid(canvas_, world_);
     relayout_all_elements(*element_ctx_);
     _refresh_search_after_geometry_update(*interaction_ctx_);
     _ensure_layering_order(canvas_);
@@ -59,7 +59,7 @@ void ValueStreamTool::grow_world(WorldEdge edge, double delta) {
     // Growth is no step: the world never shrinks. What the history keeps
     // moves with the elements, and the growth's own change joins the last step.
     commit_edit("pending");
-    _expand_world(diagram_, edge, delta);
+    _expand_world(world_, diagram_, edge, delta);
     const double dx = edge == WorldEdge::left ? delta : 0;
     const double dy = edge == WorldEdge::top ? delta : 0;
     if (dx != 0 || dy != 0) history_.shift_positions(dx, dy);

@@ -28,12 +28,13 @@ public:
 // refers to.
 struct BenchDiagram {
     Diagram diagram;
+    WorldState world;
     canvas::ItemCanvas canvas;
     DisplaySettings settings;
     BoxTypeColors colors = _build_box_type_colors(settings);
     PlainTexts texts;
     SelectedItems selection;
-    ElementContext ctx{canvas, diagram, settings, colors, texts, selection, platform::ui_font_family()};
+    ElementContext ctx{canvas, diagram, world, settings, colors, texts, selection, platform::ui_font_family()};
 
     BenchDiagram() {
         start_new_diagram(diagram, _create_initial_field_setup({}), "Unbenannt.qelt");
@@ -53,8 +54,8 @@ struct BenchDiagram {
 template <class Value>
 void add_filled_boxes_with_flows(BenchDiagram& d, int count, Value value) {
     constexpr int columns = 40;
-    d.diagram.world.canvas_width_log = columns * 240 + 400;
-    d.diagram.world.canvas_height_log = (count + columns - 1) / columns * 700 + 800;
+    d.world.canvas_width_log = columns * 240 + 400;
+    d.world.canvas_height_log = (count + columns - 1) / columns * 700 + 800;
     Registries& registries = d.diagram.registries;
     for (int i = 0; i < count; ++i) {
         const std::string tag =

@@ -35,7 +35,7 @@ struct BenchInteraction : BenchDiagram {
     NoViewport viewport;
     NoHost host;
     InteractionSession session;
-    ElementContext elements{canvas, diagram, settings, colors, texts, session.selection.selected_items,
+    ElementContext elements{canvas, diagram, world, settings, colors, texts, session.selection.selected_items,
                             platform::ui_font_family()};
     InteractionContext ictx{elements, viewport, host, session};
 };

@@ -427,7 +427,7 @@ void put_state_entries(DocumentSink& s, const Diagram& diagram, const CaptureMet
     s.put_tree("state_box_field_definitions",
                state_box_field_definitions_to_json(diagram.fields.state_box_field_definitions));
     s.put_tree("box_field_order_by_type", box_field_order_to_json(diagram.fields.box_field_order_by_type));
-    s.put_number("zoom_level", diagram.world.zoom_level);
+    s.put_number("zoom_level", meta.zoom_level);
 }
 
 }  // namespace

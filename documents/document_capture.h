@@ -30,6 +30,7 @@ struct CaptureMetadata {
     std::string language;            // "de", "en", "es"
     std::string element_color_mode;  // "color", "white"
     int connector_circle_size = 100;
+    double zoom_level = 1.0;  // the view's, which a document restores
 };
 
 // Local time now, to the second, ISO 8601 extended, without time zone.

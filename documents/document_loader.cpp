@@ -255,7 +255,7 @@ void _apply_loaded_document(ElementContext& ctx, const LoadedDocument& document,
     // Document source, user source, field order, merge, visibility rules.
     _restore_field_setup_from_document(fields, document.field_setup, user_box_field_definitions);
 
-    _draw_grid(ctx.canvas, ctx.diagram.world);
+    _draw_grid(ctx.canvas, ctx.world);
 
     {
         // Neither the language nor the field setup changes until the

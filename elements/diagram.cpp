@@ -8,7 +8,6 @@ void start_new_diagram(Diagram& diagram, FieldSetup fields, const QString& place
     diagram.registries.clear();
     diagram.fields = std::move(fields);
     diagram.fields.field_visibility_rules = _build_default_field_visibility_rules(diagram.fields);
-    diagram.world = WorldState{};
     diagram.document.current_filename = placeholder_filename;
     diagram.document.software_version = SOFTWARE_VERSION;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The diagram apart from the session: what a document holds and what a new
 // diagram resets. The main window owns one; the selection, the drag, the
-// palette and the search are session state and live elsewhere.
+// palette, the search and the view (the world's extent and the zoom) are
+// session state and live elsewhere.
 
-#include "canvas/world.h"
 #include "core/constants.h"
 #include "elements/registry.h"
 #include "textfields/field_setup.h"
@@ -21,13 +21,12 @@ struct DocumentIdentity {
 struct Diagram {
     Registries registries;  // the nine kinds, their counters and port_links
     FieldSetup fields;      // the diagram's field definitions, order and visibility rules
-    WorldState world;       // extent and zoom
     DocumentIdentity document;
 };
 
-// Makes `diagram` a new, empty one: no elements, counters at 1, the initial
-// world at zoom 1.0, `fields` as its field setup (every visibility rule
-// "immer"), the placeholder file name. The user e-mail address outlasts it.
+// Makes `diagram` a new, empty one: no elements, counters at 1, `fields` as
+// its field setup (every visibility rule "immer"), the placeholder file
+// name. The user e-mail address outlasts it.
 void start_new_diagram(Diagram& diagram, FieldSetup fields, const QString& placeholder_filename);
 
 }  // namespace zv

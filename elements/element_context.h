@@ -1,9 +1,11 @@
 #pragma once
 // What the element operations need from the rest of the program, passed in
-// rather than reached for: the canvas, the diagram, the display settings, the
-// texts of the language table and the selection that their highlighting reads.
+// rather than reached for: the canvas, the diagram, the view's world and zoom,
+// the display settings, the texts of the language table and the selection
+// that their highlighting reads.
 
 #include "canvas/item_canvas.h"
+#include "canvas/world.h"
 #include "core/display_settings.h"
 #include "elements/diagram.h"
 
@@ -43,14 +45,15 @@ struct SelectedItems {
 };
 
 struct ElementContext {
-    ElementContext(canvas::ItemCanvas& canvas, Diagram& diagram, const DisplaySettings& settings,
+    ElementContext(canvas::ItemCanvas& canvas, Diagram& diagram, WorldState& world, const DisplaySettings& settings,
                    const BoxTypeColors& box_type_colors, const ElementTexts& texts, const SelectedItems& selection,
                    QString font_family)
         : canvas(canvas),
           diagram(diagram),
           registries(diagram.registries),
           fields(diagram.fields),
-          zoom_level(diagram.world.zoom_level),
+          world(world),
+          zoom_level(world.zoom_level),
           settings(settings),
           box_type_colors(box_type_colors),
           texts(texts),
@@ -61,7 +64,11 @@ struct ElementContext {
     Diagram& diagram;
     Registries& registries;    // diagram.registries
     const FieldSetup& fields;  // diagram.fields
-    const double& zoom_level;  // diagram.world.zoom_level
+    // The view's world: the items are drawn at logical coordinates x zoom.
+    // It belongs to the window, not to the diagram: no document edit
+    // changes it, and undo leaves it where it is.
+    WorldState& world;
+    const double& zoom_level;  // world.zoom_level
     const DisplaySettings& settings;
     const BoxTypeColors& box_type_colors;
     const ElementTexts& texts;

@@ -191,7 +191,7 @@ void _hide_meander_alignment_guides(ElementContext& ctx, std::vector<ItemId>& gu
 void _show_meander_alignment_guides(ElementContext& ctx, std::vector<ItemId>& guides) {
     _hide_meander_alignment_guides(ctx, guides);
     const double s = ctx.zoom_level;
-    const double bottom = (ctx.diagram.world.canvas_height_log - GRID_SIZE) * s;
+    const double bottom = (ctx.world.canvas_height_log - GRID_SIZE) * s;
     if (bottom <= 0) return;
 
     std::vector<QPointF> starts;

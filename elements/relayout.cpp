@@ -167,8 +167,7 @@ void relabel_all_marker_letters(ElementContext& ctx) {
     }
 }
 
-void _expand_world(Diagram& diagram, WorldEdge edge, double delta) {
-    WorldState& world = diagram.world;
+void _expand_world(WorldState& world, Diagram& diagram, WorldEdge edge, double delta) {
     double dx = 0;
     double dy = 0;
     switch (edge) {

@@ -30,6 +30,6 @@ enum class WorldEdge { top, bottom, left, right };
 // Grows the world by `delta` logical units at an edge. Growth at the top or
 // left moves every element by `delta`, so that it keeps its place in the
 // drawing; the caller redraws (`_redraw_after_world_change`).
-void _expand_world(Diagram& diagram, WorldEdge edge, double delta);
+void _expand_world(WorldState& world, Diagram& diagram, WorldEdge edge, double delta);
 
 }  // namespace zv

@@ -112,7 +112,7 @@ void _update_swimlane_canvas_geometry(ElementContext& ctx, int swimlane_id) {
     canvas::ItemCanvas& canvas = ctx.canvas;
     const double s = ctx.zoom_level;
     const double y1 = lane->dict_swimlane_log_y * s;
-    const double world_width = ctx.diagram.world.canvas_width_log;
+    const double world_width = ctx.world.canvas_width_log;
     canvas.set_coords(lane->dict_swimlane_topline_id,
                       {MARGIN * s, y1, MARGIN * s + (world_width - 2 * MARGIN) * s, y1});
     place_label(ctx, *lane);

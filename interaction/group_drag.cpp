@@ -323,7 +323,7 @@ bool step_leaves_world(InteractionContext& ctx, double dx, double dy) {
     for (const ItemId item : ctx.session.selection.selected_items.items)
         if (const auto box = ctx.elements.canvas.bbox(item)) extent = extent ? extent->united(*box) : *box;
     if (!extent) return false;
-    const WorldState& world = ctx.elements.diagram.world;
+    const WorldState& world = ctx.elements.world;
     const double right = world.canvas_width_log * world.zoom_level;
     const double bottom = world.canvas_height_log * world.zoom_level;
     return (dx < 0 && extent->left() + dx < 0) || (dx > 0 && extent->right() + dx > right) ||

@@ -336,7 +336,7 @@ void _finish_rubber_band(InteractionContext& ctx, double canvas_x, double canvas
 }
 
 void _select_all_elements(InteractionContext& ctx) {
-    const WorldState& world = ctx.elements.diagram.world;
+    const WorldState& world = ctx.elements.world;
     select_elements_inside(ctx, QRectF(0, 0, world.canvas_width_log * world.zoom_level,
                                        world.canvas_height_log * world.zoom_level));
 }

@@ -56,7 +56,7 @@ void BM_ZoomStepRelayout(benchmark::State& state) {
     bool zoomed_in = false;
     for (auto _ : state) {
         zoomed_in = !zoomed_in;
-        diagram->diagram.world.zoom_level = zoomed_in ? 1.1 : 1.0;
+        diagram->world.zoom_level = zoomed_in ? 1.1 : 1.0;
         relayout_all_elements(diagram->ctx);
         diagram->canvas.apply_layering_now();
     }

@@ -94,7 +94,6 @@ protected:
 
 // The diagram, its world and a view showing the middle of it.
 struct Diagram : bench::BenchDiagram {
-    WorldState& world = diagram.world;
     Registries& registries = diagram.registries;
     canvas::CanvasView view{canvas};
     PaintProbe probe;

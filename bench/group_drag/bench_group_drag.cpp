@@ -73,9 +73,9 @@ struct Scene : bench::BenchInteraction {
 
     Scene() {
         const int rows = (kBoxes + kColumns - 1) / kColumns;
-        diagram.world.canvas_width_log = kColumns * kColumnPitch + 200;
-        diagram.world.canvas_height_log = rows * kRowPitch + 200;
-        _draw_grid(canvas, diagram.world);
+        world.canvas_width_log = kColumns * kColumnPitch + 200;
+        world.canvas_height_log = rows * kRowPitch + 200;
+        _draw_grid(canvas, world);
         for (int i = 0; i < kBoxes; ++i)
             _create_box(elements, "production", 40 + (i % kColumns) * kColumnPitch, 40 + (i / kColumns) * kRowPitch);
 
@@ -114,7 +114,7 @@ struct Scene : bench::BenchInteraction {
         canvas.apply_layering_now();
 
         view.resize(1600, 1000);
-        view.set_scroll_region(world_scroll_region(diagram.world));
+        view.set_scroll_region(world_scroll_region(world));
         view.show();
         settle();
         select_and_press();

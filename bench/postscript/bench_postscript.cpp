@@ -41,7 +41,6 @@ struct FullDiagram : bench::BenchDiagram {
     SymbolImages symbols;
 
     FullDiagram() {
-        WorldState& world = diagram.world;  // the boxes below size it
         ctx.symbols = &symbols;
         bench::add_filled_boxes_with_flows(*this, kBoxes, [](int i, const FieldDefinition& field) {
             return QString("Wert %1 für %2 (°C, ß)").arg(i).arg(QString::fromStdString(field.field_name));

@@ -63,7 +63,6 @@ struct FullDiagram : bench::BenchDiagram {
     SymbolImages symbols;
 
     FullDiagram() {
-        WorldState& world = diagram.world;  // the boxes below size it
         ctx.symbols = &symbols;
         bench::add_filled_boxes_with_flows(*this, scaled(2000), [](int i, const FieldDefinition& field) {
             return QString("Wert %1 von %2").arg(i).arg(QString::fromStdString(field.field_name));
@@ -96,7 +95,7 @@ struct FullDiagram : bench::BenchDiagram {
     }
 
     void zoom_step(bool in) {
-        diagram.world.zoom_level = in ? 1.1 : 1.0;
+        world.zoom_level = in ? 1.1 : 1.0;
         relayout_all_elements(ctx);
         canvas.apply_layering_now();
     }

@@ -106,8 +106,10 @@ TEST_F(DocumentCaptureTest, EmptyDiagramWritesEveryTopLevelKeyInOrderAndEmptyLis
     EXPECT_EQ(doc["meta_heading_subtitle"], "");
 }
 
-TEST_F(DocumentCaptureTest, MetadataComeFromTheCallerAndTheWorld) {
-    zoom = 0.75;
+// The zoom is the view's: the caller gives it with the rest.
+TEST_F(DocumentCaptureTest, MetadataComeFromTheCaller) {
+    meta.zoom_level = 0.75;
+    zoom = 1.25;  // what the elements are drawn at does not enter
     const ordered_json doc = capture();
 
     EXPECT_EQ(doc["meta_created_at"], "2026-12-21T14:03:59");

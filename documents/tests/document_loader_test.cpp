@@ -204,7 +204,7 @@ protected:
                                "dict_connector_text_frequency": "täglich")") +
              ", " + connector_json(5, "kanban_connector", 0, 100, 200, 100) + ", " +
              connector_json(6, "box_connector", 0, 200, 200, 200, R"(, "dict_connector_text_top": "weg")") + "]");
-        diagram.world.zoom_level = 0.5;
+        world.zoom_level = 0.5;
         for (const int id : {4, 5, 6}) _update_connector_canvas_geometry(ctx, id);
         document = _get_state(diagram, {});
     }

@@ -1,7 +1,6 @@
 #include "elements/diagram.h"
 
 #include "elements/boxes.h"
-#include "elements/relayout.h"
 #include "elements/tests/element_fixture.h"
 
 namespace zv::testing {
@@ -9,11 +8,9 @@ namespace {
 
 using DiagramTest = ElementFixture;
 
-TEST_F(DiagramTest, ANewDiagramForgetsElementsCountersWorldAndFileButNotTheUser) {
+TEST_F(DiagramTest, ANewDiagramForgetsElementsCountersAndFileButNotTheUser) {
     _create_box(ctx, "production", 100, 100);
     _create_box(ctx, "production", 400, 100);
-    _expand_world(diagram, WorldEdge::left, 400);
-    zoom = 0.7;
     diagram.document.current_filename = "Linie 3.qelt";
     diagram.document.user_email = "planer@example.com";
 
@@ -27,9 +24,6 @@ TEST_F(DiagramTest, ANewDiagramForgetsElementsCountersWorldAndFileButNotTheUser)
     EXPECT_TRUE(registries.boxes.empty());
     EXPECT_TRUE(registries.port_links.empty());
     EXPECT_EQ(registries.take_next_id(ElementKind::box), 1);
-    EXPECT_EQ(diagram.world.zoom_level, 1.0);
-    EXPECT_EQ(diagram.world.canvas_width_log, 4400);
-    EXPECT_EQ(diagram.world.canvas_height_log, 3100);
     EXPECT_EQ(diagram.document.current_filename, "Neuer Wertstrom.qelt");
     EXPECT_EQ(diagram.document.user_email, "planer@example.com");
     ASSERT_TRUE(diagram.fields.field_visibility_rules.find("note"));

@@ -43,11 +43,12 @@ struct FreshProgram {
     }
     canvas::ItemCanvas canvas;
     Diagram diagram;
+    WorldState world;
     DisplaySettings settings;
     BoxTypeColors box_type_colors = _build_box_type_colors(settings);
     MapTexts texts;
     SelectedItems selection;
-    ElementContext ctx{canvas, diagram, settings, box_type_colors, texts, selection, platform::ui_font_family()};
+    ElementContext ctx{canvas, diagram, world, settings, box_type_colors, texts, selection, platform::ui_font_family()};
 };
 
 class ElementFixture : public ::testing::Test {
@@ -102,7 +103,8 @@ protected:
 
     canvas::ItemCanvas canvas;
     Diagram diagram;
-    double& zoom = diagram.world.zoom_level;
+    WorldState world;
+    double& zoom = world.zoom_level;
     Registries& registries = diagram.registries;
     DisplaySettings settings;
     BoxTypeColors box_type_colors = _build_box_type_colors(settings);
@@ -110,7 +112,7 @@ protected:
     std::map<std::string, QString>& translations = texts.translations;
     SelectedItems selection;
     std::unordered_set<ItemId>& selected = selection.items;
-    ElementContext ctx{canvas, diagram, settings, box_type_colors, texts, selection, platform::ui_font_family()};
+    ElementContext ctx{canvas, diagram, world, settings, box_type_colors, texts, selection, platform::ui_font_family()};
 };
 
 }  // namespace zv::testing

@@ -236,8 +236,8 @@ TEST_F(FixationPointsTest, ZoomAndGrowthAtTheLeftAndTopKeepFixedMarkersOnTheirPo
     const MarkerRecord& rec = marker_record(on_box);
     EXPECT_EQ(canvas.coords(rec.dict_marker_ring_id), (std::vector<double>{99, 99, 159, 159}));
 
-    _expand_world(diagram, WorldEdge::left, 200);
-    _expand_world(diagram, WorldEdge::top, 100);
+    _expand_world(world, diagram, WorldEdge::left, 200);
+    _expand_world(world, diagram, WorldEdge::top, 100);
     relayout_all_elements(ctx);
     EXPECT_EQ(centre(on_box), QPointF(286, 186));
     EXPECT_EQ(centre(on_flow), QPointF(500 - 25 - 20, 700));

@@ -265,7 +265,7 @@ TEST_F(MeanderTest, GuidesFollowTheZoomAndVanishWithoutRoomBelow) {
     _show_meander_alignment_guides(ctx, guides);
     EXPECT_EQ(guide_coords(guides), (std::vector<Coords>{{230, 150, 230, 1540}, {270, 150, 270, 1540}}));
 
-    diagram.world.canvas_height_log = 20;  // bottom at 0
+    world.canvas_height_log = 20;  // bottom at 0
     add_box(0, -100, 100, 20);             // even a corner above 0 gets none
     _show_meander_alignment_guides(ctx, guides);
     EXPECT_TRUE(guides.empty());

@@ -61,7 +61,7 @@ TEST(RelayoutTest, LayingDockedConnectorsOutOnceGivesThePlainOrdersPicture) {
         FreshProgram laid_out, reference;
         for (FreshProgram* p : {&laid_out, &reference}) {
             draw_docked_diagram(p->ctx);
-            p->diagram.world.zoom_level = zoom;
+            p->world.zoom_level = zoom;
         }
         relayout_all_elements(laid_out.ctx);
         plain_relayout(reference.ctx);
@@ -99,12 +99,12 @@ TEST(RelayoutTest, ZoomingThroughOtherLevelsGivesTheStraightZoomsItems) {
         BoxRecord& box = p->diagram.registries.boxes.begin()->second;
         for (const FieldDefinition& def : _get_box_field_definitions(p->diagram.fields, "production"))
             box.dict_box_field_values.insert_or_assign(def.field_id, QString("Ein langer Wert, der umbricht ").repeated(3));
-        _draw_grid(p->canvas, p->diagram.world);
+        _draw_grid(p->canvas, p->world);
         relayout_all_elements(p->ctx);
     }
     const auto zoom = [](FreshProgram& p, double level) {
-        p.diagram.world.zoom_level = level;
-        _draw_grid(p.canvas, p.diagram.world);
+        p.world.zoom_level = level;
+        _draw_grid(p.canvas, p.world);
         relayout_all_elements(p.ctx);
     };
     for (const double level : {1.5, 0.3, 1.1}) zoom(stepped, level);
@@ -151,7 +151,7 @@ public:
 TEST(RelayoutTest, BoxFieldLabelsFollowTheBoxTypeAndTheWordingOfEachRelayout) {
     FreshProgram p;
     TypedLabels labels;
-    ElementContext ctx{p.canvas, p.diagram, p.settings, p.box_type_colors, labels, p.selection,
+    ElementContext ctx{p.canvas, p.diagram, p.world, p.settings, p.box_type_colors, labels, p.selection,
                        platform::ui_font_family()};
     const int production = _split_element_tag(_create_box(ctx, "production", 100, 100).element_tag)->id;
     const int heading = _split_element_tag(_create_box(ctx, "heading", 600, 100).element_tag)->id;

@@ -82,7 +82,7 @@ TEST_F(SwimlaneTest, LookAndTagsStayInWhiteMode) {
 TEST_F(SwimlaneTest, GeometryUpdateFollowsZoomWorldAndView) {
     _create_swimlane(ctx, 0, 200);
     zoom = 0.5;
-    diagram.world.canvas_width_log = 4800;
+    world.canvas_width_log = 4800;
     ctx.visible_left_edge = [] { return 300.0; };
     const qint64 before = shown_image_key(lane(1));
     _update_swimlane_canvas_geometry(ctx, 1);

@@ -119,7 +119,7 @@ protected:
     // Grid, a production box with its fields filled, a node, a material flow
     // docked between them and a meander sum.
     void small_diagram() {
-        _draw_grid(canvas, diagram.world);
+        _draw_grid(canvas, world);
         const std::string box_tag = _create_box(ctx, "production", 60, 60).element_tag;
         BoxRecord& box = *registries.boxes.find(1);
         box.dict_box_field_values.insert_or_assign("prozessname_produktion", "Drehen & Fräsen");
@@ -139,7 +139,7 @@ protected:
 
     void set_zoom(double z) {
         zoom = z;
-        _draw_grid(canvas, diagram.world);
+        _draw_grid(canvas, world);
         relayout_all_elements(ctx);
         canvas.apply_layering_now();
     }

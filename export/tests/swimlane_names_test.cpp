@@ -68,7 +68,7 @@ protected:
 
     VectorExportOptions with_names() const {
         VectorExportOptions options;
-        options.repaints = swimlane_name_repaints(registries.swimlanes, diagram.world.zoom_level);
+        options.repaints = swimlane_name_repaints(registries.swimlanes, world.zoom_level);
         return options;
     }
 

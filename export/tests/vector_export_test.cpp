@@ -57,7 +57,7 @@ protected:
     // A grid, a production box with umlauts, Cyrillic, Greek and an emoji in
     // its fields, a flow from it with a label, a rhomb and a meander sum.
     void diagram_with_texts() {
-        _draw_grid(canvas, diagram.world);
+        _draw_grid(canvas, world);
         const std::string box_tag = _create_box(ctx, "production", 60, 60).element_tag;
         BoxRecord& box = *registries.boxes.find(1);
         box.dict_box_field_values.insert_or_assign("prozessname_produktion", "Fräsen Größe");

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(ContextMenuTest, EmptyCanvasAndTheGridOpenNoMenu) {
     EXPECT_FALSE(right_click(QPointF(300, 300)));
-    _draw_grid(canvas, diagram.world);
+    _draw_grid(canvas, world);
     EXPECT_FALSE(right_click(QPointF(300, 300)));
     EXPECT_FALSE(right_click(QPointF(310, 300)));
     EXPECT_TRUE(opened.empty());

@@ -386,7 +386,7 @@ TEST_F(GroupDragTest, AKeyStepSnapsAsTheReleaseDoesAndIsExactAtAnyZoom) {
 
 TEST_F(GroupDragTest, AKeyStepStopsAtTheEdgesOfTheWorld) {
     _create_box(elements, "production", 40, 40);
-    const double far_x = diagram.world.canvas_width_log - 200 - 20;  // a box is 200 wide
+    const double far_x = world.canvas_width_log - 200 - 20;  // a box is 200 wide
     _create_box(elements, "production", far_x, 400);
     select({box(1).dict_box_shape_id});
     _move_selection_by(ictx, -20, -20);

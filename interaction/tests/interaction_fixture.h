@@ -87,7 +87,7 @@ protected:
     FakeViewport viewport;
     FakeHost host;
     InteractionSession session;
-    ElementContext elements{canvas, diagram, settings, box_type_colors, texts, session.selection.selected_items,
+    ElementContext elements{canvas, diagram, world, settings, box_type_colors, texts, session.selection.selected_items,
                             platform::ui_font_family()};
     InteractionContext ictx{elements, viewport, host, session};
     PointerDispatcher dispatcher{ictx};

@@ -415,7 +415,7 @@ TEST_F(ItemColorsTest, ATextLeavingTheSearchShowsWhatItsOtherFlagsGive) {
 TEST_F(ItemColorsTest, APickedMeanderKeepsItsLookThroughARelayout) {
     open_popup();
     click_meander(a);
-    diagram.world.zoom_level = 1.5;
+    world.zoom_level = 1.5;
     _update_meander_canvas_geometry(elements, a);
     EXPECT_EQ(shown(a).text, RED);
     EXPECT_TRUE(shown(a).bold);

@@ -346,7 +346,6 @@ TEST_F(SelectionTest, SelectAllTakesWhatABandOverTheWholeWorldTakesButNoSwimlane
     _create_meander_sum(elements, 600, 500);
     _create_connector(elements, "push_info_connector", 100, 700, 300, 700);
     _create_swimlane(elements, 100, 800);
-    const WorldState& world = diagram.world;
 
     band(0, 0, world.canvas_width_log * zoom, world.canvas_height_log * zoom);
     const std::unordered_set<ItemId> by_band = selected_items;
