@@ -56,22 +56,16 @@ void add_changed_records(const Registry<Record>& now, const Registry<Record>& co
         if (!now.find(id)) changed.push_back({Record::KIND, id});
 }
 
-// The port items of a changed element, as committed and as now.
-void add_ports_of(const Registries& registries, const ElementKey& key, std::unordered_set<ItemId>& into) {
-    for (const ItemId port : _get_element_ports(registries, key.kind, key.id))
-        if (port != 0) into.insert(port);
-}
-
-// A connector's document entry names the owners of the ports its ends are
-// docked at, and a fixed marker's the connector it is fixed to: they may
-// change when those change, though their own records do not.
-void add_dependents(const Registries& now, const Registries& committed, std::vector<ElementKey>& changed) {
+// An element restored by undo is drawn anew, with new port items: the
+// connectors docked at it are restored with it, so that its ports list them
+// again. A fixed marker's document entry names the connector it is fixed
+// to, so it goes with a changed connector.
+void add_dependents(const Registries& now, std::vector<ElementKey>& changed) {
     if (changed.empty()) return;
-    std::unordered_set<ItemId> ports;
+    std::set<std::pair<ElementKind, int>> owners;
     std::unordered_set<int> connectors;
     for (const ElementKey& key : changed) {
-        add_ports_of(now, key, ports);
-        add_ports_of(committed, key, ports);
+        owners.emplace(key.kind, key.id);
         if (key.kind == ElementKind::connector) connectors.insert(key.id);
     }
     const std::size_t own = changed.size();
@@ -79,12 +73,13 @@ void add_dependents(const Registries& now, const Registries& committed, std::vec
         return std::find(changed.begin(), changed.begin() + std::ptrdiff_t(own), ElementKey{kind, id}) !=
                changed.begin() + std::ptrdiff_t(own);
     };
-    if (!ports.empty())
-        for (const auto& [id, c] : now.connectors) {
-            const bool docked = (c.dict_connector_start_port_id && ports.count(*c.dict_connector_start_port_id)) ||
-                                (c.dict_connector_end_port_id && ports.count(*c.dict_connector_end_port_id));
-            if (docked && !connectors.count(id)) changed.push_back({ElementKind::connector, id});
-        }
+    const auto at_changed_owner = [&](const std::optional<PortRef>& port) {
+        return port && owners.count({port->kind, port->id});
+    };
+    for (const auto& [id, c] : now.connectors)
+        if ((at_changed_owner(c.dict_connector_start_port_id) || at_changed_owner(c.dict_connector_end_port_id)) &&
+            !connectors.count(id))
+            changed.push_back({ElementKind::connector, id});
     if (!connectors.empty())
         for (const auto& [id, m] : now.markers)
             if (m.dict_marker_fix_target_type == "connector" && m.dict_marker_fix_target_id &&
@@ -125,7 +120,7 @@ std::vector<ElementKey> ValueStreamTool::elements_changed_since_commit() const {
         using Record = typename std::decay_t<decltype(registry)>::mapped_type;
         add_changed_records(registry, committed_records_.of<Record>(), changed);
     });
-    add_dependents(diagram_.registries, committed_records_, changed);
+    add_dependents(diagram_.registries, changed);
     return changed;
 }
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -148,50 +147,11 @@ std::optional<PortOwner> find_owner(const Registry& registry, ItemId port, Ports
 }
 
 // The kinds whose ports connector ends dock at apart from boxes, in the
-// order the lookup tries them.
-enum class PortKind { connector, rhomb, node, marker };
-constexpr const char* PORT_KIND_NAMES[] = {"connector", "rhomb", "node", "marker"};
-
-struct OwnedPort {
-    PortKind kind;
-    PortOwner owner;
-};
-
-// One map from port item to owner for the whole capture, filled in lookup
-// order and keeping the first owner of a port, as the single lookups would.
-class PortOwners {
-public:
-    explicit PortOwners(const Registries& registries) {
-        add(registries.connectors, PortKind::connector, [](const ConnectorRecord& r) -> const auto& {
-            return r.dict_connector_ports;
-        });
-        add(registries.rhombs, PortKind::rhomb, [](const RhombRecord& r) -> const auto& { return r.dict_rhomb_ports; });
-        add(registries.nodes, PortKind::node, [](const NodeRecord& r) -> const auto& { return r.dict_node_ports; });
-        add(registries.markers, PortKind::marker,
-            [](const MarkerRecord& r) -> const auto& { return r.dict_marker_ports; });
-    }
-
-    const OwnedPort* find(std::optional<ItemId> port) const {
-        if (!port) return nullptr;
-        const auto it = owners_.find(*port);
-        return it == owners_.end() ? nullptr : &it->second;
-    }
-
-private:
-    template <class Registry, class PortsOf>
-    void add(const Registry& registry, PortKind kind, PortsOf ports_of) {
-        for (const auto& [id, record] : registry) {
-            int index = 0;
-            // 0 is no item: a port slot that was never drawn owns nothing.
-            for (const ItemId port : ports_of(record)) {
-                if (port != 0) owners_.try_emplace(port, OwnedPort{kind, {id, index}});
-                ++index;
-            }
-        }
-    }
-
-    std::unordered_map<ItemId, OwnedPort> owners_;
-};
+// order documents list their pairs.
+constexpr std::pair<ElementKind, const char*> OTHER_PORT_OWNERS[] = {{ElementKind::connector, "connector"},
+                                                                     {ElementKind::rhomb, "rhomb"},
+                                                                     {ElementKind::node, "node"},
+                                                                     {ElementKind::marker, "marker"}};
 
 // The value of a plain field, by the type of its member.
 void put_field(DocumentSink& s, std::string_view key, int value) { s.put_integer(key, value); }
@@ -286,13 +246,13 @@ void write_rhomb(DocumentSink& s, const RhombRecord& r) {
 }
 
 // The docking pairs' key stems in table order, start and end alternating per
-// kind: the box pair, then one for each kind of PORT_KIND_NAMES. Made once:
+// kind: the box pair, then one for each kind of OTHER_PORT_OWNERS. Made once:
 // every connector names all of them.
 struct DockingKeys {
     std::string id;
     std::string port_index;
 };
-constexpr std::size_t DOCKING_PAIRS = 2 * (1 + std::size(PORT_KIND_NAMES));
+constexpr std::size_t DOCKING_PAIRS = 2 * (1 + std::size(OTHER_PORT_OWNERS));
 
 const std::array<DockingKeys, DOCKING_PAIRS>& docking_keys() {
     static const std::array<DockingKeys, DOCKING_PAIRS> keys = [] {
@@ -300,7 +260,7 @@ const std::array<DockingKeys, DOCKING_PAIRS>& docking_keys() {
         std::size_t n = 0;
         const auto add = [&](const std::string& key_stem) { made[n++] = {key_stem + "_id", key_stem + "_port_index"}; };
         for (const char* end_name : {"start", "end"}) add(std::string("dict_connector_") + end_name + "_box");
-        for (const char* kind_name : PORT_KIND_NAMES)
+        for (const auto& [kind, kind_name] : OTHER_PORT_OWNERS)
             for (const char* end_name : {"start", "end"})
                 add(std::string("dict_connector_") + end_name + "_" + kind_name);
         return made;
@@ -316,30 +276,33 @@ void put_pair(DocumentSink& s, const DockingKeys& keys, const std::optional<int>
 }
 
 // The twenty docking fields in table order: the box pairs from the record,
-// then for each end the pair of the first other owner of its port, nulls
-// elsewhere.
-void put_docking(DocumentSink& s, const ConnectorRecord& r, const PortOwners& owners) {
+// then for each end the pair of its port's owner when that is of the pair's
+// kind, nulls elsewhere.
+void put_docking(DocumentSink& s, const ConnectorRecord& r, const Registries& registries) {
     const auto& keys = docking_keys();
     put_pair(s, keys[0], r.dict_connector_start_box_id, r.dict_connector_start_box_port_index);
     put_pair(s, keys[1], r.dict_connector_end_box_id, r.dict_connector_end_box_port_index);
-    const OwnedPort* start = owners.find(r.dict_connector_start_port_id);
-    const OwnedPort* end = owners.find(r.dict_connector_end_port_id);
+    // A port whose owner is gone names nothing.
+    const auto existing = [&](const std::optional<PortRef>& port) {
+        return _port_item(registries, port) ? port : std::nullopt;
+    };
+    const std::optional<PortRef> start = existing(r.dict_connector_start_port_id);
+    const std::optional<PortRef> end = existing(r.dict_connector_end_port_id);
     std::size_t pair = 2;
-    for (std::size_t k = 0; k < std::size(PORT_KIND_NAMES); ++k) {
-        const PortKind kind = static_cast<PortKind>(k);
-        for (const OwnedPort* owner : {start, end}) {
-            const bool owns = owner && owner->kind == kind;
-            put_pair(s, keys[pair++], owns ? std::optional<int>(owner->owner.id) : std::nullopt,
-                     owns ? std::optional<int>(owner->owner.port_index) : std::nullopt);
+    for (const auto& [kind, kind_name] : OTHER_PORT_OWNERS) {
+        for (const std::optional<PortRef>* port : {&start, &end}) {
+            const bool owns = *port && (*port)->kind == kind;
+            put_pair(s, keys[pair++], owns ? std::optional<int>((*port)->id) : std::nullopt,
+                     owns ? std::optional<int>((*port)->index) : std::nullopt);
         }
     }
 }
 
-void write_connector(DocumentSink& s, const ConnectorRecord& r, const PortOwners& owners) {
+void write_connector(DocumentSink& s, const ConnectorRecord& r, const Registries& registries) {
     // The table's fields, then the twenty of the docking.
     s.begin_object({}, document_field_count<ConnectorRecord>() + 2 * DOCKING_PAIRS);
     put_record_fields(s, r, NO_FIELDS_BY_HAND);
-    put_docking(s, r, owners);
+    put_docking(s, r, registries);
     s.end();
 }
 
@@ -458,7 +421,6 @@ ordered_json _get_state_entries(const Diagram& diagram, const CaptureMetadata& m
 
 void _write_state(const Diagram& diagram, const CaptureMetadata& meta, DocumentSink& s) {
     const Registries& reg = diagram.registries;
-    const PortOwners owners(reg);
     s.begin_object({}, DOCUMENT_ENTRY_COUNT);
     put_state_entries(s, diagram, meta);
     write_list(s, "boxes", reg.boxes, [&](int, const BoxRecord& r) { write_box(s, r); });
@@ -466,7 +428,7 @@ void _write_state(const Diagram& diagram, const CaptureMetadata& meta, DocumentS
     write_list(s, "markers", reg.markers, [&](int, const MarkerRecord& r) { write_marker(s, r, reg); });
     write_list(s, "rhombs", reg.rhombs, [&](int, const RhombRecord& r) { write_rhomb(s, r); });
     write_list(s, "connectors", reg.connectors,
-               [&](int, const ConnectorRecord& r) { write_connector(s, r, owners); });
+               [&](int, const ConnectorRecord& r) { write_connector(s, r, reg); });
     write_list(s, "frames", reg.frames, [&](int, const FrameRecord& r) { write_frame(s, r); });
     write_list(s, "swimlanes", reg.swimlanes, [&](int id, const SwimlaneRecord& r) { write_swimlane(s, id, r); });
     write_list(s, "meanders", reg.meanders, [&](int, const MeanderRecord& r) { write_meander(s, r); });
@@ -496,7 +458,6 @@ const char* _document_list_key(ElementKind kind) {
 
 std::vector<std::optional<ordered_json>> _get_element_states(const Registries& registries,
                                                              std::span<const ElementKey> elements) {
-    std::optional<PortOwners> owners;  // built once, and only for connectors
     std::vector<std::optional<ordered_json>> states;
     states.reserve(elements.size());
     DocumentTree tree;
@@ -518,8 +479,7 @@ std::vector<std::optional<ordered_json>> _get_element_states(const Registries& r
             case ElementKind::rhomb: state = state_of(registries.rhombs.find(key.id), write_rhomb); break;
             case ElementKind::connector:
                 state = state_of(registries.connectors.find(key.id), [&](DocumentSink& s, const ConnectorRecord& r) {
-                    if (!owners) owners.emplace(registries);
-                    write_connector(s, r, *owners);
+                    write_connector(s, r, registries);
                 });
                 break;
             case ElementKind::frame: state = state_of(registries.frames.find(key.id), write_frame); break;

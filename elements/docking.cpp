@@ -21,18 +21,6 @@ void paint_port(ElementContext& ctx, ItemId port, bool docked) {
     });
 }
 
-// The owner's port list index of a box port, with the box's number.
-std::optional<std::pair<int, int>> box_port_of(Registries& reg, const PortRecord& record, ItemId port) {
-    if (!record.all_4_port_elements_tag) return std::nullopt;
-    const auto parts = _split_element_tag(*record.all_4_port_elements_tag);
-    if (!parts || parts->kind != ElementKind::box) return std::nullopt;
-    const BoxRecord* box = reg.boxes.find(parts->id);
-    if (!box) return std::nullopt;
-    const auto it = std::find(box->dict_box_ports.begin(), box->dict_box_ports.end(), port);
-    if (it == box->dict_box_ports.end()) return std::nullopt;
-    return std::pair{parts->id, static_cast<int>(it - box->dict_box_ports.begin())};
-}
-
 }  // namespace
 
 void register_docked_end(ElementContext& ctx, ItemId port, DockedEnd end) {
@@ -66,15 +54,15 @@ bool place_end_at_port(ElementContext& ctx, int connector_id, ConnectorEnd end, 
     if (!c || s == 0) return false;
     const auto centre = port_centre(ctx.canvas, port);
     if (!centre) return false;
-    std::optional<std::pair<int, int>> box_port;
-    if (const PortRecord* record = ctx.registries.port_links.find(port))
-        box_port = box_port_of(ctx.registries, *record, port);
+    const std::optional<PortRef> ref = _port_ref(ctx.registries, port);
+    if (!ref) return false;
+    const bool at_box = ref->kind == ElementKind::box;
     const ConnectorEndFields fields = connector_end(*c, end);
     fields.log_x = centre->x() / s;
     fields.log_y = centre->y() / s;
-    fields.port_id = port;
-    fields.box_id = box_port ? std::optional(box_port->first) : std::nullopt;
-    fields.box_port_index = box_port ? std::optional(box_port->second) : std::nullopt;
+    fields.port_id = ref;
+    fields.box_id = at_box ? std::optional(ref->id) : std::nullopt;
+    fields.box_port_index = at_box ? std::optional(ref->index) : std::nullopt;
     // Ends that follow a moving port are green already: only a change is made.
     const QColor green(COLOR_DOTS_GREEN);
     const canvas::Item* dot = ctx.canvas.item(fields.dot_id);

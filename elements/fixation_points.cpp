@@ -271,12 +271,8 @@ bool docked_at_marker(const Registries& registries, const FixationPointEntry& e,
     const ConnectorRecord* flow = registries.connectors.find(e.target_id);
     const auto parts = _split_element_tag(marker_tag);
     if (!flow || !parts || parts->kind != ElementKind::marker) return false;
-    const MarkerRecord* marker = registries.markers.find(parts->id);
-    if (!marker) return false;
     for (const auto& port : {flow->dict_connector_start_port_id, flow->dict_connector_end_port_id})
-        if (port && std::find(marker->dict_marker_ports.begin(), marker->dict_marker_ports.end(), *port) !=
-                        marker->dict_marker_ports.end())
-            return true;
+        if (port && port->kind == ElementKind::marker && port->id == parts->id) return true;
     return false;
 }
 

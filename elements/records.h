@@ -24,6 +24,17 @@ using TextMap = FieldValueMap;  // field id (or name) -> text, in insertion orde
 // Ports in the order top, right, bottom, left.
 using PortItems = std::array<ItemId, 4>;
 
+// A port named by its owner: the element's kind and number and the port's
+// place in the owner's port list (the index documents store). A docked end
+// names its port so; the port's canvas item is found from the owner's
+// record, so an owner drawn anew (by undo, say) keeps its docked ends.
+struct PortRef {
+    ElementKind kind = ElementKind::box;
+    int id = 0;
+    int index = 0;
+    bool operator==(const PortRef&) const = default;
+};
+
 struct BoxRecord {
     static constexpr ElementKind KIND = ElementKind::box;
     int dict_box_id = 0;
@@ -103,8 +114,10 @@ struct ConnectorRecord {
     std::optional<ItemId> dict_connector_text_frequency_id;
     std::optional<ItemId> dict_connector_id_label_text_id;   // flow types
     std::vector<ItemId> dict_connector_ports;                // [top, bottom] for material types
-    std::optional<ItemId> dict_connector_start_port_id;
-    std::optional<ItemId> dict_connector_end_port_id;
+    // The port each end is docked at; the box pair repeats it for a box's
+    // port, as documents store it.
+    std::optional<PortRef> dict_connector_start_port_id;
+    std::optional<PortRef> dict_connector_end_port_id;
     std::optional<int> dict_connector_start_box_id, dict_connector_start_box_port_index;
     std::optional<int> dict_connector_end_box_id, dict_connector_end_box_port_index;
     std::optional<std::pair<int, int>> dict_connector_dash;  // (5, 5) for push types
@@ -248,7 +261,7 @@ struct ConnectorEndFields {
     double& log_x;
     double& log_y;
     ItemId& dot_id;
-    std::optional<ItemId>& port_id;  // the port it is docked at
+    std::optional<PortRef>& port_id;  // the port it is docked at
     std::optional<int>& box_id;      // when that port is a box's: its number and port index
     std::optional<int>& box_port_index;
 };

@@ -222,4 +222,40 @@ std::vector<ItemId> _get_element_ports(const Registries& reg, ElementKind kind, 
     return {};
 }
 
+std::optional<ItemId> _port_item(const Registries& reg, const PortRef& port) {
+    const std::vector<ItemId> ports = _get_element_ports(reg, port.kind, port.id);
+    if (port.index < 0 || port.index >= static_cast<int>(ports.size()) || ports[port.index] == 0) return std::nullopt;
+    return ports[port.index];
+}
+
+std::optional<ItemId> _port_item(const Registries& reg, const std::optional<PortRef>& port) {
+    return port ? _port_item(reg, *port) : std::nullopt;
+}
+
+namespace {
+
+// The owner a port record names, without the index.
+std::optional<std::pair<ElementKind, int>> port_owner(const PortRecord& record) {
+    if (record.all_4_port_elements_tag) {
+        const auto parts = _split_element_tag(*record.all_4_port_elements_tag);
+        if (parts) return std::pair{parts->kind, parts->id};
+    }
+    if (record.connector_id) return std::pair{ElementKind::connector, *record.connector_id};
+    if (record.rhomb_id) return std::pair{ElementKind::rhomb, *record.rhomb_id};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PortRef> _port_ref(const Registries& reg, ItemId port) {
+    const PortRecord* record = reg.port_links.find(port);
+    if (!record) return std::nullopt;
+    const auto owner = port_owner(*record);
+    if (!owner) return std::nullopt;
+    const std::vector<ItemId> ports = _get_element_ports(reg, owner->first, owner->second);
+    const auto it = std::find(ports.begin(), ports.end(), port);
+    if (it == ports.end()) return std::nullopt;
+    return PortRef{owner->first, owner->second, static_cast<int>(it - ports.begin())};
+}
+
 }  // namespace zv

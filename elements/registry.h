@@ -157,6 +157,14 @@ std::string _store_all_4_port_elements_info(Registries& reg, MarkerRecord record
 // store); empty for a kind without ports or an element that does not exist.
 std::vector<ItemId> _get_element_ports(const Registries& reg, ElementKind kind, int id);
 
+// The canvas item of a port; none when its owner or that port is gone.
+std::optional<ItemId> _port_item(const Registries& reg, const PortRef& port);
+std::optional<ItemId> _port_item(const Registries& reg, const std::optional<PortRef>& port);
+
+// The owner and index of a port item registered in `port_links`; none for
+// any other item.
+std::optional<PortRef> _port_ref(const Registries& reg, ItemId port);
+
 // Creates the port record of a port item owned by a box, node or marker.
 void register_four_port_ports(Registries& reg, const PortItems& ports, const std::string& owner_tag);
 

@@ -159,8 +159,8 @@ public:
             for (const DockedEnd& end : links->connectors) {
                 const ConnectorRecord* c = reg_.connectors.find(end.connector_id);
                 if (!c) continue;
-                const std::optional<ItemId> other =
-                    c->dict_connector_start_port_id == port ? c->dict_connector_end_port_id : c->dict_connector_start_port_id;
+                const std::optional<ItemId> start = _port_item(reg_, c->dict_connector_start_port_id);
+                const std::optional<ItemId> other = start == port ? _port_item(reg_, c->dict_connector_end_port_id) : start;
                 if (!other || *other == port) continue;
                 const PortOwner* owner = owner_of(*other);
                 if (!owner) continue;
@@ -388,8 +388,8 @@ public:
                          : std::vector<const QString*>{&c->dict_connector_text_top, &c->dict_connector_text_frequency};
             for (std::size_t i = 0; i < label_keys.size(); ++i)
                 row.cells.push_back(or_unfilled(user_text(*labels[i], {label_keys[i]})));
-            row.cells.push_back(docked_element_description(c->dict_connector_start_port_id));
-            row.cells.push_back(docked_element_description(c->dict_connector_end_port_id));
+            row.cells.push_back(docked_element_description(_port_item(reg_, c->dict_connector_start_port_id)));
+            row.cells.push_back(docked_element_description(_port_item(reg_, c->dict_connector_end_port_id)));
             if (material) {
                 const ConnectedElements linked = connected_to(c->dict_connector_ports);
                 row.cells.push_back(join_box_ids_and_names(linked.problem));

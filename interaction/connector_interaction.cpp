@@ -33,7 +33,12 @@ struct Hit {
 ConnectorUiState& state(InteractionContext& ctx) { return ctx.session.connector_ui; }
 ConnectorRecord* connector(InteractionContext& ctx, int id) { return ctx.elements.registries.connectors.find(id); }
 
-std::optional<ItemId>& port_field(ConnectorRecord& c, ConnectorEnd end) { return connector_end(c, end).port_id; }
+bool is_docked(ConnectorRecord& c, ConnectorEnd end) { return connector_end(c, end).port_id.has_value(); }
+
+// The canvas item of the port an end is docked at.
+std::optional<ItemId> docked_port(InteractionContext& ctx, ConnectorRecord& c, ConnectorEnd end) {
+    return _port_item(ctx.elements.registries, connector_end(c, end).port_id);
+}
 
 void paint(InteractionContext& ctx, ItemId item, const char* fill, const char* outline, double width) {
     ctx.elements.canvas.itemconfigure(item, [&](canvas::ItemOptions& o) {
@@ -46,7 +51,7 @@ void paint(InteractionContext& ctx, ItemId item, const char* fill, const char* o
 void paint_dot(InteractionContext& ctx, int connector_id, ConnectorEnd end, bool selected) {
     ConnectorRecord* c = connector(ctx, connector_id);
     if (!c) return;
-    const bool docked = port_field(*c, end).has_value();
+    const bool docked = is_docked(*c, end);
     const ItemId dot = connector_end(*c, end).dot_id;
     if (selected)
         paint(ctx, dot, docked ? COLOR_DOTS_GREEN : COLOR_DOTS_RED, COLOR_DOTS_RED, 3);
@@ -74,7 +79,8 @@ void drop_end_drag(ConnectorUiState& s) {
 void undock(InteractionContext& ctx, ConnectorRecord& c, ConnectorEnd end) {
     const ConnectorEndFields fields = connector_end(c, end);
     if (!fields.port_id) return;
-    unregister_docked_end(ctx.elements, *fields.port_id, {c.dict_connector_id, end});
+    if (const auto port = _port_item(ctx.elements.registries, fields.port_id))
+        unregister_docked_end(ctx.elements, *port, {c.dict_connector_id, end});
     fields.port_id.reset();
     fields.box_id.reset();
     fields.box_port_index.reset();
@@ -160,13 +166,13 @@ bool is_valid_drop_port(InteractionContext& ctx, ItemId port) {
                 m && m->dict_marker_is_fixated && m->dict_marker_fix_target_type == "connector" &&
                 m->dict_marker_fix_target_id == c->dict_connector_id)
                 return false;
-    return port_field(*c, other_end(*s.end)) != port;
+    return docked_port(ctx, *c, other_end(*s.end)) != port;
 }
 
 bool press_on_port(InteractionContext& ctx, const Hit& hit) {
     ConnectorUiState& s = state(ctx);
     ConnectorRecord* c = connector(ctx, *s.connector_id);
-    if (c && s.end && port_field(*c, *s.end) == hit.port && hit.port_ends.size() >= 2)
+    if (c && s.end && docked_port(ctx, *c, *s.end) == hit.port && hit.port_ends.size() >= 2)
         _connector_cycle_port(ctx, *hit.port);
     else
         _connector_snap_selected_end_to_port(ctx, *hit.port);
@@ -180,8 +186,8 @@ void begin_end_drag(InteractionContext& ctx) {
     ConnectorRecord* c = connector(ctx, pending.connector_id);
     if (!c) return;
     const ConnectorEndFields fields = connector_end(*c, pending.end);
-    s.drag_origin =
-        ConnectorUiState::DragOrigin{pending.connector_id, pending.end, fields.port_id, fields.log_x, fields.log_y};
+    s.drag_origin = ConnectorUiState::DragOrigin{pending.connector_id, pending.end, docked_port(ctx, *c, pending.end),
+                                                 fields.log_x, fields.log_y};
     undock(ctx, *c, pending.end);
     s.dot_drag_active = true;
 }
@@ -369,7 +375,7 @@ void _connector_begin_pending_dot_press(InteractionContext& ctx, double x, doubl
     if (!s.connector_id || !s.end) return;
     ConnectorRecord* c = connector(ctx, *s.connector_id);
     if (!c) return;
-    s.pending_dot_press = ConnectorUiState::PendingDotPress{*s.connector_id, *s.end, x, y, port_field(*c, *s.end)};
+    s.pending_dot_press = ConnectorUiState::PendingDotPress{*s.connector_id, *s.end, x, y, docked_port(ctx, *c, *s.end)};
 }
 
 bool _connector_snap_selected_end_to_port(InteractionContext& ctx, ItemId port) {
@@ -378,13 +384,13 @@ bool _connector_snap_selected_end_to_port(InteractionContext& ctx, ItemId port) 
     ConnectorRecord* c = connector(ctx, *s.connector_id);
     const int id = *s.connector_id;
     const ConnectorEnd end = *s.end;
-    if (port_field(*c, end) && port_field(*c, end) != port) undock(ctx, *c, end);
+    if (is_docked(*c, end) && docked_port(ctx, *c, end) != port) undock(ctx, *c, end);
     register_docked_end(ctx.elements, port, {id, end});
     _move_connector_end_to_port(ctx.elements, id, end, port);
     _update_all_connected_connectors(ctx.elements, {port});
     drop_end_drag(s);
     c = connector(ctx, id);
-    if (c && !port_field(*c, other_end(end)))
+    if (c && !is_docked(*c, other_end(end)))
         _connector_select_end(ctx, id, other_end(end));
     else
         _connector_reset_state(ctx);

@@ -387,7 +387,7 @@ void _connector_detach_placeholder(InteractionContext& ictx, int connector_id) {
     ConnectorRecord* c = ctx.registries.connectors.find(connector_id);
     if (!c) return;
     for (const ConnectorEnd end : {ConnectorEnd::start, ConnectorEnd::end}) {
-        const std::optional<ItemId> port = connector_end(*c, end).port_id;
+        const std::optional<ItemId> port = _port_item(ctx.registries, connector_end(*c, end).port_id);
         if (port && ctx.registries.port_links.contains(*port)) unregister_docked_end(ctx, *port, {connector_id, end});
     }
     canvas::ItemCanvas& canvas = ctx.canvas;

@@ -121,12 +121,14 @@ void delete_optional_items(canvas::ItemCanvas& canvas, std::initializer_list<std
 void _free_connector_ends_docked_at_port(ElementContext& ctx, ItemId port) {
     PortRecord* record = ctx.registries.port_links.find(port);
     if (!record) return;
+    // Called while the owner's record is still there, which names the port.
+    const std::optional<PortRef> ref = _port_ref(ctx.registries, port);
     const std::vector<DockedEnd> docked = record->connectors;
     for (const DockedEnd& end : docked) {
         ConnectorRecord* c = ctx.registries.connectors.find(end.connector_id);
         if (!c) continue;
         // Only an end that names this very port is docked here.
-        if (connector_end(*c, end.end).port_id == port) {
+        if (ref && connector_end(*c, end.end).port_id == ref) {
             _connector_clear_end_port_fields(*c, end.end);
             paint_dot_free(ctx, connector_end(*c, end.end).dot_id);
         }
@@ -214,8 +216,8 @@ void _connector_delete(InteractionContext& ictx, int connector_id) {
     // 2. Its own ends leave the ports they are docked at.
     for (const ConnectorEnd end : {ConnectorEnd::start, ConnectorEnd::end}) {
         const ConnectorEndFields fields = connector_end(*c, end);
-        if (fields.port_id && reg.port_links.contains(*fields.port_id))
-            unregister_docked_end(ctx, *fields.port_id, {connector_id, end});
+        if (const auto port = _port_item(reg, fields.port_id); port && reg.port_links.contains(*port))
+            unregister_docked_end(ctx, *port, {connector_id, end});
         _connector_clear_end_port_fields(*c, end);
     }
 

@@ -132,9 +132,10 @@ void lift_rigid_part(InteractionContext& ctx) {
     flows.erase(std::unique(flows.begin(), flows.end()), flows.end());
     for (const int id : flows) {
         const ConnectorRecord* c = reg.connectors.find(id);
-        if (!c || !c->dict_connector_start_port_id || !c->dict_connector_end_port_id) continue;
-        if (!lifted_ports.count(*c->dict_connector_start_port_id) || !lifted_ports.count(*c->dict_connector_end_port_id))
-            continue;
+        if (!c) continue;
+        const auto start = _port_item(reg, c->dict_connector_start_port_id);
+        const auto end = _port_item(reg, c->dict_connector_end_port_id);
+        if (!start || !end || !lifted_ports.count(*start) || !lifted_ports.count(*end)) continue;
         canvas.lift(make_element_tag(ElementKind::connector, id));
         lift_ports(c->dict_connector_ports);
         lift_markers_fixed_to(ElementKind::connector, id);

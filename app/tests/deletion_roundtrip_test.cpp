@@ -154,13 +154,16 @@ void expect_diagram_does_not_name(Registries& reg, const canvas::ItemCanvas& can
         for (const DockedEnd& end : record.connectors) {
             EXPECT_TRUE(reg.connectors.contains(end.connector_id)) << what;
             if (ConnectorRecord* c = reg.connectors.find(end.connector_id)) {
-                EXPECT_EQ(connector_end(*c, end.end).port_id, port) << what;
+                EXPECT_EQ(_port_item(reg, connector_end(*c, end.end).port_id), port) << what;
             }
         }
     }
     for (const auto& [cid, c] : reg.connectors)
         for (const auto& port : {c.dict_connector_start_port_id, c.dict_connector_end_port_id})
-            if (port) { EXPECT_TRUE(reg.port_links.contains(*port)) << what << " connector " << cid; }
+            if (port) {
+                const auto item = _port_item(reg, *port);
+                EXPECT_TRUE(item && reg.port_links.contains(*item)) << what << " connector " << cid;
+            }
     reg.fixation_points.for_each([&](const FixationPointEntry& e) {
         EXPECT_FALSE(e.target_type == kind && e.target_id == id) << what;
         if (e.occupied_by_marker_tag) { EXPECT_TRUE(reg.contains(*e.occupied_by_marker_tag)) << what; }
@@ -248,7 +251,7 @@ TEST_F(DeletionRoundtripTest, ADetachedConnectorIsStillFreeAfterSavingAndOpening
         for (const ItemId port : loaded.boxes.find(box)->dict_box_ports)
             for (const DockedEnd& end : loaded.port_links.find(port)->connectors) EXPECT_NE(end.connector_id, 1);
     // Its own top port keeps the information flow docked.
-    EXPECT_EQ(loaded.connectors.find(2)->dict_connector_start_port_id, c.dict_connector_ports[0]);
+    EXPECT_EQ(loaded.connectors.find(2)->dict_connector_start_port_id, (PortRef{ElementKind::connector, 1, 0}));
 }
 
 }  // namespace

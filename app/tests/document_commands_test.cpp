@@ -450,8 +450,8 @@ TEST_F(DocumentCommandsTest, ARoundTripKeepsEveryElementAndGivesTheSameBytes) {
     const Registries& again = fresh.registries();
     EXPECT_EQ(again.boxes.size(), 3u);
     const ConnectorRecord& reloaded_info = *again.connectors.find(info);
-    EXPECT_EQ(reloaded_info.dict_connector_start_port_id, again.connectors.find(material)->dict_connector_ports[0]);
-    EXPECT_EQ(reloaded_info.dict_connector_end_port_id, again.rhombs.find(rhomb)->dict_rhomb_ports[2]);
+    EXPECT_EQ(_port_item(again, reloaded_info.dict_connector_start_port_id), again.connectors.find(material)->dict_connector_ports[0]);
+    EXPECT_EQ(_port_item(again, reloaded_info.dict_connector_end_port_id), again.rhombs.find(rhomb)->dict_rhomb_ports[2]);
     EXPECT_EQ(again.rhombs.find(rhomb)->dict_rhomb_symbol_key, "rhomb_material_03");
     const auto cell = [&](const MeanderSumRecord& record, std::string_view name) {
         for (const MeanderSumField& f : record.dict_meander_sum_field_items)

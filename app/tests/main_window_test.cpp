@@ -530,7 +530,7 @@ TEST_F(ValueStreamTest, ACustomerThreeProcessesAndTheirFlowsDockWhereTheyWereCli
         EXPECT_FALSE(tool.canvas().item(c.dict_connector_symbol_id)->options.image.isNull()) << id;
     }
     EXPECT_EQ(connectors.find(push)->dict_connector_end_box_id, 2);
-    EXPECT_EQ(connectors.find(info)->dict_connector_end_port_id, connectors.find(pull)->dict_connector_ports[0]);
+    EXPECT_EQ(connectors.find(info)->dict_connector_end_port_id, (PortRef{ElementKind::connector, pull, 0}));
 
     // Moving the middle process carries the pull flow, and the information
     // flow docked at the pull flow's port follows it.
@@ -586,7 +586,7 @@ TEST_F(ValueStreamTest, StocksAFrameSwimlanesAndTheLeadTimeLine) {
     const RhombRecord& stock = r.rhombs.begin()->second;
     const std::vector<double> corner = tool.canvas().coords(stock.dict_rhomb_ports[0]);
     const int flow_id = flow("push_material_connector", {400, 640}, QPoint(int(corner[2]), int(corner[3])), port(1, 1));
-    EXPECT_EQ(r.connectors.find(flow_id)->dict_connector_end_port_id, stock.dict_rhomb_ports[0]);
+    EXPECT_EQ(r.connectors.find(flow_id)->dict_connector_end_port_id, (PortRef{ElementKind::rhomb, stock.dict_rhomb_id, 0}));
 
     insert("meander_up", {160, 760});
     insert("meander_down", {360, 760});

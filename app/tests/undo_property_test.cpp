@@ -40,7 +40,10 @@ std::string dangling_references(const Registries& r) {
     std::ostringstream found;
     for (const auto& [id, c] : r.connectors) {
         for (const auto& port : {c.dict_connector_start_port_id, c.dict_connector_end_port_id})
-            if (port && !r.port_links.find(*port)) found << "connector " << id << " docked at a gone port; ";
+            if (port) {
+                const auto item = _port_item(r, *port);
+                if (!item || !r.port_links.find(*item)) found << "connector " << id << " docked at a gone port; ";
+            }
         for (const auto& box : {c.dict_connector_start_box_id, c.dict_connector_end_box_id})
             if (box && !r.boxes.contains(*box)) found << "connector " << id << " docked at a gone box; ";
     }

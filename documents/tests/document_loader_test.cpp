@@ -240,7 +240,7 @@ TEST_F(DocumentLoaderTest, AnEndDockedAtALaterMaterialConnectorIsDockedThereAndF
                         R"(, "dict_connector_end_connector_id": 2, "dict_connector_end_connector_port_index": 0)") +
          ", " + connector_json(2, "pull_material_connector", 200, 300, 400, 300) + "]");
     const ItemId port = connector(2).dict_connector_ports[0];
-    EXPECT_EQ(connector(1).dict_connector_end_port_id, port);
+    EXPECT_EQ(_port_item(registries, connector(1).dict_connector_end_port_id), port);
     EXPECT_EQ(registries.port_links.find(port)->connectors, (std::vector<DockedEnd>{{1, ConnectorEnd::end}}));
     EXPECT_EQ(fill(connector(1).dict_connector_end_dot_id), GREEN);
     EXPECT_EQ(fill(port), GREEN);
@@ -273,18 +273,18 @@ TEST_F(DocumentLoaderTest, EndsDockAtBoxesRhombsNodesAndMarkersByPortIndex) {
                            "dict_connector_start_rhomb_id": 1, "dict_connector_start_rhomb_port_index": 1)") +
          "]");
     const ConnectorRecord& to_node = connector(1);
-    EXPECT_EQ(to_node.dict_connector_start_port_id, box(1).dict_box_ports[1]);
+    EXPECT_EQ(_port_item(registries, to_node.dict_connector_start_port_id), box(1).dict_box_ports[1]);
     EXPECT_EQ(to_node.dict_connector_start_box_id, 1);
     EXPECT_EQ(to_node.dict_connector_start_box_port_index, 1);
     EXPECT_EQ(start_of(1) * zoom, centre_of(box(1).dict_box_ports[1]));
     const ItemId node_port = registries.nodes.find(1)->dict_node_ports[3];
-    EXPECT_EQ(to_node.dict_connector_end_port_id, node_port);
+    EXPECT_EQ(_port_item(registries, to_node.dict_connector_end_port_id), node_port);
     EXPECT_FALSE(to_node.dict_connector_end_box_id);
     EXPECT_EQ(end_of(1) * zoom, centre_of(node_port));
     EXPECT_EQ(fill(node_port), GREEN);
 
     const ItemId rhomb_top = registries.rhombs.find(1)->dict_rhomb_ports[1];
-    EXPECT_EQ(connector(2).dict_connector_start_port_id, rhomb_top);
+    EXPECT_EQ(_port_item(registries, connector(2).dict_connector_start_port_id), rhomb_top);
     EXPECT_FALSE(connector(2).dict_connector_start_box_id);
     EXPECT_EQ(start_of(2) * zoom, centre_of(rhomb_top));
 }

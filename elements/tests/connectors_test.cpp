@@ -210,7 +210,7 @@ TEST_F(ConnectorTest, ANewProblemBoxGetsABoxConnectorDockedAtItsTopPort) {
     const ConnectorRecord& c = registries.connectors.begin()->second;
     EXPECT_EQ(c.dict_connector_type, "box_connector");
     EXPECT_EQ(ends(c.dict_connector_id), (std::vector<double>{200, 120, 280, 200}));
-    EXPECT_EQ(c.dict_connector_end_port_id, box.dict_box_ports[0]);
+    EXPECT_EQ(_port_item(registries, c.dict_connector_end_port_id), box.dict_box_ports[0]);
     EXPECT_EQ(registries.port_links.find(box.dict_box_ports[0])->connectors,
               (std::vector<DockedEnd>{{c.dict_connector_id, ConnectorEnd::end}}));
     // Registered boxes (copies, loading) get none.

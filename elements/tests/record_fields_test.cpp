@@ -94,7 +94,7 @@ TEST(RecordFields, AConnectorCopyTakesItsLabelsButNoDocking) {
     source.dict_connector_text_fifo = QStringLiteral("FIFO max. 20");
     source.dict_connector_line_id = 40;
     source.dict_connector_ports = {41, 42};
-    source.dict_connector_start_port_id = 9;
+    source.dict_connector_start_port_id = PortRef{ElementKind::box, 1, 2};
     source.dict_connector_start_box_id = 1;
     source.dict_connector_start_box_port_index = 2;
 

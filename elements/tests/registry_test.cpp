@@ -5,6 +5,40 @@
 namespace zv {
 namespace {
 
+// A port is named by its owner and index, and found again from its item; an
+// owner drawn anew with new port items keeps the name, not the old item.
+TEST(Registries, APortIsNamedByItsOwnerAndIndex) {
+    Registries reg;
+    BoxRecord box;
+    box.dict_box_id = 4;
+    box.dict_box_ports = {11, 12, 13, 14};
+    _store_all_4_port_elements_info(reg, box);
+    register_four_port_ports(reg, box.dict_box_ports, "box_4");
+    RhombRecord rhomb;
+    rhomb.dict_rhomb_id = 2;
+    rhomb.dict_rhomb_ports = {21, 22, 23, 24};
+    reg.rhombs.insert_or_assign(2, rhomb);
+    for (const ItemId port : rhomb.dict_rhomb_ports) reg.port_links[port].rhomb_id = 2;
+    ConnectorRecord flow;
+    flow.dict_connector_id = 7;
+    flow.dict_connector_ports = {31, 32};
+    reg.connectors.insert_or_assign(7, flow);
+    reg.port_links[32].connector_id = 7;
+
+    EXPECT_EQ(_port_ref(reg, 13), (PortRef{ElementKind::box, 4, 2}));
+    EXPECT_EQ(_port_ref(reg, 24), (PortRef{ElementKind::rhomb, 2, 3}));
+    EXPECT_EQ(_port_ref(reg, 32), (PortRef{ElementKind::connector, 7, 1}));
+    EXPECT_EQ(_port_ref(reg, 31), std::nullopt);  // no port record
+    EXPECT_EQ(_port_ref(reg, 99), std::nullopt);
+    EXPECT_EQ(_port_item(reg, PortRef{ElementKind::box, 4, 2}), ItemId{13});
+
+    reg.boxes.find(4)->dict_box_ports = {41, 42, 43, 44};
+    EXPECT_EQ(_port_item(reg, PortRef{ElementKind::box, 4, 2}), ItemId{43});
+    for (const PortRef gone : {PortRef{ElementKind::box, 5, 0}, PortRef{ElementKind::box, 4, 4},
+                               PortRef{ElementKind::box, 4, -1}, PortRef{ElementKind::frame, 1, 0}})
+        EXPECT_EQ(_port_item(reg, gone), std::nullopt) << gone.id << " " << gone.index;
+}
+
 TEST(Registries, CountersNeverReuseAnId) {
     Registries reg;
     const int first = reg.take_next_id(ElementKind::box);

@@ -167,7 +167,7 @@ TEST_F(RhombTest, DockedEndFollowsTheRightCorner) {
     const ConnectorRecord& moved = *registries.connectors.find(c);
     EXPECT_EQ(moved.dict_connector_log_x1, 340);
     EXPECT_EQ(moved.dict_connector_log_y1, 100);
-    EXPECT_EQ(moved.dict_connector_start_port_id, right);
+    EXPECT_EQ(_port_item(registries, moved.dict_connector_start_port_id), right);
 }
 
 TEST_F(RhombTest, UnknownNumbersAndAnExhaustedCounterChangeNothing) {

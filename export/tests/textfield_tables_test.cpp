@@ -471,7 +471,7 @@ TEST_F(TextfieldTableTest, NumbersOutsideTheRegistriesGiveEmptyDescriptions) {
     EXPECT_EQ(_join_box_ids_and_names(tctx, {production, 77}), QStringLiteral("ID = %1; ID = 77").arg(production));
     // A connector whose other end names a port without owner, and a docked end of a deleted connector.
     const int c = join("box_connector", port(production, 0), std::nullopt);
-    registries.connectors.find(c)->dict_connector_end_port_id = ItemId{987654};
+    registries.connectors.find(c)->dict_connector_end_port_id = PortRef{ElementKind::box, 987654, 0};
     registries.port_links[port(production, 1)].connectors.push_back({4242, ConnectorEnd::start});
     const ConnectedElements none = _get_elements_connected_to_ports(
         tctx, {port(production, 0), port(production, 1)});

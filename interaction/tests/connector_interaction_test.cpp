@@ -93,14 +93,14 @@ TEST_F(ConnectorInteractionTest, ADockedEndDroppedAwayReDocksAsTheLastEntryOfIts
     EXPECT_EQ(docked_at(right), (std::vector<DockedEnd>{{second, ConnectorEnd::end}, {first, ConnectorEnd::end}}));
     EXPECT_EQ(ends(first)[2], 300);
     EXPECT_EQ(ends(first)[3], 180);
-    EXPECT_EQ(connector(first).dict_connector_end_port_id, right);
+    EXPECT_EQ(_port_item(registries, connector(first).dict_connector_end_port_id), right);
 }
 
 TEST_F(ConnectorInteractionTest, DockingOneEndSelectsTheOtherAndPaintsGreen) {
     const int id = make(400, 400, 600, 400);
     dock_by_clicks(600, 400, 300, 180);
     const ItemId right = box().dict_box_ports[1];
-    EXPECT_EQ(connector(id).dict_connector_end_port_id, right);
+    EXPECT_EQ(_port_item(registries, connector(id).dict_connector_end_port_id), right);
     EXPECT_EQ(connector(id).dict_connector_end_box_id, 1);
     EXPECT_EQ(connector(id).dict_connector_end_box_port_index, 1);
     EXPECT_EQ(ends(id)[2], 300);
@@ -111,7 +111,7 @@ TEST_F(ConnectorInteractionTest, DockingOneEndSelectsTheOtherAndPaintsGreen) {
     EXPECT_EQ(ui().end, ConnectorEnd::start);
     // Docking the second end too returns the interaction to idle.
     click(100, 180);
-    EXPECT_EQ(connector(id).dict_connector_start_port_id, box().dict_box_ports[3]);
+    EXPECT_EQ(_port_item(registries, connector(id).dict_connector_start_port_id), box().dict_box_ports[3]);
     EXPECT_EQ(ui().mode, Mode::idle);
 }
 

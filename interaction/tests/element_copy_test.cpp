@@ -332,7 +332,7 @@ TEST_F(ElementCopyTest, SwitchingPushAndPullTwiceGivesTheConnectorBack) {
         EXPECT_EQ(options(con(id).dict_connector_line_id).dash.empty(), c.dashed) << c.type;
         EXPECT_EQ(tags(con(id).dict_connector_line_id),
                   (std::vector<std::string>{"connector", element, "connector_line", c.switched_type}));
-        EXPECT_EQ(con(id).dict_connector_end_port_id, box_rec(target).dict_box_ports[2]);
+        EXPECT_EQ(_port_item(registries, con(id).dict_connector_end_port_id), box_rec(target).dict_box_ports[2]);
 
         _change_push_pull(ictx, id);
         EXPECT_EQ(con(id).dict_connector_type, c.type);

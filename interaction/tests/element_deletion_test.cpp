@@ -85,10 +85,10 @@ TEST_F(ElementDeletionTest, ABoxTakesItsFixedMarkerAlongAndFreesTheEndsDockedAtI
     }
     // The freed end stays where it was; the other ends keep their docking.
     EXPECT_EQ(QPointF(con(a).dict_connector_log_x1, con(a).dict_connector_log_y1), a_start);
-    EXPECT_EQ(con(a).dict_connector_end_port_id, other_left);
+    EXPECT_EQ(_port_item(registries, con(a).dict_connector_end_port_id), other_left);
     EXPECT_EQ(con(a).dict_connector_end_box_id, other);
     EXPECT_EQ(con(a).dict_connector_end_box_port_index, 3);
-    EXPECT_EQ(con(b).dict_connector_end_port_id, other_top);
+    EXPECT_EQ(_port_item(registries, con(b).dict_connector_end_port_id), other_top);
     EXPECT_EQ(ends_at(other_left), (std::vector<DockedEnd>{{a, ConnectorEnd::end}}));
     for (const ItemId port : doomed_ports) EXPECT_FALSE(registries.port_links.contains(port));
     for (const char* key : {"NW", "NE", "SW", "SE"}) {
