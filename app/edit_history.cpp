@@ -41,10 +41,28 @@ namespace zv {
 namespace {
 
 // The records of one kind that differ from their committed copies, or are
-// new or gone.
+// new or gone: in the registry's order, then those gone in the copy's order.
 template <class Record>
 void add_changed_records(const Registry<Record>& now, const Registry<Record>& committed,
                          std::vector<ElementKey>& changed) {
+    if (!now.writes().all) {
+        // Only what a writer reached can differ.
+        std::vector<int> ids = now.writes().ids;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        std::erase_if(ids, [&](int id) {
+            const Record* record = now.find(id);
+            const Record* before = committed.find(id);
+            return record ? before && *before == *record : !before;
+        });
+        const auto place = [&](int id) {
+            const std::size_t at = now.index_of(id);
+            return at < now.size() ? std::pair{0, at} : std::pair{1, committed.index_of(id)};
+        };
+        std::sort(ids.begin(), ids.end(), [&](int a, int b) { return place(a) < place(b); });
+        for (const int id : ids) changed.push_back({Record::KIND, id});
+        return;
+    }
     std::size_t kept = 0;
     for (const auto& [id, record] : now) {
         const Record* before = committed.find(id);
@@ -93,6 +111,7 @@ void ValueStreamTool::reset_history() {
     // The committed records are the start's: the history takes an element's
     // state from them when a step first names it.
     committed_records_ = diagram_.registries;
+    forget_record_writes();
     _reset_history_to_diagram(history_, diagram_, committed_records_);
     update_history_ui();
 }
@@ -103,6 +122,13 @@ void ValueStreamTool::amend_history() {
     const std::vector<ElementKey> changed = elements_changed_since_commit();
     history_.amend(_get_history_entries(diagram_), element_states_of(changed));
     for (const ElementKey& key : changed) keep_committed_record(key);
+    forget_record_writes();
+}
+
+// The committed copy equals every record written since the last time: the
+// next comparison starts from nothing written.
+void ValueStreamTool::forget_record_writes() {
+    diagram_.registries.for_each_registry([](auto& registry) { registry.forget_writes(); });
 }
 
 std::vector<ElementState> ValueStreamTool::element_states_of(const std::vector<ElementKey>& keys) const {
@@ -134,6 +160,7 @@ bool ValueStreamTool::commit_edit(std::string_view name) {
     const std::vector<ElementKey> changed = elements_changed_since_commit();
     const bool recorded = history_.commit(std::string(name), _get_history_entries(diagram_), element_states_of(changed));
     for (const ElementKey& key : changed) keep_committed_record(key);
+    forget_record_writes();
     if (recorded) update_history_ui();
     return recorded;
 }

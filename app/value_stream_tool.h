@@ -198,6 +198,7 @@ public:
     // commit_edit, which records what it changed as one step (false when it
     // changed nothing or a gesture is still running).
     bool commit_edit(std::string_view name);
+    void forget_record_writes();
     void _undo();
     void _redo();
     const DocumentHistory& history() const { return history_; }

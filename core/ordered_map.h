@@ -65,6 +65,12 @@ public:
     bool contains(const K& key) const {
         return position_of(key) != npos;
     }
+    // The key's place in the order; size() when it is not there.
+    template <class K>
+    std::size_t index_of(const K& key) const {
+        const std::size_t pos = position_of(key);
+        return pos == npos ? entries_.size() : pos;
+    }
 
     // Inserts at the end, or replaces in place when the key is there.
     Value& insert_or_assign(const Key& key, Value value) {

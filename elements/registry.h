@@ -24,12 +24,66 @@ namespace zv {
 // taking the next number cannot overflow.
 inline constexpr int MAX_ELEMENT_ID = INT_MAX - 1;
 
+// What may have been written since the writes were last forgotten: the
+// numbers a writer reached (a mutable find, an insert, an erase), or
+// everything (a mutable walk, a clear). The undo history compares
+// only these records with its copy, so a step costs what it touched.
+struct RegistryWrites {
+    bool all = false;
+    std::vector<int> ids;  // in the order reached, repeats included
+};
+
 // The records of one kind by element number, in insertion order, with the
 // kind's counter. Numbers are never reused while a diagram is open.
 template <class Record>
 class Registry : public OrderedMap<int, Record> {
+    using Base = OrderedMap<int, Record>;
+
 public:
     static constexpr ElementKind kind = Record::KIND;
+
+    Record* find(int id) {
+        note_write(id);
+        return Base::find(id);
+    }
+    const Record* find(int id) const { return Base::find(id); }
+    Record& insert_or_assign(int id, Record record) {
+        note_write(id);
+        return Base::insert_or_assign(id, std::move(record));
+    }
+    Record& operator[](int id) {
+        note_write(id);
+        return Base::operator[](id);
+    }
+    bool erase(int id) {
+        note_write(id);
+        return Base::erase(id);
+    }
+    template <class Predicate>
+    void retain_if(Predicate keep) {
+        writes_.all = true;
+        Base::retain_if(std::move(keep));
+    }
+    // Changes no record, only their order, which the history keeps apart.
+    template <class Keys>
+    void reorder(const Keys& keys) {
+        Base::reorder(keys);
+    }
+    void clear() {
+        writes_.all = true;
+        Base::clear();
+    }
+    // A mutable walk may write any record.
+    auto begin() {
+        writes_.all = true;
+        return Base::begin();
+    }
+    auto end() { return Base::end(); }
+    auto begin() const { return Base::begin(); }
+    auto end() const { return Base::end(); }
+
+    const RegistryWrites& writes() const { return writes_; }
+    void forget_writes() { writes_ = RegistryWrites{}; }
 
     int next_id = 1;
 
@@ -44,6 +98,20 @@ public:
         next_id = std::max(next_id, id + 1);
         return true;
     }
+
+private:
+    void note_write(int id) {
+        if (writes_.all) return;
+        writes_.ids.push_back(id);
+        // A long gesture reaches the same records again and again: past a
+        // bound, comparing them all is cheaper than remembering.
+        if (writes_.ids.size() > 4 * Base::size() + 1024) {
+            writes_.all = true;
+            writes_.ids = {};
+        }
+    }
+
+    RegistryWrites writes_;
 };
 
 struct Registries {

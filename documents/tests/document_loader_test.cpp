@@ -372,7 +372,7 @@ public:
 // them; every box still shows them, the top one with its own number.
 TEST_F(DocumentLoaderTest, BoxLabelsAreWordedOncePerTypeAndFieldWhileLoading) {
     CountingTexts counting;
-    ElementContext counted{canvas, diagram, settings, box_type_colors, counting, selection, ctx.font_family};
+    ElementContext counted{canvas, diagram, world, settings, box_type_colors, counting, selection, ctx.font_family};
     const JsonReadResult json = read_json_text(R"({"version": 12, "boxes": [)" + box_json(1, "production", 0, 0) +
                                                ", " + box_json(2, "production", 400, 0) + ", " +
                                                box_json(3, "production", 800, 0) + "]}");

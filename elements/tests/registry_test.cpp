@@ -39,6 +39,34 @@ TEST(Registries, APortIsNamedByItsOwnerAndIndex) {
         EXPECT_EQ(_port_item(reg, gone), std::nullopt) << gone.id << " " << gone.index;
 }
 
+// What the undo history compares: the records a writer reached, or all of
+// them once a mutable walk may have written any; reading leaves no trace.
+TEST(Registries, WritesNoteTheRecordsReachedUntilForgotten) {
+    Registry<NodeRecord> nodes;
+    for (const int id : {1, 2, 3}) nodes.insert_or_assign(id, NodeRecord{.dict_node_id = id});
+    nodes.forget_writes();
+    const auto& read_only = nodes;
+    EXPECT_TRUE(read_only.find(2));
+    for (const auto& entry : read_only) EXPECT_GT(entry.first, 0);
+    nodes.reorder(std::vector<int>{3, 1, 2});
+    EXPECT_FALSE(nodes.writes().all);
+    EXPECT_TRUE(nodes.writes().ids.empty());
+
+    nodes.find(2)->dict_node_log_x = 40;
+    nodes.erase(3);
+    nodes[7];
+    EXPECT_EQ(nodes.writes().ids, (std::vector<int>{2, 3, 7}));
+    EXPECT_FALSE(nodes.writes().all);
+
+    for (auto& entry : nodes) entry.second.dict_node_log_y = 1;
+    EXPECT_TRUE(nodes.writes().all);
+    nodes.forget_writes();
+    EXPECT_FALSE(nodes.writes().all);
+    EXPECT_TRUE(nodes.writes().ids.empty());
+    nodes.clear();
+    EXPECT_TRUE(nodes.writes().all);
+}
+
 TEST(Registries, CountersNeverReuseAnId) {
     Registries reg;
     const int first = reg.take_next_id(ElementKind::box);
