@@ -126,9 +126,12 @@ void ValueStreamTool::amend_history() {
 }
 
 // The committed copy equals every record written since the last time: the
-// next comparison starts from nothing written.
+// next comparison starts from nothing written. The copy's own notes (its
+// records are written only to keep it in step) are of no use to anyone.
 void ValueStreamTool::forget_record_writes() {
-    diagram_.registries.for_each_registry([](auto& registry) { registry.forget_writes(); });
+    const auto forget = [](auto& registry) { registry.forget_writes(); };
+    diagram_.registries.for_each_registry(forget);
+    committed_records_.for_each_registry(forget);
 }
 
 std::vector<ElementState> ValueStreamTool::element_states_of(const std::vector<ElementKey>& keys) const {

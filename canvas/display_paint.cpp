@@ -677,11 +677,7 @@ void ItemPainter::paint_lines(const Item& item, const TextLines& text, std::size
     const bool prepared = text.prepared.size() == text.lines.size();
     double top = text.top_left.y() + static_cast<double>(first) * text.line_height;
     for (std::size_t i = first; i < end; ++i) {
-        double x = text.top_left.x();
-        if (o.justify != TextJustify::Left) {
-            const double spare = text.width - text.lines[i].width;
-            x += o.justify == TextJustify::Center ? spare / 2 : spare;
-        }
+        const double x = detail::justified_line_left(text.top_left.x(), text.width, text.lines[i].width, o.justify);
         if (!raster_ && may_hold_pictures(line_text(o.text, text.lines[i])))
             draw_line_with_pictures(painter_, *font_, line_text(o.text, text.lines[i]).toString(), QPointF(x, top));
         else if (prepared) painter_.drawStaticText(QPointF(x, top), text.prepared[i]);

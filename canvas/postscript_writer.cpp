@@ -399,11 +399,7 @@ private:
             const QStringView chars = layout.line_text(line);
             const bool near_page = top + 2 * layout.line_height >= area_.top() && top - layout.line_height <= area_.bottom();
             if (near_page && !chars.trimmed().isEmpty()) {
-                double x = top_left.x();
-                if (o.justify != TextJustify::Left) {
-                    const double spare = layout.width - line.width;
-                    x += o.justify == TextJustify::Center ? spare / 2 : spare;
-                }
+                const double x = detail::justified_line_left(top_left.x(), layout.width, line.width, o.justify);
                 glyph_line(item, shaped_line(o.font, chars), QPointF(x, top), 2 * layout.line_height);
             }
             top += layout.line_height;

@@ -319,6 +319,16 @@ QRectF round_outward(const QRectF& r) {
     return QRectF(QPointF(std::floor(b.x1), std::floor(b.y1)), QPointF(std::ceil(b.x2), std::ceil(b.y2)));
 }
 
+double justified_line_left(double left, double block_width, double line_width, TextJustify justify) {
+    const double spare = block_width - line_width;
+    switch (justify) {
+    case TextJustify::Left: return left;
+    case TextJustify::Center: return left + spare / 2;
+    case TextJustify::Right: return left + spare;
+    }
+    return left;
+}
+
 QPointF anchor_top_left(Anchor anchor, QPointF at, QSizeF size) {
     const double w = size.width(), h = size.height();
     switch (anchor) {

@@ -22,6 +22,10 @@ QRectF round_outward(const QRectF& r);
 // Top-left corner of a box of `size` placed at `at` by `anchor`.
 QPointF anchor_top_left(Anchor anchor, QPointF at, QSizeF size);
 
+// Left edge of a line `line_width` wide in a text block `block_width` wide
+// whose left edge is `left`, as the text's justification places it.
+double justified_line_left(double left, double block_width, double line_width, TextJustify justify);
+
 // Points along an arc (bounding rectangle, start and extent in degrees,
 // counter-clockwise, 0 pointing right), at most `step_degrees` apart.
 std::vector<QPointF> arc_points(const QRectF& oval, double start, double extent,

@@ -731,11 +731,7 @@ private:
             // Only lines that reach the area, a line's height around it for
             // glyphs standing out: a one-megabyte word costs what shows of it.
             if (top > area_.bottom() + state_.line_height || top + 2 * state_.line_height < area_.top()) continue;
-            double x = top_left.x();
-            if (o.justify != canvas::TextJustify::Left) {
-                const double spare = state_.width - line.width;
-                x += o.justify == canvas::TextJustify::Center ? spare / 2 : spare;
-            }
+            const double x = canvas::detail::justified_line_left(top_left.x(), state_.width, line.width, o.justify);
             glyphs(shaper_.line(o.font, state_.line_text(line)), QPointF(x, top));
         }
     }

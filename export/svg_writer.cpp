@@ -275,11 +275,7 @@ void write_text(ByteWriter& out, const Item& item, canvas::detail::TextState& st
         const double top = baseline - state.ascent;
         baseline += state.line_height;
         if (top > area.bottom() + state.line_height || top + 2 * state.line_height < area.top()) continue;
-        double x = top_left.x();
-        if (o.justify != canvas::TextJustify::Left) {
-            const double spare = state.width - line.width;
-            x += o.justify == canvas::TextJustify::Center ? spare / 2 : spare;
-        }
+        const double x = canvas::detail::justified_line_left(top_left.x(), state.width, line.width, o.justify);
         out << "<tspan x=\"" << x << "\" y=\"" << top + state.ascent << "\">";
         out.text(state.line_text(line).toString());
         out << "</tspan>";
